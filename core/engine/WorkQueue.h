@@ -1,0 +1,119 @@
+// A serial work queue: posted work, cancellable delayed work, repeating timers and readable-descriptor
+// watches, all run one at a time. `ThreadQueue` runs on its own low-priority thread and costs nothing
+// while idle; `VirtualQueue` runs on the caller's thread in virtual time, for tests.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace vireko {
+
+class WorkQueue {
+public:
+    using Task = std::function<void()>;
+    using Id = std::uint64_t;  // of a timer or a descriptor watch; 0 is never used
+
+    virtual ~WorkQueue() = default;
+
+    virtual void post(Task task) = 0;
+    // Runs `task` once, `seconds` from now, unless cancelled first.
+    virtual Id after(double seconds, Task task) = 0;
+    // Runs `task` every `seconds` until cancelled.
+    virtual Id every(double seconds, Task task) = 0;
+    // Calls `task` on the queue whenever `fd` is readable, until cancelled.
+    virtual Id whenReadable(int fd, Task task) = 0;
+    // Cancels a timer or watch; safe from any thread, and for ids already run or cancelled.
+    virtual void cancel(Id id) = 0;
+    // Monotonic seconds (virtual ones for `VirtualQueue`).
+    virtual double now() const = 0;
+    // True on the queue's own thread, inside its work.
+    virtual bool isCurrent() const = 0;
+    // Runs `task` on the queue and returns when it has run (at once when called on the queue).
+    virtual void sync(Task task) = 0;
+};
+
+// Seconds since system start, from CLOCK_MONOTONIC.
+double monotonicSeconds();
+
+class ThreadQueue final : public WorkQueue {
+public:
+    explicit ThreadQueue(const char* name = "vireko-queue", bool lowPriority = true);
+    ~ThreadQueue() override;  // stops the thread; work not yet run is dropped
+
+    void post(Task task) override;
+    Id after(double seconds, Task task) override;
+    Id every(double seconds, Task task) override;
+    Id whenReadable(int fd, Task task) override;
+    void cancel(Id id) override;
+    double now() const override { return monotonicSeconds(); }
+    bool isCurrent() const override;
+    void sync(Task task) override;
+
+    // Ends the thread after the task running now, dropping what is left; idempotent, not from the queue.
+    void stop();
+
+private:
+    struct Timer {
+        double due;
+        double interval;  // 0 for one-shot
+        Task task;
+    };
+    void run();
+    void wake();
+    Id addTimer(double seconds, double interval, Task task);
+
+    mutable std::mutex mutex_;
+    std::deque<Task> tasks_;
+    std::map<Id, Timer> timers_;
+    std::map<Id, std::pair<int, std::shared_ptr<Task>>> watches_;
+    Id nextId_ = 1;
+    bool stopping_ = false;
+    int wakeFd_ = -1;
+    std::thread thread_;
+    std::thread::id threadId_;
+};
+
+class VirtualQueue final : public WorkQueue {
+public:
+    explicit VirtualQueue(double start = 1000.0) : now_(start) {}
+
+    void post(Task task) override;
+    Id after(double seconds, Task task) override;
+    Id every(double seconds, Task task) override;
+    Id whenReadable(int fd, Task task) override;
+    void cancel(Id id) override;
+    double now() const override { return now_; }
+    bool isCurrent() const override { return true; }
+    void sync(Task task) override { task(); }
+
+    // Runs posted work, readable watches and due timers until nothing is left to do now.
+    void runUntilIdle();
+    // Moves time forward by `seconds`, running every timer in due order at its own time.
+    void advance(double seconds);
+    // Number of timers still pending.
+    std::size_t pendingTimers() const { return timers_.size(); }
+
+private:
+    struct Timer {
+        double due;
+        double interval;
+        Id order;
+        Task task;
+    };
+    bool runOneDue(double limit);
+    bool pollWatches();
+
+    double now_;
+    std::deque<Task> tasks_;
+    std::map<Id, Timer> timers_;
+    std::map<Id, std::pair<int, std::shared_ptr<Task>>> watches_;
+    Id nextId_ = 1;
+};
+
+}  // namespace vireko

@@ -74,7 +74,8 @@ bool Tracker::update(const QList<Window>& windows, std::optional<std::int32_t> f
 {
     const std::optional<std::uint32_t> old = active_;
     if (pin_ && frontPID && pin_->pids.contains(*frontPID) && displays.contains(pin_->display)) {
-        // Once Finder is in front only Finder keeps the pin, so going back to any other application drops it.
+        // Once the file manager is in front only it keeps the pin, so going back to any other application
+        // drops it.
         if (finderPID && *frontPID == *finderPID) pin_->pids = {*finderPID};
         active_ = pin_->display;
     } else {

@@ -43,7 +43,7 @@ std::optional<std::uint32_t> pick(const QList<Window>& windows, std::optional<st
 Hit hit(Point point, const QList<Window>& windows, const Displays& displays);
 
 // Remembers the active display; a click on the bare desktop pins it while the application that was in front
-// (or Finder) stays in front.
+// (or the file manager, `finderPID`, which owns the desktop) stays in front.
 class Tracker {
 public:
     struct Pin {

@@ -1,0 +1,37 @@
+// Times how long unread items stay in view and reports each once it has been seen for long enough.
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace vireko {
+
+class SeenClock {
+public:
+    explicit SeenClock(double delay) : delay_(delay) {}
+
+    double delay() const { return delay_; }
+    const QSet<QString>& reported() const { return reported_; }
+
+    // Takes the ids in view at `now` (monotonic seconds) and returns, in ascending order, those whose
+    // unbroken visibility has lasted the delay; each id is returned once until reset().
+    QStringList update(const QSet<QString>& visible, double now);
+    // When the next id falls due, if any is being timed.
+    std::optional<double> deadline() const;
+    void reset();
+
+    bool operator==(const SeenClock&) const = default;
+
+private:
+    // Forgives rounding when the caller's timer fires a hair early.
+    static constexpr double tolerance = 0.000001;
+
+    double delay_;
+    QHash<QString, double> since_;
+    QSet<QString> reported_;
+};
+
+}  // namespace vireko

@@ -1,5 +1,7 @@
 #include "core/display/DisplayStyleChoice.h"
 
+#include "core/model/Text.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -43,8 +45,7 @@ DisplayStyleChoice DisplayStyleChoice::migrate(const QStringList& perDisplay)
 {
     QStringList sorted = perDisplay;
     // Code-point order: "dock" sorts before every "pill-" text.
-    std::sort(sorted.begin(), sorted.end(),
-              [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
+    std::sort(sorted.begin(), sorted.end(), text::codePointLess);
     for (const QString& text : sorted) {
         if (text == u"dock"_s || text == u"pill-top"_s) return pill(PillSide::bottom);
         if (text.startsWith(u"pill-"_s))

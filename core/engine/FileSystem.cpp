@@ -92,13 +92,17 @@ QString lastComponent(const QString& path)
 
 QString parentPath(const QString& path)
 {
-    QString p = path;
-    while (p.size() > 1 && p.endsWith(u'/'))
-        p.chop(1);
-    const qsizetype slash = p.lastIndexOf(u'/');
+    // Trailing slashes are not a component, and slashes doubled before the last component are dropped.
+    auto dropTrailingSlashes = [&](qsizetype end) {
+        while (end > 1 && path.at(end - 1) == u'/')
+            --end;
+        return end;
+    };
+    const qsizetype end = dropTrailingSlashes(path.size());
+    const qsizetype slash = path.lastIndexOf(u'/', end - 1);
     if (slash < 0) return QString();
     if (slash == 0) return QStringLiteral("/");
-    return p.left(slash);
+    return path.left(dropTrailingSlashes(slash));
 }
 
 QString extension(const QString& path)

@@ -35,7 +35,7 @@ bool isPrivateDirectory(const QString& path);
 
 bool exists(const QString& path);
 
-// The last path component, and the path without it.
+// The last path component, and the path without it ("/a" gives "/", a bare name gives "").
 QString lastComponent(const QString& path);
 QString parentPath(const QString& path);
 // The extension of the last component (text after its last "."), empty when it has none.

@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace vireko::text {
 
@@ -57,6 +58,31 @@ QStringList nonEmptyLines(const QString& text)
     }
     if (n > start) lines.append(text.mid(start));
     return lines;
+}
+
+namespace {
+
+// Moves surrogates above the rest of the upper Basic Multilingual Plane so code units sort as code points.
+char16_t codePointRank(char16_t unit)
+{
+    if (unit >= 0xE000) return static_cast<char16_t>(unit - 0x800);
+    if (unit >= 0xD800) return static_cast<char16_t>(unit + 0x2000);
+    return unit;
+}
+
+}  // namespace
+
+int codePointCompare(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x == y) continue;
+        return codePointRank(x) < codePointRank(y) ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
 }
 
 qsizetype characterCount(const QString& text)

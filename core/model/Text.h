@@ -19,6 +19,13 @@ QString trimmed(const QString& text);
 // Splits at line breaks (a CR LF pair counts once) and drops empty lines.
 QStringList nonEmptyLines(const QString& text);
 
+// Orders by Unicode code point without normalising (UTF-16 code-unit order differs above the surrogates).
+int codePointCompare(const QString& a, const QString& b);
+inline bool codePointLess(const QString& a, const QString& b)
+{
+    return codePointCompare(a, b) < 0;
+}
+
 // Number of user-perceived characters (extended grapheme clusters).
 qsizetype characterCount(const QString& text);
 // The first `count` user-perceived characters.

@@ -1,5 +1,6 @@
 #include "core/shelf/ShelfGroups.h"
 
+#include "core/engine/FileSystem.h"
 #include "core/shelf/FolderLabels.h"
 #include "core/shelf/ShelfText.h"
 
@@ -24,7 +25,7 @@ QString Turn::idFor(const ShelfItem& item)
     QString plain = earlierPrefix + item.sessionID;
     if (!Session::isFolderID(item.sessionID) || !item.sourcePath) return plain;
     const QString root = item.sessionID.mid(QStringLiteral("folder:").size()) + u'/';
-    const QString parent = shelf::parentPath(*item.sourcePath);
+    const QString parent = fs::parentPath(*item.sourcePath);
     if (!shelf::startsWithCharacters(parent, root)) return plain;
     return plain + subfolderSeparator + parent.mid(root.size());
 }

@@ -1,5 +1,6 @@
 #include "core/shelf/ShelfState.h"
 
+#include "core/engine/FolderIdentity.h"
 #include "core/shelf/ShelfGroups.h"
 #include "core/shelf/ShelfText.h"
 
@@ -17,14 +18,6 @@ struct Overloaded : Ts... {
 };
 template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
-
-// The watched folder a file lies in: its session and source folder, for items found only in watched folders.
-std::optional<QString> folderKey(const ShelfItem& item)
-{
-    if (item.sourceKinds != SourceSet{Source::folder}) return std::nullopt;
-    const QString folder = item.sourcePath ? shelf::parentPath(*item.sourcePath) : QString();
-    return item.sessionID + u'|' + folder;
-}
 
 QString deletedMessage(qsizetype count)
 {
@@ -77,7 +70,7 @@ QList<ShelfItem> ShelfState::apply(const Snapshot& snapshot)
     const QSet<QString> excluded = excludedIDs();
     QSet<QString> arrived;
     for (const ShelfItem& item : std::as_const(snapshot_.items)) {
-        const std::optional<QString> key = folderKey(item);
+        const std::optional<QString> key = FolderIdentity::folderKey(item);
         if (item.isUnread() && !excluded.contains(item.id)) {
             const auto seen = known_.constFind(item.id);
             const bool moved = seen != known_.constEnd() && seen->has_value() && key && *key != **seen;
@@ -86,7 +79,7 @@ QList<ShelfItem> ShelfState::apply(const Snapshot& snapshot)
     }
     // Recorded after the search, so that an id listed twice in one snapshot is judged by the earlier state.
     for (const ShelfItem& item : std::as_const(snapshot_.items))
-        known_.insert(item.id, folderKey(item));
+        known_.insert(item.id, FolderIdentity::folderKey(item));
 
     if (!hasSnapshot_) {
         hasSnapshot_ = true;

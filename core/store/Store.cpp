@@ -26,14 +26,16 @@ std::optional<QByteArray> readBytes(const QString& path)
     return bytes;
 }
 
-void logFailure(const QString& what, const WriteError& error)
+// Writes one of the store's files, which hold prompts and paths and so are kept private to the user;
+// a failure is logged and not retried.
+void writeFile(const QString& what, const QString& path, const std::optional<QByteArray>& bytes)
 {
+    // No bytes: a value without a JSON form (a date that is not a finite number).
+    WriteError error{u"EncodingError"_s, 0};
+    if (bytes && writeAtomically(path, *bytes, &error, 0600)) return;
     Log::write(Log::Category::store, Log::Level::error, u"%1 not saved: %2 %3"_s,
                {Log::pub(what), Log::pub(error.domain), Log::pub(error.code)});
 }
-
-// A value that has no JSON form (a date that is not a finite number).
-const WriteError encodingError{u"EncodingError"_s, 0};
 
 }  // namespace
 
@@ -142,22 +144,12 @@ void Store::saveIndex()
     index.deletedPaths = deletedPaths_;
     index.titleChecks = titleChecks_;
 
-    const auto bytes = encodeIndex(index);
-    WriteError error;
-    if (!bytes)
-        logFailure(u"index"_s, encodingError);
-    else if (!writeAtomically(indexPath(), *bytes, &error, 0600))
-        logFailure(u"index"_s, error);
+    writeFile(u"index"_s, indexPath(), encodeIndex(index));
 }
 
 void Store::writeOffsets()
 {
-    const auto bytes = encodeOffsets(offsets_);
-    WriteError error;
-    if (!bytes)
-        logFailure(u"offsets"_s, encodingError);
-    else if (!writeAtomically(offsetsPath(), *bytes, &error, 0600))
-        logFailure(u"offsets"_s, error);
+    writeFile(u"offsets"_s, offsetsPath(), encodeOffsets(offsets_));
 }
 
 void Store::markDirty(bool bumpRevision)

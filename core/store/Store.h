@@ -25,7 +25,8 @@
 
 namespace vireko {
 
-// Lives on the engine's queue: no call may come from another thread, and it holds no lock.
+// Lives on the engine's queue: no call may come from another thread, and it holds no lock. The folder
+// paths and thumbURL() depend only on the root and may be asked from any thread.
 class Store {
 public:
     using Clock = std::function<Date()>;
@@ -63,7 +64,8 @@ public:
     // without it nothing is written until flush().
     explicit Store(QString root, Clock now = &Date::now, WorkQueue* autosave = nullptr, double debounce = 2.0,
                    double offsetsDebounce = 5.0);
-    ~Store();  // writes nothing; cancels a pending save
+    // Writes nothing and cancels the pending saves; run it on the queue or after the queue has stopped.
+    ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
@@ -181,6 +183,9 @@ private:
     // Deletes a file only when it is one of our own copies, directly inside "items".
     void deleteCopy(const QUrl& url) const;
     void deleteFile(const QString& path) const;
+
+    // The shown items whose ids the table holds under the key.
+    QList<ShelfItem> shownItems(const QHash<QString, IdSet>& table, const QString& key) const;
 
     TableCounts tableCounts() const;
     bool pruneVersions(Date olderThan);

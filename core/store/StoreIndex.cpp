@@ -57,29 +57,20 @@ std::optional<QJsonArray> recordArray(const QList<T>& records)
     return array;
 }
 
-// Every element must decode.
-template <typename T>
-std::optional<QList<T>> strictList(const QJsonValue& value)
-{
-    if (!value.isArray()) return std::nullopt;
-    QList<T> list;
-    for (const QJsonValue& element : value.toArray()) {
-        auto record = T::fromJson(element);
-        if (!record) return std::nullopt;
-        list.append(std::move(*record));
-    }
-    return list;
-}
+enum class BadElement { failsTheList, isSkipped };
 
-// Elements that do not decode are left out.
+// A list of records; nothing when the value is not an array or, unless skipped, an element does not decode.
 template <typename T>
-std::optional<QList<T>> lossyList(const QJsonValue& value)
+std::optional<QList<T>> recordList(const QJsonValue& value, BadElement bad)
 {
     if (!value.isArray()) return std::nullopt;
     QList<T> list;
     for (const QJsonValue& element : value.toArray()) {
         auto lossy = Store::Lossy<T>::decode(element);
-        if (lossy.value) list.append(std::move(*lossy.value));
+        if (lossy.value)
+            list.append(std::move(*lossy.value));
+        else if (bad == BadElement::failsTheList)
+            return std::nullopt;
     }
     return list;
 }
@@ -133,9 +124,9 @@ std::optional<Store::Index> Store::Index::fromJson(const QByteArray& bytes)
         index.lastRunAt = Date(value->toDouble());
     }
 
-    auto items = lossyList<ShelfItem>(object.value("items"_L1));
-    auto sessions = strictList<Session>(object.value("sessions"_L1));
-    auto prompts = strictList<Prompt>(object.value("prompts"_L1));
+    auto items = recordList<ShelfItem>(object.value("items"_L1), BadElement::isSkipped);
+    auto sessions = recordList<Session>(object.value("sessions"_L1), BadElement::failsTheList);
+    auto prompts = recordList<Prompt>(object.value("prompts"_L1), BadElement::failsTheList);
     if (!items || !sessions || !prompts) return std::nullopt;
     index.items = std::move(*items);
     index.sessions = std::move(*sessions);
@@ -151,7 +142,7 @@ std::optional<Store::Index> Store::Index::fromJson(const QByteArray& bytes)
         index.hidden = std::move(hidden);
     }
     if (const auto value = present(object, "hiddenItems"_L1)) {
-        auto records = lossyList<HiddenRecord>(*value);
+        auto records = recordList<HiddenRecord>(*value, BadElement::isSkipped);
         if (!records) return std::nullopt;
         index.hiddenItems = std::move(*records);
     }

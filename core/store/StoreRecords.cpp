@@ -171,24 +171,24 @@ std::optional<HiddenRecord> Store::takeHidden(const QString& id)
 
 // ---- lookups
 
-QList<ShelfItem> Store::itemsWithContent(const QString& contentKey) const
+QList<ShelfItem> Store::shownItems(const QHash<QString, IdSet>& table, const QString& key) const
 {
     QList<ShelfItem> found;
-    const auto ids = idsByContent_.constFind(contentKey);
-    if (ids == idsByContent_.constEnd()) return found;
+    const auto ids = table.constFind(key);
+    if (ids == table.constEnd()) return found;
     for (const QString& id : *ids)
         if (const auto it = items_.constFind(id); it != items_.constEnd()) found.append(*it);
     return found;
 }
 
+QList<ShelfItem> Store::itemsWithContent(const QString& contentKey) const
+{
+    return shownItems(idsByContent_, contentKey);
+}
+
 QList<ShelfItem> Store::itemsAtSourcePath(const QString& path) const
 {
-    QList<ShelfItem> found;
-    const auto ids = idsByPath_.constFind(path);
-    if (ids == idsByPath_.constEnd()) return found;
-    for (const QString& id : *ids)
-        if (const auto it = items_.constFind(id); it != items_.constEnd()) found.append(*it);
-    return found;
+    return shownItems(idsByPath_, path);
 }
 
 std::optional<ShelfItem> Store::artifact(const QString& path) const

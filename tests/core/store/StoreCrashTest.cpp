@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,8 +24,8 @@ QString roundItem(int round, int n)
     return u"r%1-%2"_s.arg(round).arg(n);
 }
 
-// The child: load, then change and flush as fast as it can until it is killed. After its first save it
-// tells the parent through the pipe.
+// The child: load, then change and flush as fast as it can until it is killed. After each of its first
+// two saves it tells the parent through the pipe, so the parent learns how long one save takes.
 [[noreturn]] void saveForever(const QString& root, int round, int ready)
 {
     Store store(root);
@@ -32,10 +33,10 @@ QString roundItem(int round, int n)
         store.upsert(makeItem(roundItem(round, n), Date(round * 1000.0 + n), u"/src/%1.png"_s.arg(n)));
         store.setOffset(quint64(n), u"/t/%1.jsonl"_s.arg(round));
         store.flush();
-        if (n == 0) {
+        if (n < 2) {
             const char byte = 1;
             if (write(ready, &byte, 1) != 1) _exit(2);
-            close(ready);
+            if (n == 1) close(ready);
         }
     }
 }
@@ -51,19 +52,21 @@ private Q_SLOTS:
         const QString root = dir.path();
         {
             Store seed(root);
-            for (int i = 0; i < 300; ++i)
+            for (int i = 0; i < 30; ++i)
                 seed.upsert(makeItem(u"seed-%1"_s.arg(i), Date(i), u"/seed/%1.png"_s.arg(i)));
             seed.flush();
         }
         const quint32 seed = QRandomGenerator::global()->generate();
         qInfo("kill moments from seed %u", seed);
         std::mt19937 random(seed);
-        std::uniform_int_distribution<int> delayMicroseconds(0, 15000);
+        std::uniform_real_distribution<double> saves(0.0, 2.0);
 
-        const int rounds = 60;
-        int cutShort = 0;  // kills that caught a write in progress
-        qsizetype before = 300;
-        for (int round = 0; round < rounds; ++round) {
+        // At least 60 kills, and more until five of them caught a write in progress (slow builds spend
+        // most of a save encoding).
+        int cutShort = 0;
+        int rounds = 0;
+        qsizetype before = 30;
+        for (int round = 0; round < 60 || (cutShort < 5 && round < 300); ++round, ++rounds) {
             int pipeFds[2];
             QCOMPARE(pipe(pipeFds), 0);
             const pid_t child = fork();
@@ -73,14 +76,19 @@ private Q_SLOTS:
                 saveForever(root, round, pipeFds[1]);
             }
             close(pipeFds[1]);
+            // The kill comes at a random point of the next two saves, however fast this build saves.
             char byte = 0;
             const bool started = read(pipeFds[0], &byte, 1) == 1;
+            QElapsedTimer period;
+            period.start();
+            const bool again = started && read(pipeFds[0], &byte, 1) == 1;
+            const qint64 saveNanoseconds = period.nsecsElapsed();
             close(pipeFds[0]);
-            usleep(static_cast<useconds_t>(delayMicroseconds(random)));
+            usleep(static_cast<useconds_t>(saves(random) * static_cast<double>(saveNanoseconds) / 1000.0));
             kill(child, SIGKILL);
             int status = 0;
             QCOMPARE(waitpid(child, &status, 0), child);
-            QVERIFY2(started, "the child never saved");
+            QVERIFY2(started && again, "the child never saved");
             QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
             if (!QDir(root).entryList({u".vireko-tmp-*"_s}, QDir::Files | QDir::Hidden).isEmpty()) ++cutShort;
 

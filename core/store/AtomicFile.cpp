@@ -1,0 +1,85 @@
+#include "core/store/AtomicFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
+
+namespace vireko {
+
+namespace {
+
+// Every temporary starts with this, so that one left by a crash can be recognised and removed.
+constexpr auto temporaryPrefix = ".vireko-tmp-"_L1;
+
+bool fail(WriteError* error, int code)
+{
+    if (error) *error = WriteError{u"POSIX"_s, code};
+    return false;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool writeAtomically(const QString& path, const QByteArray& bytes, WriteError* error, mode_t mode)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        const QString name =
+            temporaryPrefix +
+            QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, u'0');
+        temporary = QFile::encodeName(folder + u'/' + name);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST) return fail(error, errno);
+    }
+    if (fd < 0) return fail(error, EEXIST);
+
+    int code = 0;
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) code = errno;
+    if (::close(fd) != 0 && code == 0) code = errno;
+    if (code == 0 && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) code = errno;
+    if (code != 0) {
+        ::unlink(temporary.constData());
+        return fail(error, code);
+    }
+    // The rename lives in the folder's entries; without this sync a crash could still lose it.
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void removeStaleTemporaries(const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({temporaryPrefix + u'*'},
+                                            QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names)
+        QFile::remove(dir.filePath(name));
+}
+
+}  // namespace vireko

@@ -1,0 +1,25 @@
+// Files replaced whole and atomically, so that a crash at any moment leaves the old file or the new one.
+#pragma once
+
+#include <sys/types.h>
+#include <QByteArray>
+#include <QString>
+
+namespace vireko {
+
+// Why a write failed: "POSIX" and the errno value of the failing call.
+struct WriteError {
+    QString domain;
+    qint64 code = 0;
+};
+
+// Writes `bytes` to a temporary file in the target's folder, syncs it, renames it over `path` and syncs
+// the folder. On failure the target is untouched, the temporary is gone and `error` says why. `mode` is
+// the new file's permission bits before the umask.
+bool writeAtomically(const QString& path, const QByteArray& bytes, WriteError* error = nullptr,
+                     mode_t mode = 0666);
+
+// Deletes the temporaries that writes cut short by a crash left in `folder`.
+void removeStaleTemporaries(const QString& folder);
+
+}  // namespace vireko

@@ -1,0 +1,198 @@
+// Loading the store at start-up and writing its two files, debounced and on flush.
+#include "core/store/Store.h"
+
+#include "core/model/Log.h"
+#include "core/model/VirekoPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QUuid>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace vireko {
+
+namespace {
+
+std::optional<QByteArray> readBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    return bytes;
+}
+
+// Writes one of the store's files, which hold prompts and paths and so are kept private to the user;
+// a failure is logged and not retried.
+void writeFile(const QString& what, const QString& path, const std::optional<QByteArray>& bytes)
+{
+    // No bytes: a value without a JSON form (a date that is not a finite number).
+    WriteError error{u"EncodingError"_s, 0};
+    if (bytes && writeAtomically(path, *bytes, &error, 0600)) return;
+    Log::write(Log::Category::store, Log::Level::error, u"%1 not saved: %2 %3"_s,
+               {Log::pub(what), Log::pub(error.domain), Log::pub(error.code)});
+}
+
+}  // namespace
+
+Store::Store(QString root, Clock now, WorkQueue* autosave, double debounce, double offsetsDebounce)
+    : root_(std::move(root)),
+      now_(std::move(now)),
+      autosave_(autosave),
+      debounce_(debounce),
+      offsetsDebounce_(offsetsDebounce)
+{
+    load();
+}
+
+Store::~Store()
+{
+    if (!autosave_) return;
+    if (indexWritePending_) autosave_->cancel(indexWritePending_);
+    if (offsetsWritePending_) autosave_->cancel(offsetsWritePending_);
+}
+
+QString Store::itemsDir() const
+{
+    return root_ + u"/items"_s;
+}
+
+QString Store::thumbsDir() const
+{
+    return root_ + u"/thumbs"_s;
+}
+
+QString Store::indexPath() const
+{
+    return root_ + u"/index.json"_s;
+}
+
+QString Store::offsetsPath() const
+{
+    return root_ + u"/offsets.json"_s;
+}
+
+void Store::load()
+{
+    QDir().mkpath(itemsDir());
+    QDir().mkpath(thumbsDir());
+    canonicalItemsDir_ = VirekoPaths::canonicalPath(itemsDir());
+    for (const QString& folder : {root_, itemsDir(), thumbsDir()})
+        removeStaleTemporaries(folder);
+
+    const QString path = indexPath();
+    const auto bytes = readBytes(path);
+    const auto index = bytes ? Index::fromJson(*bytes) : std::nullopt;
+    if (index) {
+        isFirstRun_ = false;
+        previousRunAt_ = index->lastRunAt;
+        for (const ShelfItem& item : index->items)
+            if (!items_.contains(item.id)) items_.insert(item.id, item);
+        for (const Session& session : index->sessions)
+            if (!sessions_.contains(session.id)) sessions_.insert(session.id, session);
+        for (const Prompt& prompt : index->prompts)
+            if (!prompts_.contains(prompt.id)) prompts_.insert(prompt.id, prompt);
+        for (const QString& id : index->hidden.value_or(QStringList{}))
+            hidden_.insert(id);
+        for (const HiddenRecord& record : index->hiddenItems.value_or(QList<HiddenRecord>{}))
+            if (!hiddenItems_.contains(record.item.id)) hiddenItems_.insert(record.item.id, record);
+        deleted_ = index->deleted.value_or(QMap<QString, Date>{});
+        deletedPaths_ = index->deletedPaths.value_or(QMap<QString, Date>{});
+        titleChecks_ = index->titleChecks.value_or(QMap<QString, Date>{});
+    } else {
+        isFirstRun_ = true;
+        if (QFileInfo::exists(path)) moveAsideUnreadable(path, now_());
+    }
+
+    if (const auto offsetBytes = readBytes(offsetsPath()))
+        if (auto offsets = decodeOffsets(*offsetBytes)) offsets_ = std::move(*offsets);
+
+    launchedAt_ = now_();
+    for (const ShelfItem& item : std::as_const(items_))
+        indexItem(item);
+    for (const HiddenRecord& record : std::as_const(hiddenItems_))
+        indexHidden(record);
+}
+
+void Store::moveAsideUnreadable(const QString& path, Date now)
+{
+    const QString stamp = QLocale::c().toString(now.toDateTime().toUTC(), u"yyyyMMdd'T'HHmmss"_s);
+    const QString folder = QFileInfo(path).absolutePath() + u'/';
+    QString target = folder + u"index.unreadable-"_s + stamp + u".json"_s;
+    if (QFileInfo::exists(target))
+        target = folder + u"index.unreadable-"_s + stamp + u'-' +
+                 QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".json"_s;
+    QFile::rename(path, target);
+}
+
+void Store::saveIndex()
+{
+    indexDirty_ = false;
+    Index index;
+    index.lastRunAt = now_();
+    index.items = items_.values();
+    index.sessions = sessions_.values();
+    index.prompts = prompts_.values();
+    // The tables are ordered maps, so these come out ascending by id already.
+    index.hidden = QStringList(hidden_.begin(), hidden_.end());
+    index.hiddenItems = hiddenItems_.values();
+    index.deleted = deleted_;
+    index.deletedPaths = deletedPaths_;
+    index.titleChecks = titleChecks_;
+
+    writeFile(u"index"_s, indexPath(), encodeIndex(index));
+}
+
+void Store::writeOffsets()
+{
+    writeFile(u"offsets"_s, offsetsPath(), encodeOffsets(offsets_));
+}
+
+void Store::markDirty(bool bumpRevision)
+{
+    if (bumpRevision) ++revision_;
+    indexDirty_ = true;
+    if (autosave_ && !indexWritePending_)
+        indexWritePending_ = autosave_->after(debounce_, [this] { runIndexSave(); });
+}
+
+void Store::markOffsetsDirty()
+{
+    offsetsDirty_ = true;
+    if (autosave_ && !offsetsWritePending_)
+        offsetsWritePending_ = autosave_->after(offsetsDebounce_, [this] { runOffsetsSave(); });
+}
+
+void Store::runIndexSave()
+{
+    indexWritePending_ = 0;
+    if (indexDirty_) saveIndex();
+}
+
+void Store::runOffsetsSave()
+{
+    offsetsWritePending_ = 0;
+    if (indexDirty_) saveIndex();
+    if (offsetsDirty_) {
+        offsetsDirty_ = false;
+        writeOffsets();
+    }
+}
+
+void Store::setNeedsSave()
+{
+    markDirty(true);
+}
+
+void Store::flush()
+{
+    saveIndex();
+    offsetsDirty_ = false;
+    writeOffsets();
+}
+
+}  // namespace vireko

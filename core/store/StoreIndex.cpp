@@ -1,0 +1,193 @@
+// The JSON forms of "index.json" and "offsets.json".
+#include "core/model/Json.h"
+#include "core/store/Store.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace vireko {
+
+namespace {
+
+// Missing and null both read as absent.
+std::optional<QJsonValue> present(const QJsonObject& object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull()) return std::nullopt;
+    return value;
+}
+
+// A text-to-date object; nothing when any value is not a number.
+std::optional<QMap<QString, Date>> dateMap(const QJsonValue& value)
+{
+    if (!value.isObject()) return std::nullopt;
+    QMap<QString, Date> map;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it->isDouble()) return std::nullopt;
+        map.insert(it.key(), Date(it->toDouble()));
+    }
+    return map;
+}
+
+std::optional<QJsonObject> dateObject(const std::optional<QMap<QString, Date>>& map)
+{
+    QJsonObject object;
+    if (!map) return object;
+    for (auto it = map->begin(); it != map->end(); ++it) {
+        if (!it->isFinite()) return std::nullopt;
+        object.insert(it.key(), it->seconds);
+    }
+    return object;
+}
+
+template <typename T>
+std::optional<QJsonArray> recordArray(const QList<T>& records)
+{
+    QJsonArray array;
+    for (const T& record : records) {
+        auto object = record.toJson();
+        if (!object) return std::nullopt;
+        array.append(*object);
+    }
+    return array;
+}
+
+enum class BadElement { failsTheList, isSkipped };
+
+// A list of records; nothing when the value is not an array or, unless skipped, an element does not decode.
+template <typename T>
+std::optional<QList<T>> recordList(const QJsonValue& value, BadElement bad)
+{
+    if (!value.isArray()) return std::nullopt;
+    QList<T> list;
+    for (const QJsonValue& element : value.toArray()) {
+        auto lossy = Store::Lossy<T>::decode(element);
+        if (lossy.value)
+            list.append(std::move(*lossy.value));
+        else if (bad == BadElement::failsTheList)
+            return std::nullopt;
+    }
+    return list;
+}
+
+}  // namespace
+
+std::optional<QJsonObject> Store::Index::toJson() const
+{
+    QJsonObject object;
+    object.insert("version"_L1, QJsonValue(version));
+    if (lastRunAt) {
+        if (!lastRunAt->isFinite()) return std::nullopt;
+        object.insert("lastRunAt"_L1, lastRunAt->seconds);
+    }
+    auto itemArray = recordArray(items);
+    auto sessionArray = recordArray(sessions);
+    auto promptArray = recordArray(prompts);
+    auto hiddenArray = recordArray(hiddenItems.value_or(QList<HiddenRecord>{}));
+    auto deletedObject = dateObject(deleted);
+    auto deletedPathsObject = dateObject(deletedPaths);
+    auto titleChecksObject = dateObject(titleChecks);
+    if (!itemArray || !sessionArray || !promptArray || !hiddenArray || !deletedObject ||
+        !deletedPathsObject || !titleChecksObject)
+        return std::nullopt;
+    object.insert("items"_L1, *itemArray);
+    object.insert("sessions"_L1, *sessionArray);
+    object.insert("prompts"_L1, *promptArray);
+    object.insert("hidden"_L1, QJsonArray::fromStringList(hidden.value_or(QStringList{})));
+    object.insert("hiddenItems"_L1, *hiddenArray);
+    object.insert("deleted"_L1, *deletedObject);
+    object.insert("deletedPaths"_L1, *deletedPathsObject);
+    object.insert("titleChecks"_L1, *titleChecksObject);
+    return object;
+}
+
+std::optional<Store::Index> Store::Index::fromJson(const QByteArray& bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    const QJsonObject object = document.object();
+
+    Index index;
+    if (const auto value = present(object, "version"_L1)) {
+        const auto version = json::wholeNumber(*value);
+        if (!version) return std::nullopt;
+        index.version = *version;
+    }
+    if (const auto value = present(object, "lastRunAt"_L1)) {
+        if (!value->isDouble()) return std::nullopt;
+        index.lastRunAt = Date(value->toDouble());
+    }
+
+    auto items = recordList<ShelfItem>(object.value("items"_L1), BadElement::isSkipped);
+    auto sessions = recordList<Session>(object.value("sessions"_L1), BadElement::failsTheList);
+    auto prompts = recordList<Prompt>(object.value("prompts"_L1), BadElement::failsTheList);
+    if (!items || !sessions || !prompts) return std::nullopt;
+    index.items = std::move(*items);
+    index.sessions = std::move(*sessions);
+    index.prompts = std::move(*prompts);
+
+    if (const auto value = present(object, "hidden"_L1)) {
+        if (!value->isArray()) return std::nullopt;
+        QStringList hidden;
+        for (const QJsonValue& element : value->toArray()) {
+            if (!element.isString()) return std::nullopt;
+            hidden.append(element.toString());
+        }
+        index.hidden = std::move(hidden);
+    }
+    if (const auto value = present(object, "hiddenItems"_L1)) {
+        auto records = recordList<HiddenRecord>(*value, BadElement::isSkipped);
+        if (!records) return std::nullopt;
+        index.hiddenItems = std::move(*records);
+    }
+    for (auto [key, field] :
+         {std::pair{"deleted"_L1, &index.deleted}, std::pair{"deletedPaths"_L1, &index.deletedPaths},
+          std::pair{"titleChecks"_L1, &index.titleChecks}}) {
+        if (const auto value = present(object, key)) {
+            auto map = dateMap(*value);
+            if (!map) return std::nullopt;
+            *field = std::move(*map);
+        }
+    }
+    return index;
+}
+
+std::optional<QByteArray> Store::encodeIndex(const Index& index)
+{
+    auto object = index.toJson();
+    if (!object) return std::nullopt;
+    return QJsonDocument(*object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QByteArray> Store::encodeOffsets(const QMap<QString, quint64>& offsets)
+{
+    QJsonObject object;
+    for (auto it = offsets.begin(); it != offsets.end(); ++it) {
+        if (*it > static_cast<quint64>(std::numeric_limits<qint64>::max())) return std::nullopt;
+        object.insert(it.key(), QJsonValue(static_cast<qint64>(*it)));
+    }
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QMap<QString, quint64>> Store::decodeOffsets(const QByteArray& bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    QMap<QString, quint64> offsets;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const auto offset = json::wholeNumber(*it);
+        if (!offset || *offset < 0) return std::nullopt;
+        offsets.insert(it.key(), static_cast<quint64>(*offset));
+    }
+    return offsets;
+}
+
+}  // namespace vireko

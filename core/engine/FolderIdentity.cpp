@@ -2,14 +2,9 @@
 
 #include "core/engine/FileSystem.h"
 #include "core/model/Hex.h"
+#include "core/store/Store.h"
 
 namespace vireko::FolderIdentity {
-
-QString contentKey(const QString& id)
-{
-    const qsizetype tilde = id.indexOf(u'~');
-    return tilde < 0 ? id : id.left(tilde);
-}
 
 QString itemID(const QString& key, const QString& path)
 {
@@ -25,7 +20,7 @@ std::optional<ShelfItem> sameFile(const QString& key, const QString& path, const
 {
     for (const ShelfItem& item : items)
         if (item.sourcePath == path && item.sourceKinds.contains(Source::folder) &&
-            contentKey(item.id) == key)
+            Store::baseID(item.id) == key)
             return item;
     return std::nullopt;
 }
@@ -35,7 +30,7 @@ std::optional<ShelfItem> moved(const QString& key, const QString& path, const QL
 {
     std::optional<ShelfItem> best;
     for (const ShelfItem& item : items) {
-        if (contentKey(item.id) != key || !isFolderOnly(item) || !item.sourcePath || *item.sourcePath == path)
+        if (Store::baseID(item.id) != key || !isFolderOnly(item) || !item.sourcePath || *item.sourcePath == path)
             continue;
         if (fileExists(*item.sourcePath)) continue;
         if (!best || item.createdAt > best->createdAt) best = item;

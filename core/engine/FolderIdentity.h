@@ -28,7 +28,4 @@ ShelfItem relocated(const ShelfItem& item, const QString& path, const QString& s
 // sessionID + "|" + the folder of the source path, for folder-only items; nothing for the rest.
 std::optional<QString> folderKey(const ShelfItem& item);
 
-// The text of an identifier before its first "~" (the whole identifier when it has none).
-QString contentKey(const QString& id);
-
 }  // namespace vireko::FolderIdentity

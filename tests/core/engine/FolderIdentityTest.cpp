@@ -1,6 +1,7 @@
 // Watched-folder identities: path-derived identifiers, the same file, a moved file, relocation, folder keys.
 #include "core/engine/FolderIdentity.h"
 #include "core/model/Hex.h"
+#include "core/store/Store.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QtTest>
@@ -39,9 +40,9 @@ private Q_SLOTS:
         const QString b = FolderIdentity::itemID(key, u"/w/b.png"_s);
         QCOMPARE(a, key + u"~f"_s + Hex::sha256("/w/a.png").left(16));
         QVERIFY(a != b);
-        QCOMPARE(FolderIdentity::contentKey(a), key);
-        QCOMPARE(FolderIdentity::contentKey(key + u"~claude~x"_s), key);
-        QCOMPARE(FolderIdentity::contentKey(u"Artifact:abc"_s), u"Artifact:abc"_s);
+        QCOMPARE(Store::baseID(a), key);
+        QCOMPARE(Store::baseID(key + u"~claude~x"_s), key);
+        QCOMPARE(Store::baseID(u"Artifact:abc"_s), u"Artifact:abc"_s);
     }
 
     void sameFileAndMoved()

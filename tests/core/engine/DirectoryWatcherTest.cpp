@@ -111,6 +111,17 @@ void waitOnQueue(WorkQueue& queue, double seconds)
     passed.get_future().wait();
 }
 
+// Makes a watcher of one folder that delivers into `seen`, and starts it.
+std::unique_ptr<DirectoryWatcher> startWatcher(const QString& path, WorkQueue& queue,
+                                               DirectoryWatcherRecorder& seen, double latency, bool noDefer,
+                                               DirectoryWatcher::Options options = {})
+{
+    auto watcher = std::make_unique<DirectoryWatcher>(QStringList{path}, latency, noDefer, &queue,
+                                                      seen.handler(queue), std::move(options));
+    watcher->start();
+    return watcher;
+}
+
 QString canonical(const QTemporaryDir& dir)
 {
     return VirekoPaths::canonicalPath(dir.path());
@@ -154,9 +165,8 @@ private Q_SLOTS:
         QVERIFY(QFile::link(real, tmp.path() + "/link"));
         ThreadQueue queue("test-watcher");
         DirectoryWatcherRecorder seen;
-        DirectoryWatcher watcher({tmp.path() + "/link"}, 0.05, true, &queue, seen.handler(queue));
-        watcher.start();
-        QCOMPARE(watcher.watchCount(), std::size_t(1));
+        const auto watcher = startWatcher(tmp.path() + "/link", queue, seen, 0.05, true);
+        QCOMPARE(watcher->watchCount(), std::size_t(1));
 
         for (int i = 0; i < 20; ++i) {
             const QString deep = QString("%1/a%2/b/c/d").arg(real).arg(i);
@@ -168,7 +178,7 @@ private Q_SLOTS:
             QVERIFY2(seen.waitFor(deep + "/f.txt", Flag::itemCreated | Flag::itemIsFile), qPrintable(deep));
             QVERIFY(seen.flagsOf(deep) & Flag::itemIsDir);
         }
-        QCOMPARE(watcher.watchCount(), std::size_t(1 + 20 * 4));
+        QCOMPARE(watcher->watchCount(), std::size_t(1 + 20 * 4));
         QVERIFY(!seen.anyPath([](const QString& p) { return p.contains("/link"); }));
 
         // Later changes in those folders arrive as ordinary events.
@@ -186,9 +196,8 @@ private Q_SLOTS:
         const QString root = base + "/x/y/root";
         ThreadQueue queue("test-watcher");
         DirectoryWatcherRecorder seen;
-        DirectoryWatcher watcher({root}, 0.05, true, &queue, seen.handler(queue));
-        watcher.start();
-        QCOMPARE(watcher.watchCount(), std::size_t(1));  // the folder above it
+        const auto watcher = startWatcher(root, queue, seen, 0.05, true);
+        QCOMPARE(watcher->watchCount(), std::size_t(1));  // the folder above it
 
         test::writeFile(base + "/stage/f1.png", "1");
         test::writeFile(base + "/stage/sub/f2.png", "2");
@@ -203,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(seen.flagsOf(root + "/f1.png") & Flag::itemCreated);
         QVERIFY(seen.flagsOf(root + "/sub") & Flag::itemIsDir);
         QVERIFY(!DirectoryWatcher::mustRescan(seen.flagsOf(root)));
-        QCOMPARE(watcher.watchCount(), std::size_t(2));  // root and sub; hidden folders are not watched
+        QCOMPARE(watcher->watchCount(), std::size_t(2));  // root and sub; hidden folders are not watched
         QCOMPARE(seen.flagsOf(root + "/.hidden/f3.png"), 0u);
 
         test::writeFile(root + "/sub/f4.png", "4");
@@ -212,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(QDir(root).removeRecursively());
         QVERIFY(seen.waitUntil([&] { return DirectoryWatcher::mustRescan(seen.flagsLocked(root)); }));
         QVERIFY(seen.flagsOf(root) & Flag::itemRemoved);
-        QTRY_COMPARE_WITH_TIMEOUT(watcher.watchCount(), std::size_t(1), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(watcher->watchCount(), std::size_t(1), 10000);
 
         const std::size_t before = seen.count();
         test::writeFile(base + "/again/new.png", "5");
@@ -238,8 +247,7 @@ private Q_SLOTS:
         makeFolder(root + "/many");
         ThreadQueue queue("test-watcher");
         DirectoryWatcherRecorder seen;
-        DirectoryWatcher watcher({root}, 0.05, true, &queue, seen.handler(queue));
-        watcher.start();
+        const auto watcher = startWatcher(root, queue, seen, 0.05, true);
 
         std::promise<void> release;
         std::promise<void> held;
@@ -257,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(DirectoryWatcher::mustRescan(seen.flagsOf(root)));
         test::writeFile(root + "/late/inner/new.txt", "x");
         QVERIFY(seen.waitFor(root + "/late/inner/new.txt"));
-        QCOMPARE(watcher.watchCount(), std::size_t(4));
+        QCOMPARE(watcher->watchCount(), std::size_t(4));
     }
 
     // A watch refused for want of watches asks for a rescan of its root; the watcher tries again by itself
@@ -279,9 +287,8 @@ private Q_SLOTS:
         };
         ThreadQueue queue("test-watcher");
         DirectoryWatcherRecorder seen;
-        DirectoryWatcher watcher({root}, 0.05, true, &queue, seen.handler(queue), options);
-        watcher.start();
-        QCOMPARE(watcher.watchCount(), std::size_t(1));
+        const auto watcher = startWatcher(root, queue, seen, 0.05, true, options);
+        QCOMPARE(watcher->watchCount(), std::size_t(1));
         QVERIFY(seen.waitUntil([&] { return (seen.flagsLocked(root) & Flag::userDropped) != 0; }));
         QVERIFY(DirectoryWatcher::mustRescan(seen.flagsOf(root)));
         const std::size_t reported = seen.count();
@@ -292,7 +299,7 @@ private Q_SLOTS:
                 if (seen.batches[i].paths.contains(root)) return true;
             return false;
         }));
-        QCOMPARE(watcher.watchCount(), std::size_t(3));
+        QCOMPARE(watcher->watchCount(), std::size_t(3));
         test::writeFile(root + "/limited/deep/f.txt", "x");
         QVERIFY(seen.waitFor(root + "/limited/deep/f.txt"));
     }
@@ -316,17 +323,16 @@ private Q_SLOTS:
         makeFolder(root + "/a");
         VirtualQueue queue;
         DirectoryWatcherRecorder seen;
-        DirectoryWatcher watcher({root}, 0.25, true, &queue, seen.handler(queue));
-        watcher.start();
-        QCOMPARE(watcher.watchCount(), std::size_t(2));
+        const auto watcher = startWatcher(root, queue, seen, 0.25, true);
+        QCOMPARE(watcher->watchCount(), std::size_t(2));
         for (const quint32 mask : masks)
-            watcher.simulateForTest(0, mask);
+            watcher->simulateForTest(0, mask);
         queue.advance(1.0);
         const std::uint32_t flags = seen.flagsOf(root);
         QVERIFY(DirectoryWatcher::mustRescan(flags));
         QCOMPARE(flags & expected, expected);
         QVERIFY(!(flags & Flag::itemCreated));  // no report of the whole tree: the rescan covers it
-        QCOMPARE(watcher.watchCount(), std::size_t(2));
+        QCOMPARE(watcher->watchCount(), std::size_t(2));
         test::writeFile(root + "/a/after.txt", "x");
         queue.advance(1.0);
         QVERIFY(seen.flagsOf(root + "/a/after.txt") & Flag::itemCreated);
@@ -340,8 +346,7 @@ private Q_SLOTS:
         const QString root = canonical(tmp);
         VirtualQueue queue;
         DirectoryWatcherRecorder seen;
-        DirectoryWatcher watcher({root}, 0.25, true, &queue, seen.handler(queue));
-        watcher.start();
+        const auto watcher = startWatcher(root, queue, seen, 0.25, true);
         const double start = queue.now();
         touch(root + "/first");
         queue.runUntilIdle();
@@ -372,8 +377,7 @@ private Q_SLOTS:
         const QString root = canonical(tmp);
         VirtualQueue queue;
         DirectoryWatcherRecorder seen;
-        DirectoryWatcher watcher({root}, 1.0, false, &queue, seen.handler(queue));
-        watcher.start();
+        const auto watcher = startWatcher(root, queue, seen, 1.0, false);
         const double start = queue.now();
         touch(root + "/one");
         queue.advance(0.5);
@@ -394,8 +398,7 @@ private Q_SLOTS:
         const QString root = canonical(tmp);
         ThreadQueue queue("test-watcher");
         DirectoryWatcherRecorder seen;
-        DirectoryWatcher watcher({root}, 0.5, true, &queue, seen.handler(queue));
-        watcher.start();
+        const auto watcher = startWatcher(root, queue, seen, 0.5, true);
         const double wrote = queue.now();
         touch(root + "/first");
         QVERIFY(seen.waitFor(root + "/first"));
@@ -428,10 +431,9 @@ private Q_SLOTS:
         makeFolder(root + "/.cache/a/b");
         ThreadQueue queue("test-watcher");
         DirectoryWatcherRecorder seen;
-        DirectoryWatcher watcher({root}, 0.05, true, &queue, seen.handler(queue),
-                                 {.scope = DirectoryWatcher::Scope::scratchRoot()});
-        watcher.start();
-        QCOMPARE(watcher.watchCount(), std::size_t(4));
+        const auto watcher =
+            startWatcher(root, queue, seen, 0.05, true, {.scope = DirectoryWatcher::Scope::scratchRoot()});
+        QCOMPARE(watcher->watchCount(), std::size_t(4));
 
         // A new session's scratchpad is watched, its files reported; folders inside it are not watched.
         const QString pad2 = root + "/slug/session2/scratchpad";
@@ -442,7 +444,7 @@ private Q_SLOTS:
         test::writeFile(pad + "/venv/p1/m1/x.png", "x");
         test::writeFile(pad + "/shot.png", "y");
         QVERIFY(seen.waitFor(pad + "/shot.png"));
-        QCOMPARE(watcher.watchCount(), std::size_t(6));
+        QCOMPARE(watcher->watchCount(), std::size_t(6));
         QVERIFY(
             !seen.anyPath([](const QString& p) { return p.contains("/venv/") || p.contains("/build/"); }));
     }
@@ -456,10 +458,9 @@ private Q_SLOTS:
         makeFolder(root + "/slug/session/tool-results/x");
         VirtualQueue queue;
         DirectoryWatcherRecorder seen;
-        DirectoryWatcher watcher({root}, 0.25, true, &queue, seen.handler(queue),
-                                 {.scope = DirectoryWatcher::Scope::projectsRoot()});
-        watcher.start();
-        QCOMPARE(watcher.watchCount(), std::size_t(4));
+        const auto watcher =
+            startWatcher(root, queue, seen, 0.25, true, {.scope = DirectoryWatcher::Scope::projectsRoot()});
+        QCOMPARE(watcher->watchCount(), std::size_t(4));
         test::writeFile(root + "/slug/session/subagents/agent-1.jsonl", "{}\n");
         queue.advance(1.0);
         QVERIFY(seen.flagsOf(root + "/slug/session/subagents/agent-1.jsonl") & Flag::itemCreated);
@@ -475,10 +476,9 @@ private Q_SLOTS:
         makeFolder(root + "/claude-1000/slug/session/scratchpad");
         ThreadQueue queue("test-watcher");
         DirectoryWatcherRecorder seen;
-        DirectoryWatcher watcher({root}, 0.05, false, &queue, seen.handler(queue),
-                                 {.scope = DirectoryWatcher::Scope::screenshotRoot()});
-        watcher.start();
-        QCOMPARE(watcher.watchCount(), std::size_t(2));
+        const auto watcher = startWatcher(root, queue, seen, 0.05, false,
+                                          {.scope = DirectoryWatcher::Scope::screenshotRoot()});
+        QCOMPARE(watcher->watchCount(), std::size_t(2));
 
         test::writeFile(root + "/other/sub/screenshot-1.jpg", "no");
         test::writeFile(root + "/loose.txt", "no");
@@ -488,7 +488,7 @@ private Q_SLOTS:
         test::writeFile(root + "/claude-chrome-screenshots-2/screenshot-2.jpg", "yes");
         QVERIFY(seen.waitFor(root + "/claude-chrome-screenshots-2/screenshot-2.jpg", Flag::itemCreated));
         QVERIFY(seen.flagsOf(root + "/claude-chrome-screenshots-2") & Flag::itemIsDir);
-        QCOMPARE(watcher.watchCount(), std::size_t(3));
+        QCOMPARE(watcher->watchCount(), std::size_t(3));
         QVERIFY(!seen.anyPath([](const QString& p) {
             return p.contains("/other") || p.contains("loose") || p.contains("claude-1000");
         }));
@@ -504,13 +504,12 @@ private Q_SLOTS:
         makeFolder(base + "/outside");
         ThreadQueue queue("test-watcher");
         DirectoryWatcherRecorder seen;
-        DirectoryWatcher watcher({root}, 0.02, true, &queue, seen.handler(queue));
-        watcher.start();
-        QCOMPARE(watcher.watchCount(), std::size_t(3));
+        const auto watcher = startWatcher(root, queue, seen, 0.02, true);
+        QCOMPARE(watcher->watchCount(), std::size_t(3));
 
         QVERIFY(QFile::rename(root + "/a", base + "/outside/a"));
         QVERIFY(seen.waitFor(root + "/a", Flag::itemRenamed | Flag::itemIsDir));
-        QCOMPARE(watcher.watchCount(), std::size_t(1));
+        QCOMPARE(watcher->watchCount(), std::size_t(1));
         test::writeFile(base + "/outside/a/b/gone.txt", "x");
         test::writeFile(root + "/sentinel", "x");
         QVERIFY(seen.waitFor(root + "/sentinel"));
@@ -518,13 +517,13 @@ private Q_SLOTS:
 
         QVERIFY(QFile::rename(base + "/outside/a", root + "/c"));
         QVERIFY(seen.waitFor(root + "/c/b/gone.txt"));  // moved in whole: its contents are reported
-        QCOMPARE(watcher.watchCount(), std::size_t(3));
+        QCOMPARE(watcher->watchCount(), std::size_t(3));
         test::writeFile(root + "/c/b/here.txt", "x");
         QVERIFY(seen.waitFor(root + "/c/b/here.txt"));
 
         QVERIFY(QDir(root + "/c").removeRecursively());
         QVERIFY(seen.waitFor(root + "/c", Flag::itemRemoved));
-        QTRY_COMPARE_WITH_TIMEOUT(watcher.watchCount(), std::size_t(1), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(watcher->watchCount(), std::size_t(1), 10000);
     }
 
     void startsOnceAndNeverAfterStop()
@@ -534,10 +533,9 @@ private Q_SLOTS:
         makeFolder(root + "/a");
         VirtualQueue queue;
         DirectoryWatcherRecorder seen;
-        DirectoryWatcher watcher({root}, 0.25, true, &queue, seen.handler(queue));
-        watcher.start();
-        watcher.start();
-        QCOMPARE(watcher.watchCount(), std::size_t(2));
+        const auto watcher = startWatcher(root, queue, seen, 0.25, true);
+        watcher->start();  // a second start does nothing
+        QCOMPARE(watcher->watchCount(), std::size_t(2));
         touch(root + "/a/f");
         queue.advance(1.0);
         QCOMPARE(seen.count(), std::size_t(1));

@@ -1,5 +1,6 @@
 #include "core/display/DrawerSize.h"
 
+#include "core/display/DisplayLayout.h"
 #include "core/display/DisplayStyle.h"
 
 #include <algorithm>
@@ -8,10 +9,6 @@
 namespace vireko::DrawerSize {
 
 namespace {
-
-// The display layout's margin around a drawer and the gap between a pill and the visible frame's edge.
-constexpr double margin = 24;
-constexpr double peekGap = 10;
 
 Size preferred(ShelfLayoutKind kind, const Rect& screen)
 {
@@ -37,11 +34,12 @@ double positiveOrZero(double value)
 
 Size expanded(ShelfLayoutKind kind, const Rect& screen, const std::optional<Rect>& visible)
 {
-    const double margins = 2 * margin;
+    const double margins = 2 * DisplayLayout::margin;
     const double availableWidth = screen.width() - margins;
     double availableHeight = screen.height() - margins;
     if (visible)
-        availableHeight = std::min(visible->height() - 2 * peekGap - messageRoom, screen.height() - margins);
+        availableHeight =
+            std::min(visible->height() - 2 * DisplayLayout::peekGap - messageRoom, screen.height() - margins);
     const Size want = preferred(kind, screen);
     return {positiveOrZero(std::min(want.width, availableWidth)),
             positiveOrZero(std::min(want.height, availableHeight))};

@@ -11,8 +11,6 @@
 using namespace vireko;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::optional<vireko::Rect>)
-
 class DisplayStyleTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:

@@ -8,10 +8,6 @@
 
 using namespace vireko;
 
-Q_DECLARE_METATYPE(vireko::Rect)
-Q_DECLARE_METATYPE(vireko::Size)
-Q_DECLARE_METATYPE(std::optional<vireko::Rect>)
-
 namespace {
 
 struct Named {

@@ -3,9 +3,16 @@
 
 #include "core/display/Geometry.h"
 
+#include <QMetaType>
 #include <QString>
 #include <QtTest>
 #include <cmath>
+#include <optional>
+
+Q_DECLARE_METATYPE(vireko::Point)
+Q_DECLARE_METATYPE(vireko::Size)
+Q_DECLARE_METATYPE(vireko::Rect)
+Q_DECLARE_METATYPE(std::optional<vireko::Rect>)
 
 namespace vireko {
 

@@ -8,9 +8,6 @@
 
 using namespace vireko;
 
-Q_DECLARE_METATYPE(vireko::Rect)
-Q_DECLARE_METATYPE(vireko::Point)
-
 class GeometryTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:

@@ -10,15 +10,8 @@ namespace vireko {
 
 QString rawValue(PillSide side)
 {
-    switch (side) {
-        case PillSide::left:
-            return u"left"_s;
-        case PillSide::bottom:
-            return u"bottom"_s;
-        case PillSide::right:
-            return u"right"_s;
-    }
-    return {};
+    // A side is named after its screen edge.
+    return rawValue(position(side));
 }
 
 std::optional<PillSide> pillSideFromRaw(const QString& raw)

@@ -1,6 +1,8 @@
 // The user's display style: the notch drawer or a pill on one screen edge.
 #pragma once
 
+#include "core/display/DisplayStylePosition.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -13,6 +15,10 @@ enum class PillSide { left, bottom, right };
 inline constexpr std::array<PillSide, 3> allPillSides{PillSide::left, PillSide::bottom, PillSide::right};
 QString rawValue(PillSide side);
 std::optional<PillSide> pillSideFromRaw(const QString& raw);
+// The screen edge of the same name.
+DisplayStylePosition position(PillSide side);
+
+class DisplayStyle;
 
 class DisplayStyleChoice {
 public:
@@ -23,6 +29,9 @@ public:
     bool isPill() const { return side_.has_value(); }
     // The pill's side; nothing for the notch.
     std::optional<PillSide> pillSide() const { return side_; }
+
+    // The style of one display: the notch choice gives the virtual notch on a display without a notch.
+    DisplayStyle style(bool hasNotch) const;
 
     // "notch", or "pill-" and the side.
     QString rawValue() const;

@@ -87,6 +87,14 @@ Rect Rect::offsetBy(double dx, double dy) const
     return Rect(origin.x + dx, origin.y + dy, size.width, size.height);
 }
 
+bool Rect::operator==(const Rect& other) const
+{
+    if (isNull() || other.isNull()) return isNull() && other.isNull();
+    const Rect a = standardized();
+    const Rect b = other.standardized();
+    return a.origin == b.origin && a.size == b.size;
+}
+
 Rect Rect::integral() const
 {
     if (isNull()) return *this;

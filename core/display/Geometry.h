@@ -44,8 +44,8 @@ struct Rect {
     double minY() const { return standardized().origin.y; }
     double maxX() const;
     double maxY() const;
-    double midX() const { return (minX() + maxX()) / 2; }
-    double midY() const { return (minY() + maxY()) / 2; }
+    double midX() const { return minX() + width() / 2; }
+    double midY() const { return minY() + height() / 2; }
     double width() const { return std::abs(size.width); }
     double height() const { return std::abs(size.height); }
 
@@ -58,10 +58,13 @@ struct Rect {
     // Moves each edge inwards by dx and dy (outwards when negative); null when nothing is left.
     Rect insetBy(double dx, double dy) const;
     Rect offsetBy(double dx, double dy) const;
+    // Moves every edge outwards by d; the same as insetBy(-d, -d).
+    Rect grownBy(double d) const { return insetBy(-d, -d); }
     // The smallest rectangle with whole-number edges that holds this one.
     Rect integral() const;
 
-    bool operator==(const Rect& other) const = default;
+    // Core Graphics equality: the standardised forms agree, and every null rectangle equals every other.
+    bool operator==(const Rect& other) const;
 };
 
 }  // namespace vireko

@@ -1,5 +1,7 @@
 #include "core/display/ShelfLayoutKind.h"
 
+#include "core/display/DisplayStyle.h"
+
 namespace vireko {
 
 QString rawValue(ShelfLayoutKind kind)
@@ -22,6 +24,13 @@ std::optional<ShelfLayoutKind> shelfLayoutKindFromRaw(const QString& raw)
     for (ShelfLayoutKind kind : allShelfLayoutKinds)
         if (rawValue(kind) == raw) return kind;
     return std::nullopt;
+}
+
+ShelfLayoutKind resolve(const DisplayStyle& style, LayoutChoice chosen)
+{
+    const bool stacks = chosen == LayoutChoice::stacks;
+    if (isSide(style.position())) return stacks ? ShelfLayoutKind::sideStacks : ShelfLayoutKind::column;
+    return stacks ? ShelfLayoutKind::stacks : ShelfLayoutKind::rail;
 }
 
 }  // namespace vireko

@@ -23,6 +23,8 @@ private Q_SLOTS:
         QTest::newRow("case") << u"Notch"_s << QString();
         QTest::newRow("pill case") << u"pill-Left"_s << QString();
         QTest::newRow("pill-") << u"pill-"_s << QString();
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("capitals") << u"PILL-BOTTOM"_s << QString();
     }
     void rawValues()
     {

@@ -2,6 +2,7 @@
 
 #include "core/display/DrawerGrowth.h"
 #include "core/display/DrawerSize.h"
+#include "core/display/StripScroll.h"
 
 #include <algorithm>
 #include <cmath>
@@ -180,11 +181,9 @@ Rect DisplayLayout::closingDrawerRect(const Rect& open, double trailing, double 
 {
     const Rect rest = restRect(trailing);
     if (duration <= 0) return rest;
-    // A critically damped settle from 1 to 0 without start velocity, its response the close duration.
-    const double omega = 2 * std::numbers::pi / duration;
-    const double t = std::max(elapsed, 0.0);
-    const double u = unit((1 + omega * t) * std::exp(-omega * t));
-    return mix(rest, open, u);
+    // The drawer follows the strips' critically damped settle from open (1) to rest (0).
+    const ScrollSettle settle{1, 0, 0, 0, duration};
+    return mix(rest, open, unit(settle.position(elapsed)));
 }
 
 bool DisplayLayout::closingDrawerReopens() const

@@ -116,9 +116,14 @@ WorkQueue::Id ThreadQueue::whenReadable(int fd, Task task)
 
 void ThreadQueue::cancel(Id id)
 {
-    std::lock_guard lock(mutex_);
-    timers_.erase(id);
-    watches_.erase(id);
+    bool watched;
+    {
+        std::lock_guard lock(mutex_);
+        timers_.erase(id);
+        watched = watches_.erase(id) > 0;
+    }
+    // The loop may be waiting on that descriptor, which its owner is about to close.
+    if (watched) wake();
 }
 
 bool ThreadQueue::isCurrent() const

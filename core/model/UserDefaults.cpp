@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QUuid>
 #include <cerrno>
 #include <cmath>
@@ -32,22 +33,27 @@ DefaultsValue::DefaultsValue(const QStringList& texts)
     value_ = std::move(list);
 }
 
+template <typename T>
+std::optional<T> DefaultsValue::held() const
+{
+    if (const T* value = std::get_if<T>(&value_)) return *value;
+    return std::nullopt;
+}
+
 std::optional<bool> DefaultsValue::boolean() const
 {
-    if (const bool* value = std::get_if<bool>(&value_)) return *value;
-    return std::nullopt;
+    return held<bool>();
 }
 
 std::optional<qint64> DefaultsValue::whole() const
 {
-    if (const qint64* value = std::get_if<qint64>(&value_)) return *value;
-    return std::nullopt;
+    return held<qint64>();
 }
 
 std::optional<double> DefaultsValue::number() const
 {
-    if (const double* value = std::get_if<double>(&value_)) return *value;
-    if (const qint64* value = std::get_if<qint64>(&value_)) {
+    if (auto value = held<double>()) return value;
+    if (auto value = held<qint64>()) {
         const double converted = double(*value);
         // Only whole numbers that a double holds exactly.
         if (converted >= -0x1p63 && converted < 0x1p63 && qint64(converted) == *value) return converted;
@@ -57,14 +63,12 @@ std::optional<double> DefaultsValue::number() const
 
 std::optional<QString> DefaultsValue::text() const
 {
-    if (const QString* value = std::get_if<QString>(&value_)) return *value;
-    return std::nullopt;
+    return held<QString>();
 }
 
 std::optional<Date> DefaultsValue::date() const
 {
-    if (const Date* value = std::get_if<Date>(&value_)) return *value;
-    return std::nullopt;
+    return held<Date>();
 }
 
 std::optional<QStringList> DefaultsValue::textList() const
@@ -240,13 +244,17 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     if (!QDir().mkpath(folder)) return false;
-    QByteArray temporary = QFile::encodeName(folder + u"/."_s + info.fileName() + u".XXXXXX"_s);
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    // A fresh name opened exclusively, with the usual mode of a new file (the umask applies).
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        temporary = QFile::encodeName(folder + u"/."_s + info.fileName() + u'.' +
+                                      QString::number(QRandomGenerator::global()->generate64(), 36));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
-    // mkstemp makes the file readable by its owner only; keep the usual mode of a new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temporary.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) == 0;
     if (!ok) {

@@ -50,6 +50,9 @@ public:
     bool operator==(const DefaultsValue&) const = default;
 
 private:
+    template <typename T>
+    std::optional<T> held() const;
+
     std::variant<bool, qint64, double, QString, List, Dictionary, Date> value_;
 };
 

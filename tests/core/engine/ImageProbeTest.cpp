@@ -125,10 +125,7 @@ private Q_SLOTS:
         const auto source = ImageProbe::source(damaged);
         QVERIFY(source);
         QCOMPARE(ImageProbe::pixelSize(*source), (PixelSize{40, 30}));
-        QVERIFY(!ImageProbe::thumbnail(*source, 360, 0));
-        const QString target = folder().filePath(u"thumb.jpg"_s);
-        QVERIFY(!ImageProbe::writeThumbnail(*source, target));
-        QVERIFY(!QFileInfo::exists(target));
+        verifyUndecodable(*source);
 
         const auto cut = ImageProbe::source(png.left(png.size() * 2 / 3));
         QVERIFY(cut);
@@ -149,10 +146,7 @@ private Q_SLOTS:
         // The size is in the header, which is whole.
         QVERIFY(source);
         QCOMPARE(ImageProbe::pixelSize(*source), (PixelSize{200, 150}));
-        QVERIFY(!ImageProbe::thumbnail(*source, 360, 0));
-        const QString target = folder().filePath(u"thumb.jpg"_s);
-        QVERIFY(!ImageProbe::writeThumbnail(*source, target));
-        QVERIFY(!QFileInfo::exists(target));
+        verifyUndecodable(*source);
         // The whole file decodes.
         QVERIFY(ImageProbe::thumbnailAt(path, 360, 0));
     }
@@ -238,6 +232,16 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir& folder() { return *dir_; }
+
+    // A source whose pixels cannot be decoded gives no thumbnail and writes no file.
+    void verifyUndecodable(const ImageProbe::Source& source)
+    {
+        QVERIFY(!ImageProbe::thumbnail(source, 360, 0));
+        const QString target = folder().filePath(u"thumb.jpg"_s);
+        QVERIFY(!ImageProbe::writeThumbnail(source, target));
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
     std::unique_ptr<QTemporaryDir> dir_;
 };
 

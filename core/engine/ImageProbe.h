@@ -1,0 +1,62 @@
+// Pixel sizes, thumbnails and JPEG files of images, decoded with libvips from bytes held in memory.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace vireko {
+
+// Images come from outside (the agent writes them): only the formats the shelf shows are decoded, every
+// failure gives nothing or false, and files are read with ordinary reads into memory, never mapped, so a
+// file cut short while it is read cannot bring the process down.
+class ImageProbe {
+public:
+    struct PixelSize {
+        qint64 width = 0;
+        qint64 height = 0;
+        bool operator==(const PixelSize&) const = default;
+    };
+
+    // Encoded image bytes whose header has been read.
+    class Source {
+    public:
+        const QByteArray& data() const { return data_; }
+
+    private:
+        friend class ImageProbe;
+        Source(QByteArray data, PixelSize size) : data_(std::move(data)), size_(size) {}
+        QByteArray data_;
+        PixelSize size_;
+    };
+
+    // Decoded pixels: 8-bit sRGB with alpha, rows packed (4 × width bytes each).
+    struct Image {
+        qint64 width = 0;
+        qint64 height = 0;
+        QByteArray rgba;
+    };
+
+    ImageProbe() = delete;
+
+    // Nothing when the bytes are no image of a format the shelf decodes.
+    static std::optional<Source> source(const QByteArray& data);
+    // The file's bytes as a source; nothing when it cannot be read or is no such image.
+    static std::optional<Source> sourceAt(const QString& path);
+
+    // The size the first image shows upright: width and height swapped when its orientation turns it by a
+    // quarter. Read from the header, without decoding the pixels.
+    static PixelSize pixelSize(const Source& source) { return source.size_; }
+
+    // The first image with its orientation applied, its longer side at most `maxPixel` and never enlarged.
+    // With `minimumSide` above 0, an image whose longer side is shorter gives nothing.
+    static std::optional<Image> thumbnail(const Source& source, qint64 maxPixel, qint64 minimumSide);
+    static std::optional<Image> thumbnailAt(const QString& path, qint64 maxPixel, qint64 minimumSide);
+
+    // A JPEG of quality 0.8, written atomically; transparent pixels are laid on white.
+    static bool writeJPEG(const Image& image, const QString& path);
+    // The thumbnail of the source written as a JPEG.
+    static bool writeThumbnail(const Source& source, const QString& path, qint64 maxPixel = 360);
+};
+
+}  // namespace vireko

@@ -1,0 +1,369 @@
+#include "core/model/UserDefaults.h"
+
+#include "core/model/Json.h"
+#include "core/model/Log.h"
+#include "core/model/VirekoPaths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QUuid>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace vireko {
+
+DefaultsValue::DefaultsValue(const QStringList& texts)
+{
+    List list;
+    list.reserve(texts.size());
+    for (const QString& text : texts)
+        list.emplace_back(text);
+    value_ = std::move(list);
+}
+
+template <typename T>
+std::optional<T> DefaultsValue::held() const
+{
+    if (const T* value = std::get_if<T>(&value_)) return *value;
+    return std::nullopt;
+}
+
+std::optional<bool> DefaultsValue::boolean() const
+{
+    return held<bool>();
+}
+
+std::optional<qint64> DefaultsValue::whole() const
+{
+    return held<qint64>();
+}
+
+std::optional<double> DefaultsValue::number() const
+{
+    if (auto value = held<double>()) return value;
+    if (auto value = held<qint64>()) {
+        const double converted = double(*value);
+        // Only whole numbers that a double holds exactly.
+        if (converted >= -0x1p63 && converted < 0x1p63 && qint64(converted) == *value) return converted;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> DefaultsValue::text() const
+{
+    return held<QString>();
+}
+
+std::optional<Date> DefaultsValue::date() const
+{
+    return held<Date>();
+}
+
+std::optional<QStringList> DefaultsValue::textList() const
+{
+    const List* items = list();
+    if (!items) return std::nullopt;
+    QStringList texts;
+    texts.reserve(qsizetype(items->size()));
+    for (const DefaultsValue& item : *items) {
+        auto text = item.text();
+        if (!text) return std::nullopt;
+        texts.append(*text);
+    }
+    return texts;
+}
+
+std::optional<std::map<QString, QString>> DefaultsValue::textDictionary() const
+{
+    const Dictionary* entries = dictionary();
+    if (!entries) return std::nullopt;
+    std::map<QString, QString> texts;
+    for (const auto& [key, value] : *entries) {
+        auto text = value.text();
+        if (!text) return std::nullopt;
+        texts.emplace(key, *text);
+    }
+    return texts;
+}
+
+namespace {
+
+// The file holds one object; each value is an object with one key naming its type, so that a whole number
+// and a number, or a date and a number, stay apart.
+constexpr auto boolTag = "bool"_L1;
+constexpr auto wholeTag = "int"_L1;
+constexpr auto numberTag = "real"_L1;
+constexpr auto textTag = "text"_L1;
+constexpr auto listTag = "list"_L1;
+constexpr auto dictionaryTag = "dict"_L1;
+constexpr auto dateTag = "date"_L1;
+
+std::optional<QJsonObject> encodeDictionary(const DefaultsDictionary& dictionary);
+
+std::optional<QJsonValue> encode(const DefaultsValue& value)
+{
+    QJsonObject tagged;
+    switch (value.type()) {
+        case DefaultsValue::Type::boolean:
+            tagged.insert(boolTag, *value.boolean());
+            break;
+        case DefaultsValue::Type::whole:
+            tagged.insert(wholeTag, *value.whole());
+            break;
+        case DefaultsValue::Type::number: {
+            const double number = *value.number();
+            if (!std::isfinite(number)) return std::nullopt;
+            tagged.insert(numberTag, number);
+            break;
+        }
+        case DefaultsValue::Type::text:
+            tagged.insert(textTag, *value.text());
+            break;
+        case DefaultsValue::Type::list: {
+            QJsonArray array;
+            for (const DefaultsValue& item : *value.list()) {
+                auto encoded = encode(item);
+                if (!encoded) return std::nullopt;
+                array.append(*encoded);
+            }
+            tagged.insert(listTag, array);
+            break;
+        }
+        case DefaultsValue::Type::dictionary: {
+            auto object = encodeDictionary(*value.dictionary());
+            if (!object) return std::nullopt;
+            tagged.insert(dictionaryTag, *object);
+            break;
+        }
+        case DefaultsValue::Type::date: {
+            const Date date = *value.date();
+            if (!date.isFinite()) return std::nullopt;
+            tagged.insert(dateTag, date.seconds);
+            break;
+        }
+    }
+    return tagged;
+}
+
+std::optional<QJsonObject> encodeDictionary(const DefaultsDictionary& dictionary)
+{
+    QJsonObject object;
+    for (const auto& [key, value] : dictionary) {
+        auto encoded = encode(value);
+        if (!encoded) return std::nullopt;
+        object.insert(key, *encoded);
+    }
+    return object;
+}
+
+std::optional<DefaultsDictionary> decodeDictionary(const QJsonObject& object);
+
+std::optional<DefaultsValue> decode(const QJsonValue& json)
+{
+    if (!json.isObject()) return std::nullopt;
+    const QJsonObject tagged = json.toObject();
+    if (tagged.size() != 1) return std::nullopt;
+    const QString tag = tagged.begin().key();
+    const QJsonValue inner = tagged.begin().value();
+    if (tag == boolTag && inner.isBool()) return DefaultsValue(inner.toBool());
+    if (tag == wholeTag) {
+        if (auto whole = json::wholeNumber(inner)) return DefaultsValue(*whole);
+        return std::nullopt;
+    }
+    if (tag == numberTag && inner.isDouble()) return DefaultsValue(inner.toDouble());
+    if (tag == textTag && inner.isString()) return DefaultsValue(inner.toString());
+    if (tag == dateTag && inner.isDouble()) return DefaultsValue(Date(inner.toDouble()));
+    if (tag == listTag && inner.isArray()) {
+        DefaultsValue::List list;
+        for (const QJsonValue& item : inner.toArray()) {
+            auto decoded = decode(item);
+            if (!decoded) return std::nullopt;
+            list.push_back(std::move(*decoded));
+        }
+        return DefaultsValue(std::move(list));
+    }
+    if (tag == dictionaryTag && inner.isObject()) {
+        auto dictionary = decodeDictionary(inner.toObject());
+        if (!dictionary) return std::nullopt;
+        return DefaultsValue(std::move(*dictionary));
+    }
+    return std::nullopt;
+}
+
+std::optional<DefaultsDictionary> decodeDictionary(const QJsonObject& object)
+{
+    DefaultsDictionary dictionary;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        auto decoded = decode(it.value());
+        if (!decoded) return std::nullopt;
+        dictionary.emplace(it.key(), std::move(*decoded));
+    }
+    return dictionary;
+}
+
+// One lock for every store of the process: two stores on the same file must not interleave their
+// read-modify-write cycles.
+std::mutex& storeLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    if (!QDir().mkpath(folder)) return false;
+    // A fresh name opened exclusively, with the usual mode of a new file (the umask applies).
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        temporary = QFile::encodeName(folder + u"/."_s + info.fileName() + u'.' +
+                                      QString::number(QRandomGenerator::global()->generate64(), 36));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) == 0;
+    if (!ok) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        errno = error;
+        return false;
+    }
+    // The rename itself lasts only once the folder is synced.
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+QString UserDefaults::standardPath()
+{
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!configHome.startsWith(u'/')) configHome = VirekoPaths::homeDirectory() + u"/.config"_s;
+    if (configHome.endsWith(u'/')) configHome.chop(1);
+    return configHome + u"/vireko/defaults.json"_s;
+}
+
+UserDefaults& UserDefaults::standard()
+{
+    static UserDefaults store(standardPath());
+    return store;
+}
+
+QString UserDefaults::backupPath(const QString& path, const QDateTime& now)
+{
+    const QFileInfo info(path);
+    const QString stem = info.absolutePath() + u'/' + info.completeBaseName() + u".unreadable-"_s +
+                         now.toUTC().toString(u"yyyyMMdd'T'HHmmss"_s);
+    const QString plain = stem + u".json"_s;
+    if (!QFileInfo::exists(plain) && !QFileInfo(plain).isSymLink()) return plain;
+    return stem + u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".json"_s;
+}
+
+DefaultsDictionary UserDefaults::readLocked() const
+{
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // No file yet is an empty store; anything else in the way (a folder, an unreadable file) is moved
+        // aside below so that a later write does not fail forever.
+        if (!QFileInfo::exists(path_) && !QFileInfo(path_).isSymLink()) return {};
+    } else {
+        const QByteArray bytes = file.readAll();
+        const bool complete = file.error() == QFileDevice::NoError;
+        file.close();
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+        if (complete && error.error == QJsonParseError::NoError && document.isObject())
+            if (auto dictionary = decodeDictionary(document.object())) return *dictionary;
+    }
+    const QString backup = backupPath(path_, QDateTime::currentDateTimeUtc());
+    if (::rename(QFile::encodeName(path_).constData(), QFile::encodeName(backup).constData()) == 0)
+        Log::write(Log::Category::app, Log::Level::error, u"user defaults unreadable, moved aside to %1"_s,
+                   {Log::priv(backup)});
+    else
+        Log::write(Log::Category::app, Log::Level::error, u"user defaults unreadable and not moved: %1"_s,
+                   {Log::pub(QString::fromLocal8Bit(strerror(errno)))});
+    return {};
+}
+
+std::optional<DefaultsValue> UserDefaults::value(const QString& key) const
+{
+    const std::lock_guard guard(storeLock());
+    DefaultsDictionary dictionary = readLocked();
+    auto it = dictionary.find(key);
+    if (it == dictionary.end()) return std::nullopt;
+    return std::move(it->second);
+}
+
+DefaultsDictionary UserDefaults::dictionary() const
+{
+    const std::lock_guard guard(storeLock());
+    return readLocked();
+}
+
+bool UserDefaults::set(const QString& key, const DefaultsValue& value)
+{
+    return update({{key, value}});
+}
+
+bool UserDefaults::remove(const QString& key)
+{
+    return update({}, {key});
+}
+
+bool UserDefaults::update(const DefaultsDictionary& values, const QStringList& removals)
+{
+    // Refuse what cannot be written before touching the file.
+    if (!encodeDictionary(values)) return false;
+    const std::lock_guard guard(storeLock());
+    DefaultsDictionary dictionary = readLocked();
+    const DefaultsDictionary before = dictionary;
+    for (const auto& [key, value] : values)
+        dictionary.insert_or_assign(key, value);
+    for (const QString& key : removals)
+        dictionary.erase(key);
+    if (dictionary == before) return true;
+    const QByteArray bytes = QJsonDocument(*encodeDictionary(dictionary)).toJson(QJsonDocument::Indented);
+    if (writeFileAtomically(path_, bytes)) return true;
+    Log::write(Log::Category::app, Log::Level::error, u"user defaults not saved: %1"_s,
+               {Log::pub(QString::fromLocal8Bit(strerror(errno)))});
+    return false;
+}
+
+}  // namespace vireko

@@ -1,0 +1,100 @@
+// The user-defaults store: a typed key-value file shared by every part of the program that keeps a setting.
+#pragma once
+
+#include "core/model/Date.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace vireko {
+
+// One stored value. Its type is kept exactly: a whole number is never read as a text, nor a flag as a number.
+class DefaultsValue {
+public:
+    using List = std::vector<DefaultsValue>;
+    using Dictionary = std::map<QString, DefaultsValue>;
+    enum class Type { boolean, whole, number, text, list, dictionary, date };
+
+    DefaultsValue(bool value) : value_(value) {}
+    DefaultsValue(qint64 value) : value_(value) {}
+    DefaultsValue(int value) : value_(qint64(value)) {}
+    DefaultsValue(double value) : value_(value) {}
+    DefaultsValue(const QString& value) : value_(value) {}
+    DefaultsValue(const QStringList& texts);
+    DefaultsValue(List value) : value_(std::move(value)) {}
+    DefaultsValue(Dictionary value) : value_(std::move(value)) {}
+    DefaultsValue(Date value) : value_(value) {}
+    // A C string would silently become a flag.
+    DefaultsValue(const char*) = delete;
+
+    Type type() const { return static_cast<Type>(value_.index()); }
+
+    std::optional<bool> boolean() const;
+    std::optional<qint64> whole() const;
+    // A number; a whole number is read as its exact double too.
+    std::optional<double> number() const;
+    std::optional<QString> text() const;
+    const List* list() const { return std::get_if<List>(&value_); }
+    const Dictionary* dictionary() const { return std::get_if<Dictionary>(&value_); }
+    std::optional<Date> date() const;
+    // A list whose every element is a text; nothing when any element is not.
+    std::optional<QStringList> textList() const;
+    // A dictionary whose every value is a text, in key order; nothing when any value is not.
+    std::optional<std::map<QString, QString>> textDictionary() const;
+
+    bool operator==(const DefaultsValue&) const = default;
+
+private:
+    template <typename T>
+    std::optional<T> held() const;
+
+    std::variant<bool, qint64, double, QString, List, Dictionary, Date> value_;
+};
+
+using DefaultsDictionary = DefaultsValue::Dictionary;
+
+// The store on one file. Every call reads the file afresh and every change rewrites it atomically under a
+// lock shared by all stores of the process, so stores on one file in several threads never lose a key.
+// A file that cannot be read is moved aside and the store starts empty.
+class UserDefaults {
+public:
+    explicit UserDefaults(QString path) : path_(std::move(path)) {}
+
+    // $XDG_CONFIG_HOME/vireko/defaults.json, with ~/.config when the variable is unset or not absolute.
+    static QString standardPath();
+    // The process-wide store on the standard path.
+    static UserDefaults& standard();
+
+    const QString& path() const { return path_; }
+
+    std::optional<DefaultsValue> value(const QString& key) const;
+    // Every key with its value.
+    DefaultsDictionary dictionary() const;
+
+    // Each returns whether the file now holds the change. A number or date that is not finite cannot be
+    // stored (the file is JSON) and leaves the store unchanged.
+    bool set(const QString& key, const DefaultsValue& value);
+    bool remove(const QString& key);
+    // Sets every entry and removes every key of `removals` in one write.
+    bool update(const DefaultsDictionary& values, const QStringList& removals = {});
+
+    // Where an unreadable file at `path` is moved: "<name>.unreadable-" + the UTC time as yyyyMMdd'T'HHmmss
+    // + ".json", with "-" and a UUID before ".json" when that name is taken.
+    static QString backupPath(const QString& path, const QDateTime& now);
+
+private:
+    DefaultsDictionary readLocked() const;
+
+    QString path_;
+};
+
+// Writes a file atomically: a temporary file in the same folder, synced, then renamed over the target, so a
+// reader sees either the old or the new bytes. Makes the folder when missing.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+}  // namespace vireko

@@ -1,6 +1,6 @@
 #include "core/engine/ImageProbe.h"
 
-#include "core/model/UserDefaults.h"
+#include "core/model/AtomicFile.h"
 
 #include <QFile>
 #include <mutex>
@@ -105,7 +105,7 @@ bool saveJPEG(VImage image, const QString& path)
     image.write_to_buffer(".jpg", &buffer, &length, VImage::option()->set("Q", 80)->set("strip", true));
     const QByteArray bytes(static_cast<const char*>(buffer), qsizetype(length));
     g_free(buffer);
-    return writeFileAtomically(path, bytes);
+    return writeAtomically(path, bytes);
 }
 
 }  // namespace

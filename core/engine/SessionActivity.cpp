@@ -1,21 +1,15 @@
 #include "core/engine/SessionActivity.h"
 
+#include "core/engine/FileSystem.h"
 #include "core/model/Session.h"
 
 namespace vireko {
-
-namespace {
-
-// 0001-01-01 00:00:00 UTC: earlier than any time a session can have.
-constexpr Date distantPast(-63114076800.0);
-
-}  // namespace
 
 void ActivityTracker::touch(const QString& sessionID, Date at)
 {
     if (sessionID == Session::unsortedID() || Session::isFolderID(sessionID)) return;
     const auto it = lastActive_.find(sessionID);
-    const Date recorded = it == lastActive_.end() ? distantPast : it->second;
+    const Date recorded = it == lastActive_.end() ? fs::distantPast : it->second;
     if (at > recorded) lastActive_.insert_or_assign(sessionID, at);
 }
 

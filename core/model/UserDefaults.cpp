@@ -1,5 +1,7 @@
 #include "core/model/UserDefaults.h"
 
+#include "core/model/AtomicFile.h"
+
 #include "core/model/Json.h"
 #include "core/model/Log.h"
 #include "core/model/VirekoPaths.h"
@@ -221,56 +223,7 @@ std::mutex& storeLock()
     return lock;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
 }  // namespace
-
-bool writeFileAtomically(const QString& path, const QByteArray& bytes)
-{
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    if (!QDir().mkpath(folder)) return false;
-    // A fresh name opened exclusively, with the usual mode of a new file (the umask applies).
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-        temporary = QFile::encodeName(folder + u"/."_s + info.fileName() + u'.' +
-                                      QString::number(QRandomGenerator::global()->generate64(), 36));
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) == 0;
-    if (!ok) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        errno = error;
-        return false;
-    }
-    // The rename itself lasts only once the folder is synced.
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
-}
 
 QString UserDefaults::standardPath()
 {
@@ -360,7 +313,7 @@ bool UserDefaults::update(const DefaultsDictionary& values, const QStringList& r
         dictionary.erase(key);
     if (dictionary == before) return true;
     const QByteArray bytes = QJsonDocument(*encodeDictionary(dictionary)).toJson(QJsonDocument::Indented);
-    if (writeFileAtomically(path_, bytes)) return true;
+    if (writeAtomically(path_, bytes)) return true;
     Log::write(Log::Category::app, Log::Level::error, u"user defaults not saved: %1"_s,
                {Log::pub(QString::fromLocal8Bit(strerror(errno)))});
     return false;

@@ -93,8 +93,5 @@ private:
     QString path_;
 };
 
-// Writes a file atomically: a temporary file in the same folder, synced, then renamed over the target, so a
-// reader sees either the old or the new bytes. Makes the folder when missing.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 }  // namespace vireko

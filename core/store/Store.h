@@ -6,7 +6,7 @@
 #include "core/model/Date.h"
 #include "core/model/Session.h"
 #include "core/model/ShelfItem.h"
-#include "core/store/AtomicFile.h"
+#include "core/model/AtomicFile.h"
 #include "core/store/HiddenRecord.h"
 #include "core/store/Snapshot.h"
 

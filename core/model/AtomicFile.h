@@ -13,7 +13,7 @@ struct WriteError {
     qint64 code = 0;
 };
 
-// Writes `bytes` to a temporary file in the target's folder, syncs it, renames it over `path` and syncs
+// Writes `bytes` to a temporary file in the target's folder (made when missing), syncs it, renames it over `path` and syncs
 // the folder. On failure the target is untouched, the temporary is gone and `error` says why. `mode` is
 // the new file's permission bits before the umask.
 bool writeAtomically(const QString& path, const QByteArray& bytes, WriteError* error = nullptr,

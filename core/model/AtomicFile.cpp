@@ -1,4 +1,4 @@
-#include "core/store/AtomicFile.h"
+#include "core/model/AtomicFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -44,6 +44,9 @@ bool writeAll(int fd, const QByteArray& bytes)
 bool writeAtomically(const QString& path, const QByteArray& bytes, WriteError* error, mode_t mode)
 {
     const QString folder = QFileInfo(path).absolutePath();
+    // A missing folder is made first, so callers need not care whether this is the first file in it;
+    // when it cannot be made, opening the temporary below says why.
+    QDir().mkpath(folder);
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {

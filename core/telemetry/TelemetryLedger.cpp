@@ -1,14 +1,10 @@
 #include "core/telemetry/TelemetryLedger.h"
 
+#include "core/model/AtomicFile.h"
 #include "core/model/Json.h"
 #include "core/model/Log.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,74 +18,6 @@ namespace vireko {
 namespace {
 
 constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
-
-QString systemError(const char* what, int code)
-{
-    return QString::fromLatin1(what) + u": "_s + QString::fromLocal8Bit(std::strerror(code));
-}
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
-// A temporary file beside the target, flushed to disk and renamed over it, so a crash leaves either the old
-// file or the new one.
-bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error)
-{
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    errno = 0;
-    if (!QDir().mkpath(folder)) {
-        *error = systemError("could not create its folder", errno != 0 ? errno : EACCES);
-        return false;
-    }
-    QByteArray temporary = QFile::encodeName(folder + u"/."_s + info.fileName() + u".XXXXXX"_s);
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        *error = systemError("could not create a temporary file", errno);
-        return false;
-    }
-    const auto fail = [&](const char* what) {
-        const int code = errno;
-        ::close(fd);
-        ::unlink(temporary.constData());
-        *error = systemError(what, code);
-        return false;
-    };
-    if (!writeAll(fd, bytes)) return fail("could not write");
-    if (::fsync(fd) != 0) return fail("could not flush to disk");
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(temporary.constData());
-        *error = systemError("could not write", code);
-        return false;
-    }
-    if (::rename(temporary.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
-        const int code = errno;
-        ::unlink(temporary.constData());
-        *error = systemError("could not replace the file", code);
-        return false;
-    }
-    // The rename itself reaches the disk with the folder; a folder that cannot be synced is no failure.
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
 
 bool isScreenshot(const ShelfItem& item)
 {
@@ -226,9 +154,10 @@ TelemetryLedger TelemetryLedger::load(const QString& path)
 
 bool TelemetryLedger::save(const QString& path, QString* error) const
 {
-    QString reason;
-    const bool saved = writeAtomically(path, toJson(), &reason);
-    if (!saved && error) *error = reason;
+    WriteError failure;
+    // The ledger says when the user used the program: only the user may read it.
+    const bool saved = writeAtomically(path, toJson(), &failure, 0600);
+    if (!saved && error) *error = QString::fromLocal8Bit(std::strerror(static_cast<int>(failure.code)));
     return saved;
 }
 

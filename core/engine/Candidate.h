@@ -36,6 +36,10 @@ struct Candidate {
     struct Base64 {
         QByteArray text;  // base64 as it stands in the transcript, decoded only when ingested
         QString fileExtension;
+
+        // The bytes of `text` in the standard alphabet with its padding; empty when the text is not that.
+        QByteArray decoded() const { return decode(text); }
+        static QByteArray decode(const QByteArray& text);
     };
     using Payload = std::variant<File, Bytes, Base64, ArtifactInfo>;
 

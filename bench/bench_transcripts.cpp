@@ -1,0 +1,272 @@
+// Throughput of a full transcript read through the set, tailer and parser, next to simdjson merely parsing
+// the same lines, over a generated corpus of session and sub-agent transcripts of at least 500 MB.
+#include "core/engine/TranscriptParser.h"
+#include "core/engine/TranscriptSet.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+using namespace vireko;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 corpusTarget = 520ll << 20;
+constexpr int runs = 3;
+
+// Every stored offset is 0: each transcript is read whole, not only its tail.
+class FromTheStart : public TranscriptSet::Storage {
+public:
+    std::optional<quint64> offset(const QString&) const override { return 0; }
+    void setOffset(quint64, const QString&) override {}
+};
+
+class Corpus {
+public:
+    explicit Corpus(std::mt19937_64& random) : random_(random)
+    {
+        // One long run of base64 of random bytes behind a PNG signature; images are slices of it.
+        QByteArray bytes(6 << 20, Qt::Uninitialized);
+        for (char& c : bytes)
+            c = char(random_());
+        bytes.replace(0, 8, "\x89PNG\r\n\x1a\n");
+        base64_ = bytes.toBase64();
+    }
+
+    // One session: prompts, assistant text, tool calls and their results, images of 100 KB to 5 MB.
+    QByteArray session(const QString& id, qint64 size, bool sidechain)
+    {
+        QByteArray out;
+        int turn = 0;
+        while (out.size() < size) {
+            ++turn;
+            const QByteArray prompt = "p" + QByteArray::number(turn);
+            const QByteArray common = R"("cwd":"/home/dev/project","sessionId":")" + id.toUtf8() +
+                                      R"(","version":"2.0.14","gitBranch":"main","isSidechain":)" +
+                                      (sidechain ? "true" : "false");
+            const auto stamp = [&] {
+                ++second_;
+                return QByteArray(R"("timestamp":"2025-06-01T)") + two(second_ / 3600 % 24) + ':' +
+                       two(second_ / 60 % 60) + ':' + two(second_ % 60) + R"(.123Z")";
+            };
+            out += R"({"parentUuid":null,)" + common +
+                   R"(,"type":"user","message":{"role":"user","content":")" + text(200 + random_() % 800) +
+                   R"("},"uuid":"u)" + QByteArray::number(turn) + R"(",)" + stamp() + R"(,"promptId":")" +
+                   prompt + "\"}\n";
+            out += R"({"type":"file-history-snapshot","messageId":"m)" + QByteArray::number(turn) +
+                   R"(","snapshot":{"trackedFileBackups":{}},"isSnapshotUpdate":false})" + "\n";
+            const int steps = 3 + int(random_() % 20);
+            for (int step = 0; step < steps && out.size() < size; ++step) {
+                const QByteArray call = "toolu_" + QByteArray::number(turn) + '_' + QByteArray::number(step);
+                out += R"({"parentUuid":"x",)" + common +
+                       R"(,"message":{"role":"assistant","content":[{"type":"text","text":")" +
+                       text(100 + random_() % 2000) + R"("}]},"type":"assistant",)" + stamp() + "}\n";
+                const unsigned kind = unsigned(random_() % 1000);
+                if (kind < 8) {
+                    // A Read of an image: the base64 comes back in the message and again in toolUseResult.
+                    const QByteArray image = imageBase64();
+                    out += R"({"parentUuid":"x",)" + common +
+                           R"(,"message":{"role":"assistant","content":[{"type":"tool_use","id":")" + call +
+                           R"(","name":"Read","input":{"file_path":"/home/dev/project/shots/)" + call +
+                           R"(.png"}}]},"type":"assistant",)" + stamp() + "}\n";
+                    out +=
+                        R"({"parentUuid":"x",)" + common +
+                        R"(,"type":"user","message":{"role":"user","content":[{"tool_use_id":")" + call +
+                        R"(","type":"tool_result","content":[{"type":"image","source":{"type":"base64","data":")" +
+                        image + R"(","media_type":"image/png"}}]}]},)" + stamp() +
+                        R"(,"toolUseResult":{"type":"image","file":{"base64":")" + image +
+                        R"(","type":"image/png","originalSize":)" + QByteArray::number(image.size() / 4 * 3) +
+                        R"(}},"promptId":")" + prompt + "\"}\n";
+                } else if (kind < 300) {
+                    // A source file read as text, carried twice as well.
+                    const QByteArray source = text(1000 + random_() % 12000);
+                    out += R"({"parentUuid":"x",)" + common +
+                           R"(,"message":{"role":"assistant","content":[{"type":"tool_use","id":")" + call +
+                           R"(","name":"Read","input":{"file_path":"/home/dev/project/src/)" + call +
+                           R"(.ts"}}]},"type":"assistant",)" + stamp() + "}\n";
+                    out +=
+                        R"({"parentUuid":"x",)" + common +
+                        R"(,"type":"user","message":{"role":"user","content":[{"tool_use_id":")" + call +
+                        R"(","type":"tool_result","content":")" + source + R"("}]},)" + stamp() +
+                        R"(,"toolUseResult":{"type":"text","file":{"filePath":"/home/dev/project/src/x.ts","content":")" +
+                        source + R"("}},"promptId":")" + prompt + "\"}\n";
+                } else if (kind < 850) {
+                    // A shell command and its text output, carried twice as well.
+                    const QByteArray output = text(200 + random_() % 6000);
+                    out +=
+                        R"({"parentUuid":"x",)" + common +
+                        R"(,"message":{"role":"assistant","content":[{"type":"tool_use","id":")" + call +
+                        R"(","name":"Bash","input":{"command":"npm test","description":"Run the tests"}}]},"type":"assistant",)" +
+                        stamp() + "}\n";
+                    out += R"({"parentUuid":"x",)" + common +
+                           R"(,"type":"user","message":{"role":"user","content":[{"tool_use_id":")" + call +
+                           R"(","type":"tool_result","content":")" + output + R"(","is_error":false}]},)" +
+                           stamp() + R"(,"toolUseResult":{"stdout":")" + output +
+                           R"(","stderr":"","interrupted":false,"isImage":false},"promptId":")" + prompt +
+                           "\"}\n";
+                } else {
+                    // A file written whole.
+                    out += R"({"parentUuid":"x",)" + common +
+                           R"(,"message":{"role":"assistant","content":[{"type":"tool_use","id":")" + call +
+                           R"(","name":"Write","input":{"file_path":"/home/dev/project/src/)" + call +
+                           R"(.ts","content":")" + text(1000 + random_() % 15000) +
+                           R"("}}]},"type":"assistant",)" + stamp() + "}\n";
+                    out += R"({"parentUuid":"x",)" + common +
+                           R"(,"type":"user","message":{"role":"user","content":[{"tool_use_id":")" + call +
+                           R"(","type":"tool_result","content":"File created successfully"}]},)" + stamp() +
+                           R"(,"toolUseResult":{"type":"create","filePath":"/home/dev/project/src/x.ts"}})" +
+                           "\n";
+                }
+            }
+            if (turn % 5 == 1)
+                out += R"({"type":"ai-title","aiTitle":"Work on the project","sessionId":")" + id.toUtf8() +
+                       "\"}\n";
+        }
+        return out;
+    }
+
+private:
+    static QByteArray two(qint64 n) { return QByteArray::number(n).rightJustified(2, '0'); }
+
+    // Prose with the escapes JSON text carries.
+    QByteArray text(qint64 length)
+    {
+        static const QByteArray words[] = {"the ",  "build ", "passes ", "now ",  "and ",        "fixes ",
+                                           "line ", "\\n",    "of ",     "code ", "\\\"ok\\\" ", "tests "};
+        QByteArray out;
+        out.reserve(length + 16);
+        while (out.size() < length)
+            out += words[random_() % std::size(words)];
+        return out;
+    }
+
+    // 100 KB to 5 MB of image, spread evenly on a log scale.
+    QByteArray imageBase64()
+    {
+        const double bytes = 100e3 * std::pow(50.0, double(random_() % 1000) / 1000.0);
+        const qsizetype length = qsizetype(bytes * 4 / 3) / 4 * 4;
+        const qsizetype start = qsizetype(random_() % quint64(base64_.size() - length)) / 4 * 4;
+        return base64_.mid(start, length);
+    }
+
+    std::mt19937_64& random_;
+    QByteArray base64_;
+    qint64 second_ = 0;
+};
+
+double seconds(auto start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main()
+{
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "cannot make a temporary folder\n");
+        return 1;
+    }
+    const QString projects = dir.path() + u"/projects"_s;
+
+    // The corpus: sessions in a few projects, each with some sub-agent transcripts.
+    std::mt19937_64 random(20250601);
+    Corpus corpus(random);
+    QStringList paths;
+    qint64 total = 0;
+    for (int n = 0; total < corpusTarget; ++n) {
+        const QString slug = u"-home-dev-project%1"_s.arg(n % 4);
+        const QString session = u"%1-5b7d-4c2a-9e1f-0a1b2c3d4e5f"_s.arg(n, 8, 16, QChar(u'0'));
+        const bool sub = n % 3 == 2;
+        const QString path = sub ? u"%1/%2/%3/subagents/agent-%4.jsonl"_s.arg(projects, slug, session).arg(n)
+                                 : u"%1/%2/%3.jsonl"_s.arg(projects, slug, session);
+        const QByteArray content = corpus.session(session, sub ? 4 << 20 : 12 << 20, sub);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+            std::fprintf(stderr, "cannot write the corpus\n");
+            return 1;
+        }
+        paths.append(path);
+        total += content.size();
+    }
+    const double megabytes = double(total) / 1e6;
+
+    // A full read through the set, its tailers and the parser, from the page cache.
+    FromTheStart store;
+    double best = 1e9;
+    qint64 candidates = 0, prompts = 0, titles = 0, batches = 0;
+    for (int run = 0; run < runs; ++run) {
+        TranscriptSet set(QUrl::fromLocalFile(projects), store);
+        candidates = prompts = titles = batches = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (const QString& path : paths)
+            set.read(path, Date::now(), [&](const TranscriptBatch& batch) {
+                ++batches;
+                candidates += batch.candidates.size();
+                prompts += batch.prompts.size();
+                titles += batch.titles.size();
+            });
+        best = std::min(best, seconds(start));
+    }
+    const double tailed = megabytes / best;
+
+    // simdjson merely parsing the same lines (the DOM parser validates and builds each whole), with the
+    // files already in memory.
+    std::vector<simdjson::padded_string> files;
+    qint64 lines = 0;
+    for (const QString& path : paths) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        files.emplace_back(bytes.constData(), size_t(bytes.size()));
+    }
+    simdjson::dom::parser parser;
+    double bestParse = 1e9;
+    qint64 parsed = 0;
+    for (int run = 0; run < runs; ++run) {
+        lines = parsed = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (const simdjson::padded_string& file : files) {
+            const char* data = file.data();
+            const char* end = data + file.size();
+            while (data < end) {
+                const char* feed = static_cast<const char*>(std::memchr(data, '\n', size_t(end - data)));
+                const size_t length = size_t((feed ? feed : end) - data);
+                if (length > 0) {
+                    ++lines;
+                    simdjson::dom::element element;
+                    if (!parser.parse(data, length, false).get(element)) ++parsed;
+                }
+                data += length + 1;
+            }
+        }
+        bestParse = std::min(bestParse, seconds(start));
+    }
+    const double bare = megabytes / bestParse;
+
+    std::printf("corpus: %lld transcripts, %.1f MB, %lld lines (%lld parse), generated in %s\n",
+                (long long)paths.size(), megabytes, (long long)lines, (long long)parsed,
+                qPrintable(QDir::tempPath()));
+    std::printf(
+        "full read through set, tailer and parser: %8.1f MB/s  (%lld batches, %lld candidates, "
+        "%lld prompts, %lld titles)\n",
+        tailed, (long long)batches, (long long)candidates, (long long)prompts, (long long)titles);
+    std::printf("simdjson DOM parse of the same lines:     %8.1f MB/s\n", bare);
+    std::printf("ratio: %.2f of the bare parse (target at least 0.50), best of %d runs each\n", tailed / bare,
+                runs);
+    return 0;
+}

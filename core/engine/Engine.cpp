@@ -1,0 +1,631 @@
+#include "core/engine/Engine.h"
+
+#include "core/engine/ChromeScreenshots.h"
+#include "core/engine/FileSystem.h"
+#include "core/engine/FolderIdentity.h"
+#include "core/engine/TranscriptTailer.h"
+#include "core/model/Log.h"
+#include "core/model/VirekoPaths.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace vireko {
+
+namespace {
+
+// The transcript set keeps its read offsets in the store.
+class StoreOffsets final : public TranscriptSet::Storage {
+public:
+    explicit StoreOffsets(Store& store) : store_(store) {}
+    std::optional<quint64> offset(const QString& path) const override
+    {
+        const auto it = store_.offsets().constFind(path);
+        if (it == store_.offsets().constEnd()) return std::nullopt;
+        return *it;
+    }
+    void setOffset(quint64 offset, const QString& path) override { store_.setOffset(offset, path); }
+
+private:
+    Store& store_;
+};
+
+bool isInsideList(const QString& path, const QStringList& folders)
+{
+    for (const QString& folder : folders)
+        if (path == folder || path.startsWith(folder + u'/')) return true;
+    return false;
+}
+
+}  // namespace
+
+Engine::Engine(Config config, std::shared_ptr<WorkQueue> queue, Executor deliver, Clock now)
+    : queue_(std::move(queue)),
+      deliver_(std::move(deliver)),
+      now_(std::move(now)),
+      config_(std::move(config)),
+      folderRoots_(config_.folderRoots()),
+      scanner_(config_.paths.scratchRoot, config_.extraExtensions),
+      alive_(std::make_shared<bool>(true))
+{
+    if (!deliver_) deliver_ = [](std::function<void()> work) { work(); };
+    store_ = std::make_unique<Store>(config_.paths.supportDir, now_, queue_.get(), 2.0, 5.0);
+    ingest_ = std::make_unique<Ingest>(*store_, makeFilter(), config_.retentionDays, now_);
+    ingest_->folderRoots = folderRoots_;
+    ingest_->versionsShown = config_.versionsShown;
+    offsets_ = std::make_unique<StoreOffsets>(*store_);
+    transcripts_ = std::make_unique<TranscriptSet>(QUrl::fromLocalFile(config_.paths.projectsRoot()),
+                                                   *offsets_, firstReadChunk);
+    scheduleSettle = [this](double delay, std::function<void()> work) { after(delay, std::move(work)); };
+}
+
+Engine::~Engine()
+{
+    // Work already running finishes first; everything queued later finds the engine gone.
+    // Everything that schedules work of its own on the queue (the store's saves, the watchers) goes on it.
+    queue_->sync([this] {
+        *alive_ = false;
+        for (WorkQueue::Id id : timers_)
+            queue_->cancel(id);
+        timers_.clear();
+        if (retentionTimer_) queue_->cancel(retentionTimer_);
+        watchers_.clear();
+        folderWatchers_.clear();
+        transcripts_.reset();
+        ingest_.reset();
+        offsets_.reset();
+        store_.reset();
+    });
+}
+
+ItemFilter Engine::makeFilter() const
+{
+    return ItemFilter(config_.ignoreGlobs, std::nullopt, config_.fileKinds, config_.extraExtensions,
+                      config_.outsideProjectOnly);
+}
+
+void Engine::post(std::function<void()> work)
+{
+    queue_->post([alive = alive_, work = std::move(work)] {
+        if (*alive) work();
+    });
+}
+
+void Engine::after(double seconds, std::function<void()> work)
+{
+    // The id is known only after scheduling; the task removes it from the pending set when it runs.
+    auto id = std::make_shared<WorkQueue::Id>(0);
+    *id = queue_->after(seconds, [this, alive = alive_, id, work = std::move(work)] {
+        if (!*alive) return;
+        timers_.erase(*id);
+        work();
+    });
+    if (queue_->isCurrent())
+        timers_.insert(*id);
+    else
+        post([this, id] { timers_.insert(*id); });
+}
+
+// ---- Lifecycle
+
+void Engine::start(bool watch)
+{
+    post([this] { initialPass(); });
+    post([this] {
+        for (const QString& folder : folderRoots_)
+            scanFolder(folder);
+        pruneFolderItems(std::nullopt);
+        publish();
+    });
+    if (!watch) return;
+    post([this] {
+        watching_ = true;
+        syncFolderWatchers();
+    });
+    post([this] {
+        const VirekoPaths& paths = config_.paths;
+        watchers_.push_back(
+            makeWatcher(paths.scratchRoot, DirectoryWatcher::Scope::scratchRoot(), 0.25, true));
+        watchers_.push_back(
+            makeWatcher(paths.projectsRoot(), DirectoryWatcher::Scope::projectsRoot(), 0.25, true));
+        watchers_.push_back(
+            makeWatcher(paths.chromeRoot, DirectoryWatcher::Scope::screenshotRoot(), 1.0, false));
+        watchedPaths_ = {canonicalURL(paths.scratchRoot), canonicalURL(paths.projectsRoot()),
+                         canonicalURL(paths.chromeRoot)};
+        retentionTimer_ = queue_->every(sweepPeriod, [this, alive = alive_] {
+            if (!*alive || stopped_) return;
+            sweepRetention();
+            schedulePublish();
+        });
+    });
+}
+
+std::unique_ptr<DirectoryWatcher> Engine::makeWatcher(const QString& root,
+                                                      const DirectoryWatcher::Scope& scope, double latency,
+                                                      bool noDefer)
+{
+    DirectoryWatcher::Options options;
+    options.scope = scope;
+    auto watcher = std::make_unique<DirectoryWatcher>(
+        QStringList{canonicalURL(root)}, latency, noDefer, queue_.get(),
+        [this, alive = alive_, root](const QStringList& paths, const std::vector<std::uint32_t>& flags) {
+            if (*alive) rootEvents(root, paths, flags);
+        },
+        options);
+    watcher->start();
+    return watcher;
+}
+
+void Engine::stop()
+{
+    queue_->sync([this] {
+        stopped_ = true;
+        onSnapshot = nullptr;
+        onClaudeFound = nullptr;
+        for (auto& watcher : watchers_)
+            watcher->stop();
+        watchers_.clear();
+        for (auto& [folder, watcher] : folderWatchers_)
+            watcher->stop();
+        folderWatchers_.clear();
+        if (retentionTimer_) queue_->cancel(retentionTimer_);
+        retentionTimer_ = 0;
+        watching_ = false;
+        store_->flush();
+    });
+}
+
+void Engine::update(Config config)
+{
+    post([this, config = std::move(config)]() mutable { applyConfig(std::move(config)); });
+}
+
+void Engine::applyConfig(Config config)
+{
+    if (stopped_) return;
+    const QSet<QString> oldRoots(folderRoots_.begin(), folderRoots_.end());
+    config.paths = config_.paths;
+    config_ = std::move(config);
+    folderRoots_ = config_.folderRoots();
+    ingest_->filter = makeFilter();
+    ingest_->folderRoots = folderRoots_;
+    scanner_ = ScratchpadScanner(config_.paths.scratchRoot, config_.extraExtensions);
+    ingest_->retentionDays = config_.retentionDays;
+    ingest_->versionsShown = config_.versionsShown;
+    store_->trimVersions(std::max<qint64>(config_.versionsShown - 1, 0));
+    sweepRetention();
+    ingest_->regroupFolderItems();
+    if (watching_) syncFolderWatchers();
+    for (const QString& folder : folderRoots_)
+        if (!oldRoots.contains(folder)) scanFolder(folder);
+    publish();
+}
+
+// ---- Commands and publishing
+
+void Engine::enqueue(std::function<void()> body)
+{
+    post([this, body = std::move(body)] {
+        if (stopped_) return;
+        body();
+        schedulePublish();
+    });
+}
+
+void Engine::hide(const QStringList& ids)
+{
+    enqueue([this, ids] {
+        for (const QString& id : ids)
+            store_->hide(id);
+    });
+}
+
+void Engine::unhide(const QStringList& ids)
+{
+    enqueue([this, ids] {
+        for (const QString& id : ids)
+            store_->unhide(id);
+    });
+}
+
+void Engine::deleteItems(const QStringList& ids)
+{
+    enqueue([this, ids] { store_->deleteItems(ids); });
+}
+
+void Engine::deleteAll(const std::set<QString>& sparing)
+{
+    enqueue([this, sparing] { store_->deleteAll(sparing); });
+}
+
+void Engine::markSeen(const QStringList& ids)
+{
+    enqueue([this, ids] { store_->markSeen(ids, now_()); });
+}
+
+void Engine::schedulePublish()
+{
+    if (publishScheduled_) return;
+    publishScheduled_ = true;
+    after(publishDelay, [this] {
+        publishScheduled_ = false;
+        publish();
+    });
+}
+
+void Engine::publish()
+{
+    if (stopped_ || !onSnapshot) return;
+    const std::pair<qint64, qint64> mark{store_->revision(), config_.maxItems};
+    if (published_ == mark) return;
+    published_ = mark;
+    Snapshot snapshot = store_->snapshot(config_.maxItems);
+    deliver_([handler = onSnapshot, snapshot = std::move(snapshot)] { handler(snapshot); });
+}
+
+void Engine::checkClaudeFound()
+{
+    const auto info = fs::info(config_.paths.projectsRoot(), true);
+    const bool found = info && info->isDirectory;
+    if (claudeFound_ == found) return;
+    if (!onClaudeFound) return;
+    claudeFound_ = found;
+    deliver_([handler = onClaudeFound, found] { handler(found); });
+}
+
+// ---- Passes
+
+void Engine::initialPass()
+{
+    checkClaudeFound();
+    sweepRetention();
+    store_->trimVersions(std::max<qint64>(config_.versionsShown - 1, 0));
+    readTitles();
+    ingest_->regroupFolderItems();
+    for (const QString& path : transcripts_->recent(config_.recentWindow, now_()))
+        transcripts_->read(path, now_(), [this](const TranscriptBatch& batch) { ingestBatch(batch); });
+    for (const ScratchFile& file : scanner_.files())
+        ingestFile({file.path, Source::scratchpad, file.sessionID, file.slug, false}, true);
+    for (const QString& path :
+         ChromeScreenshots::files(config_.paths.chromeRoot, config_.recentWindow, now_()))
+        ingestFile({path, Source::chrome, std::nullopt, std::nullopt, false}, true);
+    store_->setNeedsSave();
+    publish();
+}
+
+void Engine::readTitles()
+{
+    const Date since = store_->previousRunAt().value_or(fs::distantPast);
+    const QList<Session> sessions = store_->sessions().values();
+    for (const Session& session : sessions) {
+        if (!session.slug || session.id == Session::unsortedID()) continue;
+        const QString path = transcripts_->path(*session.slug, session.id);
+        const bool untitled = !session.agentName && !session.customTitle && !session.aiTitle;
+        const auto info = fs::info(path, true);
+        if (!info || !info->modified) continue;
+        const Date modified = *info->modified;
+        const auto checked = store_->titleChecks().constFind(session.id);
+        const bool checkedAtThisDate = checked != store_->titleChecks().constEnd() && *checked == modified;
+        if (!(modified > since || (untitled && !checkedAtThisDate))) continue;
+        ++titleTailReads_;
+        for (const SessionTitle& title : TranscriptTailer::titles(QUrl::fromLocalFile(path), titleTailBytes))
+            ingest_->noteTitle(title, std::nullopt);
+        if (untitled) store_->setTitleChecked(session.id, modified);
+    }
+    ingest_->backfillFirstPrompts();
+}
+
+// ---- Events
+
+void Engine::rootEvents(const QString& root, const QStringList& paths,
+                        const std::vector<std::uint32_t>& flags)
+{
+    if (stopped_) return;
+    if (root == config_.paths.projectsRoot()) checkClaudeFound();
+    for (std::uint32_t f : flags)
+        if (DirectoryWatcher::mustRescan(f)) {
+            scheduleRescan(root);
+            break;
+        }
+    handle(paths);
+}
+
+void Engine::handle(const QStringList& paths)
+{
+    if (stopped_) return;
+    QStringList scratchpads;
+    QStringList transcripts;
+    QStringList vanished;
+    bool folderTouched = false;
+    for (const QString& path : paths) {
+        if (auto pad = scanner_.scratchpad(path)) {
+            if (!scratchpads.contains(*pad)) scratchpads.append(*pad);
+        } else if (transcripts_->owns(path)) {
+            if (!transcripts.contains(path)) transcripts.append(path);
+        } else if (ChromeScreenshots::matches(path)) {
+            // Only screenshot folders of this user's are read; anyone may create one in the shared folder.
+            if (!ChromeScreenshots::folderIsTrusted(fs::parentPath(path))) continue;
+            if (pendingChrome_.contains(path)) continue;
+            pendingChrome_.insert(path);
+            after(config_.chromeHold, [this, path] { endChromeHold(path); });
+        } else if (std::any_of(folderRoots_.begin(), folderRoots_.end(),
+                               [&](const QString& root) { return ItemFilter::isInside(path, root); })) {
+            ingestFile({path, Source::folder, std::nullopt, std::nullopt, true}, false);
+            if (!fs::exists(path)) vanished.append(canonicalURL(path));
+            folderTouched = true;
+        }
+    }
+    if (!vanished.isEmpty())
+        scheduleSettle(settleDelayBase, [this, vanished] {
+            if (stopped_) return;
+            if (pruneFolderItems(vanished)) schedulePublish();
+        });
+    if (!folderTouched && scratchpads.isEmpty() && transcripts.isEmpty()) return;
+    for (const QString& path : transcripts)
+        transcripts_->read(path, now_(), [this](const TranscriptBatch& batch) { ingestBatch(batch); });
+    for (const QString& pad : scratchpads) {
+        const QList<ScratchFile> files = scanner_.files(pad);
+        if (!files.isEmpty()) {
+            const QString transcript = transcripts_->path(files.first().slug, files.first().sessionID);
+            if (!transcripts_->isOpen(transcript) && fs::exists(transcript))
+                transcripts_->read(transcript, now_(),
+                                   [this](const TranscriptBatch& batch) { ingestBatch(batch); });
+        }
+        for (const ScratchFile& file : files)
+            ingestFile({file.path, Source::scratchpad, file.sessionID, file.slug, false}, false);
+    }
+    schedulePublish();
+}
+
+// ---- One file
+
+std::optional<Engine::Stamp> Engine::readStamp(const QString& path) const
+{
+    const auto info = fs::info(path);
+    if (!info || !info->isRegular) return std::nullopt;
+    return Stamp{info->size, info->modified.value_or(now_())};
+}
+
+bool Engine::hasFolderItem(const QString& path) const
+{
+    for (const ShelfItem& item : store_->itemsAtSourcePath(VirekoPaths::canonicalPath(path)))
+        if (item.sourceKinds.contains(Source::folder)) return true;
+    return false;
+}
+
+bool Engine::shouldRetry(Source source, const QString& path) const
+{
+    if (source != Source::folder || folderRejected_.contains(path)) return false;
+    const QString canonical = VirekoPaths::canonicalPath(path);
+    if (store_->deletedPaths().contains(canonical)) return false;
+    return !hasFolderItem(path);
+}
+
+std::optional<Date> Engine::arrivalDate(const QString& path, Date modified) const
+{
+    // Linux keeps no "date added"; the birth time of the file in its folder stands for it.
+    const auto info = fs::info(path);
+    if (!info || !info->created || *info->created <= modified) return std::nullopt;
+    return info->created;
+}
+
+void Engine::ingestFile(const FileJob& job, bool skipIfIngested)
+{
+    if (fs::lastComponent(job.path).startsWith(u'.')) return;
+    const auto stamp = readStamp(job.path);
+    if (!stamp) {
+        stamps_.remove(job.path);
+        folderRejected_.remove(job.path);
+        return;
+    }
+    if (auto known = stamps_.constFind(job.path);
+        known != stamps_.constEnd() && *known == *stamp && !shouldRetry(job.source, job.path))
+        return;
+    if (skipIfIngested && store_->hasIngested(VirekoPaths::canonicalPath(job.path), stamp->modified)) {
+        stamps_.insert(job.path, *stamp);
+        return;
+    }
+    if (settling_.contains(job.path)) return;
+    if (now_() - stamp->modified < settleDelayBase) {
+        settling_.insert(job.path, *stamp);
+        scheduleSettle(settleDelayBase, [this, job] { recheck(job, 1); });
+        return;
+    }
+    ingestNow(job, *stamp);
+}
+
+void Engine::ingestNow(const FileJob& job, const Stamp& stamp)
+{
+    stamps_.insert(job.path, stamp);
+    Candidate candidate;
+    candidate.source = job.source;
+    candidate.payload = Candidate::File{QUrl::fromLocalFile(job.path)};
+    candidate.sessionID = job.sessionID;
+    candidate.slug = job.slug;
+    candidate.createdAt = stamp.modified;
+    if (job.noteArrival) candidate.arrivedAt = arrivalDate(job.path, stamp.modified);
+    report(ingest_->ingest(candidate), job.path);
+    if (job.source == Source::folder) {
+        if (hasFolderItem(job.path))
+            folderRejected_.remove(job.path);
+        else
+            folderRejected_.insert(job.path);
+    }
+}
+
+double Engine::settleDelay(int attempt)
+{
+    if (attempt < 6) return settleDelayBase;
+    return std::min(5.0, settleDelayBase * std::pow(2.0, attempt - 5));
+}
+
+void Engine::recheck(const FileJob& job, int attempt)
+{
+    if (stopped_) return;
+    const auto pending = settling_.constFind(job.path);
+    if (pending == settling_.constEnd()) return;
+    const Stamp before = *pending;
+    const auto current = readStamp(job.path);
+    if (!current) {
+        settling_.remove(job.path);
+        return;
+    }
+    if (*current != before) {
+        settling_.insert(job.path, *current);
+        const int next = attempt + 1;
+        scheduleSettle(settleDelay(next), [this, job, next] { recheck(job, next); });
+        return;
+    }
+    settling_.remove(job.path);
+    const auto known = stamps_.constFind(job.path);
+    if (!(known != stamps_.constEnd() && *known == *current && !shouldRetry(job.source, job.path)))
+        ingestNow(job, *current);
+    schedulePublish();
+}
+
+void Engine::endChromeHold(const QString& path)
+{
+    if (stopped_) return;
+    pendingChrome_.remove(path);
+    ingestFile({path, Source::chrome, std::nullopt, std::nullopt, false}, false);
+    schedulePublish();
+}
+
+// ---- Watched folders
+
+void Engine::syncFolderWatchers()
+{
+    for (auto it = folderWatchers_.begin(); it != folderWatchers_.end();) {
+        if (!folderRoots_.contains(it->first)) {
+            it->second->stop();
+            it = folderWatchers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const QString& folder : folderRoots_) {
+        if (folderWatchers_.contains(folder)) continue;
+        folderWatchers_[folder] = makeWatcher(folder, DirectoryWatcher::Scope::everything(), 0.25, true);
+    }
+}
+
+void Engine::scanFolder(const QString& folder)
+{
+    const Date cutoff = now_() - config_.recentWindow;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const auto info = fs::info(path);
+        if (!info || !info->isRegular) continue;
+        if (info->modified.value_or(fs::distantPast) < cutoff) continue;
+        ingestFile({path, Source::folder, std::nullopt, std::nullopt, false}, true);
+    }
+}
+
+bool Engine::pruneFolderItems(const std::optional<QStringList>& under)
+{
+    bool removed = false;
+    const QList<ShelfItem> items = store_->items().values();
+    for (const ShelfItem& item : items) {
+        if (!FolderIdentity::isFolderOnly(item) || !item.sourcePath) continue;
+        const QString& path = *item.sourcePath;
+        if (under && !isInsideList(path, *under)) continue;
+        const auto root = WatchedFolder::root(path, folderRoots_);
+        if (!root || !fs::exists(*root) || fs::exists(path)) continue;
+        stamps_.remove(path);
+        store_->remove(item.id);
+        removed = true;
+    }
+    return removed;
+}
+
+QString Engine::canonicalURL(const QString& path)
+{
+    QString existing = path;
+    QStringList missing;
+    while (!fs::exists(existing) && existing.count(u'/') >= 2) {
+        missing.prepend(fs::lastComponent(existing));
+        existing = fs::parentPath(existing);
+    }
+    QString result = VirekoPaths::canonicalPath(existing);
+    for (const QString& component : missing)
+        result = fs::join(result, component);
+    return result;
+}
+
+// ---- Rescans
+
+void Engine::scheduleRescan(const QString& root)
+{
+    const bool first = pendingRescans_.empty();
+    pendingRescans_.insert(root);
+    if (first) after(rescanWait, [this] { runRescans(); });
+}
+
+void Engine::runRescans()
+{
+    if (stopped_) return;
+    const std::set<QString> roots = std::move(pendingRescans_);
+    pendingRescans_.clear();
+    for (const QString& root : roots)
+        rescan(root);
+}
+
+void Engine::rescan(const QString& root)
+{
+    ++rescans_;
+    QStringList paths;
+    if (root == config_.paths.scratchRoot) {
+        for (const ScratchFile& file : scanner_.files()) {
+            const QString folder = VirekoPaths::canonicalPath(fs::parentPath(file.path));
+            if (!paths.contains(folder)) paths.append(folder);
+        }
+    } else if (root == config_.paths.projectsRoot()) {
+        paths = transcripts_->recent(config_.recentWindow, now_());
+    } else if (root == config_.paths.chromeRoot) {
+        paths = ChromeScreenshots::files(root, config_.recentWindow, now_());
+    } else if (folderRoots_.contains(root)) {
+        scanFolder(root);
+        pruneFolderItems(std::nullopt);
+        schedulePublish();
+    }
+    Log::write(Log::Category::ingest, Log::Level::info, u"events dropped, rescanning %1 paths"_s,
+               {Log::pub(paths.size())});
+    handle(paths);
+}
+
+// ---- Transcripts, reports, retention
+
+void Engine::ingestBatch(const TranscriptBatch& batch)
+{
+    if (batch.isEmpty()) return;
+    for (const Ingest::Outcome& outcome : ingest_->apply(batch))
+        report(outcome, u"transcript"_s);
+}
+
+void Engine::report(const Ingest::Outcome& outcome, const QString& place)
+{
+    using Kind = Ingest::Outcome::Kind;
+    if (outcome.kind == Kind::added)
+        Log::write(Log::Category::ingest, Log::Level::info, u"added %1 from %2"_s,
+                   {Log::pub(outcome.text), Log::priv(place)});
+    else if (outcome.kind == Kind::rejected)
+        Log::write(Log::Category::ingest, Log::Level::debug, u"skipped %1: %2"_s,
+                   {Log::priv(place), Log::pub(outcome.text)});
+}
+
+void Engine::sweepRetention()
+{
+    store_->purge(Ingest::cutoff(config_.retentionDays, now_()));
+    transcripts_->prune(config_.recentWindow, waitingTranscripts, now_());
+    if (stamps_.size() > stampsLimit) {
+        stamps_.clear();
+        folderRejected_.clear();
+    }
+}
+
+}  // namespace vireko

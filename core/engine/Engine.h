@@ -1,0 +1,159 @@
+// The capture engine: owns the store, ingest, the scanners, the transcript set and the watchers, and runs
+// all of their work on one serial queue, publishing coalesced snapshots to the application.
+#pragma once
+
+#include "core/engine/DirectoryWatcher.h"
+#include "core/engine/EngineConfig.h"
+#include "core/engine/Ingest.h"
+#include "core/engine/ScratchpadScanner.h"
+#include "core/engine/TranscriptSet.h"
+#include "core/engine/WorkQueue.h"
+#include "core/store/Store.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace vireko {
+
+class Engine {
+public:
+    using Config = EngineConfig;
+    using Clock = std::function<Date()>;
+    // Runs a callback where the caller wants it (the application passes its GUI thread).
+    using Executor = std::function<void(std::function<void()>)>;
+    using SnapshotHandler = std::function<void(const Snapshot&)>;
+    using FoundHandler = std::function<void(bool)>;
+
+    static constexpr double settleDelayBase = 0.3;
+    static constexpr double publishDelay = 0.05;
+    static constexpr double sweepPeriod = 3600.0;
+    static constexpr qsizetype stampsLimit = 5000;
+    static constexpr double waitingTranscripts = 86400.0;
+    static constexpr qint64 titleTailBytes = 262144;
+    static constexpr qint64 firstReadChunk = 4194304;
+
+    // Loads the store on the calling thread; nothing is queued until start().
+    Engine(Config config, std::shared_ptr<WorkQueue> queue, Executor deliver, Clock now = &Date::now);
+    ~Engine();  // waits for work running on the queue; queued work then does nothing
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Set before start(), from the thread that owns the engine.
+    SnapshotHandler onSnapshot;
+    FoundHandler onClaudeFound;
+
+    void start(bool watch);
+    // Synchronous: drops the callbacks, stops watchers and the sweep, writes the store.
+    void stop();
+    void update(Config config);
+
+    void hide(const QStringList& ids);
+    void unhide(const QStringList& ids);
+    void deleteItems(const QStringList& ids);
+    void deleteAll(const std::set<QString>& sparing);
+    void markSeen(const QStringList& ids);
+
+    WorkQueue& queue() const { return *queue_; }
+    // Only on the queue.
+    Store& store() { return *store_; }
+    Ingest& ingest() { return *ingest_; }
+    const Config& config() const { return config_; }
+    qint64 rescans() const { return rescans_; }
+    qint64 titleTailReads() const { return titleTailReads_; }
+
+    static double settleDelay(int attempt);
+    // Links of the existing part resolved, missing trailing folders kept.
+    static QString canonicalURL(const QString& path);
+
+    // Replaceable inside the core, for tests of the settle timing.
+    std::function<void(double, std::function<void()>)> scheduleSettle;
+    double rescanWait = 1.2;
+
+private:
+    struct Stamp {
+        qint64 size;
+        Date modified;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct FileJob {
+        QString path;
+        Source source;
+        std::optional<QString> sessionID;
+        std::optional<QString> slug;
+        bool noteArrival;
+    };
+
+    // Work on the queue that does nothing once the engine is gone or stopped.
+    void post(std::function<void()> work);
+    void after(double seconds, std::function<void()> work);
+
+    void publish();
+    void schedulePublish();
+    void checkClaudeFound();
+    void enqueue(std::function<void()> body);
+    void applyConfig(Config config);
+    ItemFilter makeFilter() const;
+
+    void initialPass();
+    void readTitles();
+    void rootEvents(const QString& root, const QStringList& paths, const std::vector<std::uint32_t>& flags);
+    void handle(const QStringList& paths);
+    void ingestFile(const FileJob& job, bool skipIfIngested);
+    void ingestNow(const FileJob& job, const Stamp& stamp);
+    std::optional<Stamp> readStamp(const QString& path) const;
+    bool shouldRetry(Source source, const QString& path) const;
+    bool hasFolderItem(const QString& path) const;
+    void recheck(const FileJob& job, int attempt);
+    std::optional<Date> arrivalDate(const QString& path, Date modified) const;
+    void endChromeHold(const QString& path);
+    void scanFolder(const QString& folder);
+    bool pruneFolderItems(const std::optional<QStringList>& under);
+    void syncFolderWatchers();
+    void scheduleRescan(const QString& root);
+    void runRescans();
+    void rescan(const QString& root);
+    void ingestBatch(const TranscriptBatch& batch);
+    void report(const Ingest::Outcome& outcome, const QString& place);
+    void sweepRetention();
+    std::unique_ptr<DirectoryWatcher> makeWatcher(const QString& root, const DirectoryWatcher::Scope& scope,
+                                                  double latency, bool noDefer);
+
+    std::shared_ptr<WorkQueue> queue_;
+    Executor deliver_;
+    Clock now_;
+    Config config_;
+    QStringList folderRoots_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<Ingest> ingest_;
+    std::unique_ptr<TranscriptSet::Storage> offsets_;
+    ScratchpadScanner scanner_;
+    std::unique_ptr<TranscriptSet> transcripts_;
+    std::shared_ptr<bool> alive_;  // read and cleared on the queue only
+
+    qint64 titleTailReads_ = 0;
+    qint64 rescans_ = 0;
+    std::set<QString> pendingRescans_;
+    std::vector<std::unique_ptr<DirectoryWatcher>> watchers_;
+    QStringList watchedPaths_;
+    QHash<QString, Stamp> stamps_;
+    QSet<QString> pendingChrome_;
+    QHash<QString, Stamp> settling_;
+    bool publishScheduled_ = false;
+    std::optional<std::pair<qint64, qint64>> published_;
+    std::optional<bool> claudeFound_;
+    WorkQueue::Id retentionTimer_ = 0;
+    std::map<QString, std::unique_ptr<DirectoryWatcher>> folderWatchers_;
+    bool watching_ = false;
+    bool stopped_ = false;
+    QSet<QString> folderRejected_;
+    std::set<WorkQueue::Id> timers_;  // delayed work still pending, cancelled when the engine goes
+};
+
+}  // namespace vireko

@@ -126,16 +126,18 @@ void Engine::start(bool watch)
         watching_ = true;
         syncFolderWatchers();
     });
-    post([this] {
-        const VirekoPaths& paths = config_.paths;
-        watchers_.push_back(
-            makeWatcher(paths.scratchRoot, DirectoryWatcher::Scope::scratchRoot(), 0.25, true));
-        watchers_.push_back(
-            makeWatcher(paths.projectsRoot(), DirectoryWatcher::Scope::projectsRoot(), 0.25, true));
-        watchers_.push_back(
-            makeWatcher(paths.chromeRoot, DirectoryWatcher::Scope::screenshotRoot(), 1.0, false));
-        watchedPaths_ = {canonicalURL(paths.scratchRoot), canonicalURL(paths.projectsRoot()),
-                         canonicalURL(paths.chromeRoot)};
+    // The root watchers start here, on the calling thread, so that nothing written from now on is missed;
+    // their events reach the queue behind the work queued above.
+    const VirekoPaths& paths = config_.paths;
+    auto roots = std::make_shared<std::vector<std::unique_ptr<DirectoryWatcher>>>();
+    roots->push_back(makeWatcher(paths.scratchRoot, DirectoryWatcher::Scope::scratchRoot(), 0.25, true));
+    roots->push_back(makeWatcher(paths.projectsRoot(), DirectoryWatcher::Scope::projectsRoot(), 0.25, true));
+    roots->push_back(makeWatcher(paths.chromeRoot, DirectoryWatcher::Scope::screenshotRoot(), 1.0, false));
+    const QStringList watched{canonicalURL(paths.scratchRoot), canonicalURL(paths.projectsRoot()),
+                              canonicalURL(paths.chromeRoot)};
+    post([this, roots, watched] {
+        watchers_ = std::move(*roots);
+        watchedPaths_ = watched;
         retentionTimer_ = queue_->every(sweepPeriod, [this, alive = alive_] {
             if (!*alive || stopped_) return;
             sweepRetention();
@@ -320,6 +322,11 @@ void Engine::readTitles()
 }
 
 // ---- Events
+
+void Engine::deliverEvents(const QString& root, const QStringList& paths, const std::vector<std::uint32_t>& flags)
+{
+    post([this, root, paths, flags] { rootEvents(root, paths, flags); });
+}
 
 void Engine::rootEvents(const QString& root, const QStringList& paths,
                         const std::vector<std::uint32_t>& flags)

@@ -68,6 +68,9 @@ public:
     qint64 rescans() const { return rescans_; }
     qint64 titleTailReads() const { return titleTailReads_; }
 
+    // What a watcher of `root` hands over; tests call it to stand in for the file-system service.
+    void deliverEvents(const QString& root, const QStringList& paths, const std::vector<std::uint32_t>& flags);
+
     static double settleDelay(int attempt);
     // Links of the existing part resolved, missing trailing folders kept.
     static QString canonicalURL(const QString& path);

@@ -1,0 +1,55 @@
+// A temporary agent home laid out like the agent's, and an engine on it whose deliveries tests can wait for.
+#pragma once
+
+#include "core/engine/Engine.h"
+
+#include <QTemporaryDir>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace vireko::test {
+
+struct AgentHome {
+    AgentHome();
+    QTemporaryDir dir;
+    QString root, claude, projects, scratch, support, chrome, watched;
+
+    EngineConfig config() const;
+    // <scratch>/<slug>/<session>/scratchpad
+    QString scratchpad(const QString& slug, const QString& session) const;
+    QString transcript(const QString& slug, const QString& session) const;
+};
+
+class Deliveries {
+public:
+    void snapshot(const Snapshot& s);
+    void found(bool f);
+    // Waits until `test` holds for the newest snapshot (or `timeout` seconds pass).
+    bool waitFor(const std::function<bool(const Snapshot&)>& test, double timeout = 10.0);
+    int snapshotCount();
+    std::optional<Snapshot> latest();
+    std::vector<bool> founds();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Snapshot> snapshots_;
+    std::vector<bool> founds_;
+};
+
+// An engine whose callbacks run on its queue and land in `deliveries`.
+std::unique_ptr<Engine> makeEngine(const EngineConfig& config, std::shared_ptr<WorkQueue> queue,
+                                   Deliveries& deliveries, Engine::Clock now = &Date::now);
+
+const ShelfItem* findItem(const Snapshot& snapshot, const std::function<bool(const ShelfItem&)>& test);
+
+// Transcript lines.
+QByteArray promptLine(const QString& session, const QString& promptID, const QString& text, Date at,
+                      const QString& cwd);
+QByteArray imageResultLine(const QString& session, const QString& toolID, const QByteArray& png, Date at,
+                           const QString& cwd);
+
+}  // namespace vireko::test

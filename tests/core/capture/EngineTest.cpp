@@ -1,0 +1,400 @@
+// The capture engine end to end on real folders laid out like the agent's: settling, transcripts, screenshot
+// holds, watched folders, rescans, coalesced publishing, stopping and restarting.
+#include "core/engine/Engine.h"
+#include "core/model/Log.h"
+#include "tests/core/capture/EngineHarness.h"
+#include "tests/support/TestImages.h"
+#include "tests/support/TestRegistry.h"
+#include "tests/support/TestSupport.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+using namespace vireko;
+using namespace vireko::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Counts the engine's "added" lines while alive.
+class AddedLog {
+public:
+    AddedLog()
+    {
+        Log::setSink([this](Log::Category category, Log::Level, const QString& message) {
+            if (category != Log::Category::ingest) return;
+            std::lock_guard lock(mutex_);
+            lines_.append(message);
+        });
+    }
+    ~AddedLog() { Log::setSink({}); }
+    int count(const QString& prefix)
+    {
+        std::lock_guard lock(mutex_);
+        int n = 0;
+        for (const QString& line : lines_)
+            n += line.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+
+private:
+    std::mutex mutex_;
+    QStringList lines_;
+};
+
+void setModified(const QString& path, Date at)
+{
+    timespec times[2];
+    const double unix = at.unixSeconds();
+    times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(unix);
+    times[0].tv_nsec = times[1].tv_nsec = static_cast<long>((unix - std::floor(unix)) * 1e9);
+    utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
+
+Date modifiedOf(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return Date::fromUnix(static_cast<double>(st.st_mtim.tv_sec) +
+                          static_cast<double>(st.st_mtim.tv_nsec) / 1e9);
+}
+
+}  // namespace
+
+class EngineTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void imageWrittenInStepsSettlesIntoOneItem()
+    {
+        AgentHome home;
+        AddedLog log;
+        Deliveries out;
+        auto engine = makeEngine(home.config(), std::make_shared<ThreadQueue>(), out);
+        engine->start(true);
+        engine->queue().sync([] {});  // the first passes and the watchers are in place
+
+        const QString pad = home.scratchpad(u"-w-app"_s, u"s1"_s);
+        QDir().mkpath(pad);
+        const QByteArray png = makePng(64, 64, 7);
+        const QString path = pad + u"/chart.png"_s;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (int part = 0; part < 4; ++part) {
+                file.write(png.mid(part * png.size() / 4, png.size() / 4 + 1));
+                file.flush();
+                QThread::msleep(60);
+            }
+            file.write(png.mid(4 * (png.size() / 4 + 1)));
+        }
+        const Date last = modifiedOf(path);
+        QVERIFY(out.waitFor([](const Snapshot& s) { return s.items.size() == 1; }));
+        const auto snapshot = *out.latest();
+        QCOMPARE(snapshot.items.first().createdAt, last);
+        QCOMPARE(snapshot.items.first().sessionID, u"s1"_s);
+        QCOMPARE(snapshot.items.first().width, qint64(64));
+        QCOMPARE(log.count(u"added "_s), 1);
+        engine->stop();
+    }
+
+    void transcriptImageLandsInItsSessionAndPrompt()
+    {
+        AgentHome home;
+        Deliveries out;
+        auto engine = makeEngine(home.config(), std::make_shared<ThreadQueue>(), out);
+        engine->start(true);
+        engine->queue().sync([] {});  // the first passes and the watchers are in place
+        const Date now = Date::now();
+        const QString transcript = home.transcript(u"-work-app"_s, u"sess-a"_s);
+        writeFile(transcript,
+                  promptLine(u"sess-a"_s, u"p1"_s, u"draw a chart"_s, now - 5, u"/work/app"_s) +
+                      imageResultLine(u"sess-a"_s, u"t1"_s, makePng(48, 40, 3), now - 2, u"/work/app"_s));
+        QVERIFY(out.waitFor([](const Snapshot& s) { return s.items.size() == 1; }));
+        const auto snapshot = *out.latest();
+        const ShelfItem& item = snapshot.items.first();
+        QCOMPARE(item.sessionID, u"sess-a"_s);
+        QCOMPARE(item.promptID, u"p1"_s);
+        QCOMPARE(item.captureID, u"t1#0"_s);
+        QCOMPARE(item.sourceKinds, SourceSet{Source::transcript});
+        QCOMPARE(snapshot.prompts.size(), 1);
+        QCOMPARE(snapshot.prompts.first().text, u"draw a chart"_s);
+        engine->stop();
+    }
+
+    void screenshotReportedThriceIsTakenOnceAfterTheHold()
+    {
+        AgentHome home;
+        AddedLog log;
+        Deliveries out;
+        auto config = home.config();
+        config.chromeHold = 0.4;
+        auto queue = std::make_shared<ThreadQueue>();
+        auto engine = makeEngine(config, queue, out);
+        engine->start(false);
+        engine->queue().sync([] {});
+        const QString folder = home.chrome + u"/claude-chrome-screenshots-9"_s;
+        QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        const QString shot = folder + u"/screenshot-1.jpg"_s;
+        writeFile(shot, makePng(64, 64, 11));  // the bytes are a PNG; only the name says jpg
+        const double start = monotonicSeconds();
+        for (int i = 0; i < 3; ++i) {
+            engine->deliverEvents(home.chrome, {shot}, {0x1000});
+            QThread::msleep(50);
+        }
+        QVERIFY(out.waitFor([](const Snapshot& s) { return s.items.size() == 1; }));
+        QVERIFY(monotonicSeconds() - start >= 0.4);
+        QThread::msleep(600);
+        QCOMPARE(log.count(u"added "_s), 1);
+        QCOMPARE(out.latest()->items.first().sourceKinds, SourceSet{Source::chrome});
+
+        // A screenshot folder anybody may write to is not read.
+        const QString planted = home.chrome + u"/claude-chrome-screenshots-x"_s;
+        QDir().mkpath(planted);
+        ::chmod(QFile::encodeName(planted).constData(), 0777);
+        writeFile(planted + u"/screenshot-2.jpg"_s, makePng(64, 64, 12));
+        engine->deliverEvents(home.chrome, {planted + u"/screenshot-2.jpg"_s}, {0x100});
+        QThread::msleep(700);
+        queue->sync([] {});
+        QCOMPARE(out.latest()->items.size(), 1);
+        engine->stop();
+    }
+
+    void deletedWatchedFileDisappears()
+    {
+        AgentHome home;
+        Deliveries out;
+        auto engine = makeEngine(home.config(), std::make_shared<ThreadQueue>(), out);
+        engine->start(true);
+        engine->queue().sync([] {});  // the first passes and the watchers are in place
+        const QString file = home.watched + u"/photo.png"_s;
+        writeFile(file, makePng(80, 60, 5));
+        QVERIFY(out.waitFor([](const Snapshot& s) { return s.items.size() == 1; }));
+        const ShelfItem item = out.latest()->items.first();
+        QCOMPARE(item.sessionID, Session::folderID(home.watched));
+        QCOMPARE(item.title, u"photo.png"_s);
+        const double removedAt = monotonicSeconds();
+        QVERIFY(QFile::remove(file));
+        QVERIFY(out.waitFor([](const Snapshot& s) { return s.items.isEmpty(); }));
+        QVERIFY(monotonicSeconds() - removedAt >= 0.3);
+        engine->stop();
+    }
+
+    void newSessionReadsItsTranscriptFirst()
+    {
+        AgentHome home;
+        Deliveries out;
+        auto queue = std::make_shared<ThreadQueue>();
+        auto engine = makeEngine(home.config(), queue, out);
+        engine->start(false);
+        engine->queue().sync([] {});
+        const Date now = Date::now();
+        // The transcript exists but no event told the engine about it.
+        writeFile(home.transcript(u"-work-site"_s, u"s9"_s),
+                  promptLine(u"s9"_s, u"p9"_s, u"make a logo"_s, now - 30, u"/work/site"_s));
+        const QString pad = home.scratchpad(u"-work-site"_s, u"s9"_s);
+        writeFile(pad + u"/logo.png"_s, makePng(64, 64, 21));
+        setModified(pad + u"/logo.png"_s, now - 1);
+        engine->deliverEvents(home.scratch, {pad + u"/logo.png"_s}, {0x100});
+        QVERIFY(out.waitFor([](const Snapshot& s) { return s.items.size() == 1; }));
+        const auto snapshot = *out.latest();
+        QCOMPARE(snapshot.items.first().promptID, u"p9"_s);  // the prompt was known before the image
+        const auto session = std::find_if(snapshot.sessions.begin(), snapshot.sessions.end(),
+                                          [](const Session& s) { return s.id == u"s9"_s; });
+        QVERIFY(session != snapshot.sessions.end());
+        QCOMPARE(session->cwd, u"/work/site"_s);
+        engine->stop();
+    }
+
+    void droppedEventsLeadToOneRescan()
+    {
+        AgentHome home;
+        AddedLog log;
+        Deliveries out;
+        auto queue = std::make_shared<ThreadQueue>();
+        auto engine = makeEngine(home.config(), queue, out);
+        engine->rescanWait = 0.3;
+        engine->start(false);
+        engine->queue().sync([] {});
+        const Date now = Date::now();
+        const QString transcript = home.transcript(u"-w-x"_s, u"r1"_s);
+        writeFile(transcript, promptLine(u"r1"_s, u"p1"_s, u"hello"_s, now - 3, u"/w/x"_s) +
+                                  imageResultLine(u"r1"_s, u"t1"_s, makePng(40, 40, 31), now - 2, u"/w/x"_s));
+        for (int i = 0; i < 4; ++i)
+            engine->deliverEvents(home.projects, {}, {0x2});
+        QVERIFY(out.waitFor([](const Snapshot& s) { return s.items.size() == 1; }));
+        QThread::msleep(500);
+        qint64 rescans = 0;
+        queue->sync([&] { rescans = engine->rescans(); });
+        QCOMPARE(rescans, 1);
+        QCOMPARE(log.count(u"events dropped, rescanning 1 paths"_s), 1);
+        engine->stop();
+    }
+
+    void commandsWithinThePublishDelayGiveOneSnapshot()
+    {
+        AgentHome home;
+        Deliveries out;
+        auto queue = std::make_shared<VirtualQueue>();
+        auto engine = makeEngine(home.config(), queue, out);
+        writeFile(home.watched + u"/a.png"_s, makePng(64, 64, 41));
+        writeFile(home.watched + u"/b.png"_s, makePng(64, 64, 42));
+        setModified(home.watched + u"/a.png"_s, Date::now() - 5);
+        setModified(home.watched + u"/b.png"_s, Date::now() - 5);
+        engine->start(false);
+        queue->runUntilIdle();
+        QCOMPARE(out.latest()->items.size(), 2);
+        const int before = out.snapshotCount();
+        const QString a = out.latest()->items[0].id;
+        const QString b = out.latest()->items[1].id;
+        engine->markSeen({a});
+        queue->advance(0.02);
+        engine->hide({b});
+        queue->advance(0.02);
+        QCOMPARE(out.snapshotCount(), before);
+        queue->advance(0.05);
+        QCOMPARE(out.snapshotCount(), before + 1);
+        QCOMPARE(out.latest()->items.size(), 1);
+        QVERIFY(!out.latest()->items.first().isUnread());
+        QCOMPARE(out.latest()->hidden.size(), 1);
+        // A configuration change of the limit alone publishes although the store did not change.
+        auto smaller = engine->config();
+        smaller.maxItems = 1;
+        engine->update(smaller);
+        queue->runUntilIdle();
+        QCOMPARE(out.snapshotCount(), before + 2);
+
+        engine->stop();
+        engine->unhide({b});
+        queue->advance(1.0);
+        QCOMPARE(out.snapshotCount(), before + 2);  // nothing after stop()
+    }
+
+    void settleBacksOffWhileAFileKeepsChanging()
+    {
+        AgentHome home;
+        Deliveries out;
+        auto queue = std::make_shared<VirtualQueue>();
+        auto engine = makeEngine(home.config(), queue, out);
+        std::vector<double> delays;
+        std::function<void()> pending;
+        engine->scheduleSettle = [&](double delay, std::function<void()> work) {
+            delays.push_back(delay);
+            pending = std::move(work);
+        };
+        engine->start(false);
+        queue->runUntilIdle();
+        const QString file = home.watched + u"/growing.png"_s;
+        QByteArray bytes = makePng(64, 64, 51);
+        writeFile(file, bytes);
+        engine->deliverEvents(home.watched, {file}, {0x100});
+        queue->runUntilIdle();
+        for (int step = 0; step < 11; ++step) {
+            QVERIFY(pending);
+            bytes.append('x');  // still being written
+            writeFile(file, bytes);
+            auto run = std::move(pending);
+            pending = nullptr;
+            run();
+            queue->runUntilIdle();
+        }
+        const std::vector<double> expected{0.3, 0.3, 0.3, 0.3, 0.3, 0.6, 1.2, 2.4, 4.8, 5.0, 5.0, 5.0};
+        QCOMPARE(delays, expected);
+        QVERIFY(out.latest()->items.isEmpty());
+        // Once it stops changing it is taken at the next look.
+        auto run = std::move(pending);
+        run();
+        queue->advance(0.1);
+        QCOMPARE(out.latest()->items.size(), 1);
+        engine->stop();
+    }
+
+    void hourlySweepPurgesOldItems()
+    {
+        AgentHome home;
+        Deliveries out;
+        auto queue = std::make_shared<VirtualQueue>();
+        double extra = 0;
+        auto config = home.config();
+        config.retentionDays = 1;
+        auto engine = makeEngine(config, queue, out, [&] { return Date::now() + extra; });
+        writeFile(home.watched + u"/old.png"_s, makePng(64, 64, 61));
+        setModified(home.watched + u"/old.png"_s, Date::now() - 5);
+        engine->start(true);
+        queue->runUntilIdle();
+        QCOMPARE(out.latest()->items.size(), 1);
+        extra = 2 * 86400.0;
+        queue->advance(3599);
+        QCOMPARE(out.latest()->items.size(), 1);
+        queue->advance(2);
+        QVERIFY(out.latest()->items.isEmpty());
+        engine->stop();
+    }
+
+    void restartFindsEverythingWithoutIngestingTwice()
+    {
+        AgentHome home;
+        const Date now = Date::now();
+        writeFile(home.transcript(u"-w-r"_s, u"rs"_s),
+                  promptLine(u"rs"_s, u"p1"_s, u"first"_s, now - 20, u"/w/r"_s) +
+                      imageResultLine(u"rs"_s, u"t1"_s, makePng(50, 50, 71), now - 10, u"/w/r"_s));
+        const QString pad = home.scratchpad(u"-w-r"_s, u"rs"_s);
+        writeFile(pad + u"/plot.png"_s, makePng(64, 64, 72));
+        setModified(pad + u"/plot.png"_s, now - 8);
+        writeFile(home.watched + u"/w.png"_s, makePng(64, 64, 73));
+        setModified(home.watched + u"/w.png"_s, now - 8);
+
+        QList<ShelfItem> first;
+        {
+            AddedLog log;
+            Deliveries out;
+            auto queue = std::make_shared<VirtualQueue>();
+            auto engine = makeEngine(home.config(), queue, out);
+            engine->start(false);
+            queue->runUntilIdle();
+            first = out.latest()->items;
+            QCOMPARE(first.size(), 3);
+            QCOMPARE(log.count(u"added "_s), 3);
+            engine->stop();
+        }
+        AddedLog log;
+        Deliveries out;
+        auto queue = std::make_shared<VirtualQueue>();
+        auto engine = makeEngine(home.config(), queue, out);
+        engine->start(false);
+        queue->runUntilIdle();
+        QCOMPARE(log.count(u"added "_s), 0);
+        QCOMPARE(out.latest()->items.size(), 3);
+        for (qsizetype i = 0; i < first.size(); ++i)
+            QCOMPARE(out.latest()->items[i].id, first[i].id);
+        engine->stop();
+    }
+
+    void projectsFolderReport()
+    {
+        AgentHome home;
+        QDir(home.projects).removeRecursively();
+        Deliveries out;
+        auto queue = std::make_shared<VirtualQueue>();
+        auto engine = makeEngine(home.config(), queue, out);
+        engine->start(false);
+        queue->runUntilIdle();
+        QCOMPARE(out.founds(), std::vector<bool>{false});
+        QDir().mkpath(home.projects);
+        engine->deliverEvents(home.projects, {home.projects}, {0x100});
+        engine->deliverEvents(home.projects, {home.projects}, {0x100});
+        queue->runUntilIdle();
+        QCOMPARE(out.founds(), (std::vector<bool>{false, true}));
+        engine->stop();
+    }
+};
+
+VIREKO_TEST(EngineTest)
+#include "EngineTest.moc"

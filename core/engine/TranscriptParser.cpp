@@ -4,8 +4,10 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 using namespace Qt::StringLiterals;
@@ -22,11 +24,8 @@ static_assert(TranscriptParser::padding >= simdjson::SIMDJSON_PADDING);
 constexpr std::string_view imagePattern = R"("type":"image")";
 constexpr std::string_view userPattern = R"("type":"user")";
 constexpr std::string_view toolUsePattern = R"("tool_use")";
-// In the order of SessionTitle::allKinds.
-constexpr std::string_view titlePatterns[] = {R"("type":"agent-name")", R"("type":"custom-title")",
-                                              R"("type":"ai-title")"};
-constexpr std::string_view titleTypes[] = {"agent-name", "custom-title", "ai-title"};
-constexpr std::string_view titleTextKeys[] = {"agentName", "customTitle", "aiTitle"};
+constexpr auto& titleTypes = SessionTitle::rawValues;
+constexpr auto& titleTextKeys = SessionTitle::textKeys;
 
 // Texts the agent or its tools put in the user's place; a user line beginning so is not a prompt.
 constexpr std::string_view notPromptPrefixes[] = {"<local-command",       "<command-",
@@ -42,6 +41,18 @@ constexpr size_t keptCapacity = size_t(64) << 20;
 bool contains(QByteArrayView line, std::string_view pattern)
 {
     return memmem(line.data(), size_t(line.size()), pattern.data(), pattern.size()) != nullptr;
+}
+
+// `"type":"`, a title kind's raw value and a closing quotation mark, in the order of SessionTitle::allKinds.
+const std::array<std::string, 3>& titlePatterns()
+{
+    static const std::array<std::string, 3> patterns = [] {
+        std::array<std::string, 3> built;
+        for (size_t k = 0; k < built.size(); ++k)
+            built[k] = std::string(R"("type":")") + std::string(titleTypes[k]) + '"';
+        return built;
+    }();
+    return patterns;
 }
 
 struct LineParser {
@@ -584,7 +595,7 @@ bool TranscriptParser::mayContainImage(QByteArrayView line)
 
 bool TranscriptParser::mayBeTitle(QByteArrayView line)
 {
-    for (std::string_view pattern : titlePatterns)
+    for (const std::string& pattern : titlePatterns())
         if (contains(line, pattern)) return true;
     return false;
 }

@@ -300,6 +300,14 @@ private Q_SLOTS:
         QCOMPARE(batches.size(), 1);
         QCOMPARE(batches[0].titles.size(), 1);
         QCOMPARE(batches[0].titles[0].text, u"Renamed"_s);
+
+        // The unfinished line the window began inside is read whole once finished, with what follows.
+        QCOMPARE(tailer.offset(), 200000u);
+        const QByteArray image = toolResult(u"s1"_s, u"t1"_s, {"QUJD"});
+        append(transcript(), "\n" + image + '\n');
+        const TranscriptBatch next = joined(readAll(tailer));
+        QCOMPARE(next.candidates.size(), 1);
+        QCOMPARE(tailer.offset(), quint64(300001 + image.size() + 1));
     }
 
     void readPairing()

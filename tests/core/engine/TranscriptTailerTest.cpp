@@ -7,6 +7,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -401,6 +402,12 @@ private Q_SLOTS:
                  (SessionSighting{u"s2"_s, u"p1"_s, u"/b"_s, std::nullopt,
                                   Date::fromUnix(lineTime(0, 0) - 3600), batch.fileCreated}));
         QCOMPARE(batch.titles, (QList<SessionTitle>{{u"s4"_s, SessionTitle::Kind::ai, u"Title"_s, u"p1"_s}}));
+        // The file's creation time, where the file system records one.
+        const QDateTime born = QFileInfo(transcript()).birthTime();
+        if (born.isValid()) {
+            QVERIFY(batch.fileCreated);
+            QVERIFY(std::abs(*batch.fileCreated - Date::fromDateTime(born)) < 0.01);
+        }
     }
 
     void mergedSightingKeepsTheLaterTime()

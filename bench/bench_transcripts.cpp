@@ -73,61 +73,44 @@ public:
                 out += R"({"parentUuid":"x",)" + common +
                        R"(,"message":{"role":"assistant","content":[{"type":"text","text":")" +
                        text(100 + random_() % 2000) + R"("}]},"type":"assistant",)" + stamp() + "}\n";
+                const auto callLine = [&](const QByteArray& name, const QByteArray& input) {
+                    out += R"({"parentUuid":"x",)" + common +
+                           R"(,"message":{"role":"assistant","content":[{"type":"tool_use","id":")" + call +
+                           R"(","name":")" + name + R"(","input":)" + input + R"(}]},"type":"assistant",)" +
+                           stamp() + "}\n";
+                };
+                // Tool results come back in the message and again, whole, in toolUseResult.
+                const auto resultLine = [&](const QByteArray& content, const QByteArray& toolUseResult) {
+                    out += R"({"parentUuid":"x",)" + common +
+                           R"(,"type":"user","message":{"role":"user","content":[{"tool_use_id":")" + call +
+                           R"(","type":"tool_result","content":)" + content + "}]}," + stamp() +
+                           R"(,"toolUseResult":)" + toolUseResult + R"(,"promptId":")" + prompt + "\"}\n";
+                };
                 const unsigned kind = unsigned(random_() % 1000);
                 if (kind < 8) {
-                    // A Read of an image: the base64 comes back in the message and again in toolUseResult.
                     const QByteArray image = imageBase64();
-                    out += R"({"parentUuid":"x",)" + common +
-                           R"(,"message":{"role":"assistant","content":[{"type":"tool_use","id":")" + call +
-                           R"(","name":"Read","input":{"file_path":"/home/dev/project/shots/)" + call +
-                           R"(.png"}}]},"type":"assistant",)" + stamp() + "}\n";
-                    out +=
-                        R"({"parentUuid":"x",)" + common +
-                        R"(,"type":"user","message":{"role":"user","content":[{"tool_use_id":")" + call +
-                        R"(","type":"tool_result","content":[{"type":"image","source":{"type":"base64","data":")" +
-                        image + R"(","media_type":"image/png"}}]}]},)" + stamp() +
-                        R"(,"toolUseResult":{"type":"image","file":{"base64":")" + image +
-                        R"(","type":"image/png","originalSize":)" + QByteArray::number(image.size() / 4 * 3) +
-                        R"(}},"promptId":")" + prompt + "\"}\n";
+                    callLine("Read", R"({"file_path":"/home/dev/project/shots/)" + call + R"(.png"})");
+                    resultLine(R"([{"type":"image","source":{"type":"base64","data":")" + image +
+                                   R"(","media_type":"image/png"}}])",
+                               R"({"type":"image","file":{"base64":")" + image + R"(","type":"image/png"}})");
                 } else if (kind < 300) {
-                    // A source file read as text, carried twice as well.
                     const QByteArray source = text(1000 + random_() % 12000);
-                    out += R"({"parentUuid":"x",)" + common +
-                           R"(,"message":{"role":"assistant","content":[{"type":"tool_use","id":")" + call +
-                           R"(","name":"Read","input":{"file_path":"/home/dev/project/src/)" + call +
-                           R"(.ts"}}]},"type":"assistant",)" + stamp() + "}\n";
-                    out +=
-                        R"({"parentUuid":"x",)" + common +
-                        R"(,"type":"user","message":{"role":"user","content":[{"tool_use_id":")" + call +
-                        R"(","type":"tool_result","content":")" + source + R"("}]},)" + stamp() +
-                        R"(,"toolUseResult":{"type":"text","file":{"filePath":"/home/dev/project/src/x.ts","content":")" +
-                        source + R"("}},"promptId":")" + prompt + "\"}\n";
+                    callLine("Read", R"({"file_path":"/home/dev/project/src/)" + call + R"(.ts"})");
+                    resultLine(
+                        '"' + source + '"',
+                        R"({"type":"text","file":{"filePath":"/home/dev/project/src/x.ts","content":")" +
+                            source + R"("}})");
                 } else if (kind < 850) {
-                    // A shell command and its text output, carried twice as well.
                     const QByteArray output = text(200 + random_() % 6000);
-                    out +=
-                        R"({"parentUuid":"x",)" + common +
-                        R"(,"message":{"role":"assistant","content":[{"type":"tool_use","id":")" + call +
-                        R"(","name":"Bash","input":{"command":"npm test","description":"Run the tests"}}]},"type":"assistant",)" +
-                        stamp() + "}\n";
-                    out += R"({"parentUuid":"x",)" + common +
-                           R"(,"type":"user","message":{"role":"user","content":[{"tool_use_id":")" + call +
-                           R"(","type":"tool_result","content":")" + output + R"(","is_error":false}]},)" +
-                           stamp() + R"(,"toolUseResult":{"stdout":")" + output +
-                           R"(","stderr":"","interrupted":false,"isImage":false},"promptId":")" + prompt +
-                           "\"}\n";
+                    callLine("Bash", R"({"command":"npm test","description":"Run the tests"})");
+                    resultLine(
+                        '"' + output + '"',
+                        R"({"stdout":")" + output + R"(","stderr":"","interrupted":false,"isImage":false})");
                 } else {
-                    // A file written whole.
-                    out += R"({"parentUuid":"x",)" + common +
-                           R"(,"message":{"role":"assistant","content":[{"type":"tool_use","id":")" + call +
-                           R"(","name":"Write","input":{"file_path":"/home/dev/project/src/)" + call +
-                           R"(.ts","content":")" + text(1000 + random_() % 15000) +
-                           R"("}}]},"type":"assistant",)" + stamp() + "}\n";
-                    out += R"({"parentUuid":"x",)" + common +
-                           R"(,"type":"user","message":{"role":"user","content":[{"tool_use_id":")" + call +
-                           R"(","type":"tool_result","content":"File created successfully"}]},)" + stamp() +
-                           R"(,"toolUseResult":{"type":"create","filePath":"/home/dev/project/src/x.ts"}})" +
-                           "\n";
+                    callLine("Write", R"({"file_path":"/home/dev/project/src/)" + call +
+                                          R"(.ts","content":")" + text(1000 + random_() % 15000) + R"("})");
+                    resultLine(R"("File created successfully")",
+                               R"({"type":"create","filePath":"/home/dev/project/src/x.ts"})");
                 }
             }
             if (turn % 5 == 1)

@@ -4,8 +4,10 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 using namespace Qt::StringLiterals;
@@ -22,11 +24,8 @@ static_assert(TranscriptParser::padding >= simdjson::SIMDJSON_PADDING);
 constexpr std::string_view imagePattern = R"("type":"image")";
 constexpr std::string_view userPattern = R"("type":"user")";
 constexpr std::string_view toolUsePattern = R"("tool_use")";
-// In the order of SessionTitle::allKinds.
-constexpr std::string_view titlePatterns[] = {R"("type":"agent-name")", R"("type":"custom-title")",
-                                              R"("type":"ai-title")"};
-constexpr std::string_view titleTypes[] = {"agent-name", "custom-title", "ai-title"};
-constexpr std::string_view titleTextKeys[] = {"agentName", "customTitle", "aiTitle"};
+constexpr auto& titleTypes = SessionTitle::rawValues;
+constexpr auto& titleTextKeys = SessionTitle::textKeys;
 
 // Texts the agent or its tools put in the user's place; a user line beginning so is not a prompt.
 constexpr std::string_view notPromptPrefixes[] = {"<local-command",       "<command-",
@@ -42,6 +41,18 @@ constexpr size_t keptCapacity = size_t(64) << 20;
 bool contains(QByteArrayView line, std::string_view pattern)
 {
     return memmem(line.data(), size_t(line.size()), pattern.data(), pattern.size()) != nullptr;
+}
+
+// `"type":"`, a title kind's raw value and a closing quotation mark, in the order of SessionTitle::allKinds.
+const std::array<std::string, 3>& titlePatterns()
+{
+    static const std::array<std::string, 3> patterns = [] {
+        std::array<std::string, 3> built;
+        for (size_t k = 0; k < built.size(); ++k)
+            built[k] = std::string(R"("type":")") + std::string(titleTypes[k]) + '"';
+        return built;
+    }();
+    return patterns;
 }
 
 struct LineParser {
@@ -112,24 +123,56 @@ bool isJsonBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Lookups in a line's objects. A missing key, or a value of another type, is absent; any other error means
-// the line is not well-formed JSON, and the line then gives nothing.
-class Fields {
+// One pass over a line, object by object and field by field in the order written, so that key order never
+// matters and every object read is checked as it is walked. A value of another type than expected is
+// absent; any other error means the line is not well-formed JSON, and the line then gives nothing. Texts
+// are kept as views into the line or the parser's buffer until the record is made.
+class Reader {
 public:
     bool broken = false;
 
+    // True on success; a type mismatch is false, anything else also breaks the line.
     bool keep(error_code error)
     {
         if (error == simdjson::SUCCESS) return true;
-        if (error != simdjson::NO_SUCH_FIELD && error != simdjson::INCORRECT_TYPE) broken = true;
+        if (error != simdjson::INCORRECT_TYPE) broken = true;
         return false;
     }
 
-    bool value(od::object& object, std::string_view key, od::value& out)
+    template <class Each>
+    void fields(od::object& object, Each&& each)
     {
-        if (broken) return false;
-        return keep(object.find_field_unordered(key).get(out));
+        for (auto field : object) {
+            std::string_view key;
+            od::value value;
+            if (!hard(field.unescaped_key().get(key)) || !hard(field.value().get(value))) return;
+            each(key, value);
+            if (broken) return;
+        }
     }
+
+    // The elements of an array that holds only objects; nothing at all when it holds anything else.
+    template <class Each>
+    void objects(od::value& value, Each&& each)
+    {
+        od::array array;
+        if (!keep(value.get_array().get(array))) return;
+        bool others = false;
+        for (auto element : array) {
+            od::value item;
+            if (!hard(element.get(item))) return;
+            od::object object;
+            const error_code error = item.get_object().get(object);
+            if (error == simdjson::INCORRECT_TYPE) others = true;
+            if (!keep(error) && broken) return;
+            if (others) continue;
+            each(object);
+            if (broken) return;
+        }
+        if (others) each(std::nullopt);
+    }
+
+    bool object(od::value& value, od::object& out) { return keep(value.get_object().get(out)); }
 
     std::optional<std::string_view> string(od::value& value)
     {
@@ -138,252 +181,324 @@ public:
         return s;
     }
 
-    std::optional<std::string_view> string(od::object& object, std::string_view key)
+    bool flag(od::value& value)
     {
-        od::value v;
-        if (!value(object, key, v)) return std::nullopt;
-        return string(v);
-    }
-
-    std::optional<QString> text(od::object& object, std::string_view key)
-    {
-        auto s = string(object, key);
-        if (!s) return std::nullopt;
-        return qstring(*s);
-    }
-
-    bool object(od::object& parent, std::string_view key, od::object& out)
-    {
-        od::value v;
-        return value(parent, key, v) && keep(v.get_object().get(out));
-    }
-
-    bool flag(od::object& object, std::string_view key)
-    {
-        od::value v;
         bool set = false;
-        return value(object, key, v) && keep(v.get_bool().get(set)) && set;
+        return keep(value.get_bool().get(set)) && set;
     }
 
-    // A string's bytes. Base64 never holds an escape, so its megabytes are copied once, straight from the
-    // line; only a string with a backslash in it is unescaped first.
-    std::optional<QByteArray> bytes(od::value& value)
+    // A string straight from the line when it holds no escape, as base64 never does, so that its
+    // megabytes are copied once, into the record; unescaped otherwise.
+    std::optional<std::string_view> rawString(od::value& value)
     {
         std::string_view token = value.raw_json_token();
         while (!token.empty() && isJsonBlank(token.back()))
             token.remove_suffix(1);
-        if (token.size() < 2 || token.front() != '"' || token.back() != '"') {
-            auto s = string(value);
-            if (!s) return std::nullopt;
-            return QByteArray(s->data(), qsizetype(s->size()));
+        if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
+            const std::string_view body = token.substr(1, token.size() - 2);
+            if (!std::memchr(body.data(), '\\', body.size())) return body;
         }
-        const std::string_view body = token.substr(1, token.size() - 2);
-        if (std::memchr(body.data(), '\\', body.size())) {
-            auto s = string(value);
-            if (!s) return std::nullopt;
-            return QByteArray(s->data(), qsizetype(s->size()));
-        }
-        return QByteArray(body.data(), qsizetype(body.size()));
+        return string(value);
+    }
+
+private:
+    bool hard(error_code error)
+    {
+        if (error != simdjson::SUCCESS) broken = true;
+        return !broken;
     }
 };
 
-// What the blocks of one message's content give, gathered in one pass.
-struct Blocks {
-    QList<ToolUse> toolUses;
-    qsizetype toolResults = 0;
-    std::optional<QString> firstResultID;
-    QList<QString> toolResultIDs;
-    QList<TranscriptImage> images;
-    bool textTaken = false;  // the text block that gives the prompt text has been met
-    std::optional<QString> text;
+using View = std::optional<std::string_view>;
+
+struct ImageView {
+    std::string_view base64;
+    View mediaType;
 };
 
-// Appends the base64 images of one tool result's content. A content that is not an array of objects
-// gives no images at all.
-void readImages(Fields& f, od::value& content, const std::optional<QString>& toolUseID,
-                const TranscriptRecord& record, QList<TranscriptImage>& out)
-{
-    od::array inner;
-    if (!f.keep(content.get_array().get(inner))) return;
-    QList<TranscriptImage> found;
-    for (auto element : inner) {
-        od::object block;
-        const error_code error = element.get_object().get(block);
-        if (error == simdjson::INCORRECT_TYPE) return;
-        if (!f.keep(error)) return;
-        if (f.string(block, "type") != "image") continue;
-        od::object source;
-        if (!f.object(block, "source", source)) continue;
-        if (f.string(source, "type") != "base64") continue;
-        od::value data;
-        if (!f.value(source, "data", data)) continue;
-        std::optional<QByteArray> base64 = f.bytes(data);
-        if (!base64 || base64->isEmpty()) continue;
-        TranscriptImage image;
-        image.base64 = std::move(*base64);
-        image.mediaType = f.text(source, "media_type").value_or(u"image/png"_s);
-        image.toolUseID = toolUseID;
-        image.sessionID = record.sessionID;
-        image.cwd = record.cwd;
-        image.timestamp = record.timestamp;
-        found.append(std::move(image));
-    }
-    if (!f.broken) out.append(std::move(found));
-}
+struct ToolUseView {
+    std::string_view id;
+    std::string_view name;
+    View filePath;
+};
 
-void readToolUse(Fields& f, od::object& block, Blocks& blocks)
-{
-    auto id = f.text(block, "id");
-    if (!id) return;
-    auto name = f.text(block, "name");
-    if (!name) return;
-    std::optional<QString> filePath;
-    od::object input;
-    if (f.object(block, "input", input)) filePath = f.text(input, "file_path");
-    blocks.toolUses.append({std::move(*id), std::move(*name), std::move(filePath)});
-}
+struct ResultView {
+    View toolUseID;
+    std::vector<ImageView> images;
+};
 
-void readToolResult(Fields& f, od::object& block, const TranscriptRecord& record, Blocks& blocks)
-{
-    std::optional<QString> id = f.text(block, "tool_use_id");
-    if (blocks.toolResults++ == 0) blocks.firstResultID = id;
-    if (id) blocks.toolResultIDs.append(*id);
-    od::value content;
-    if (f.value(block, "content", content)) readImages(f, content, id, record, blocks.images);
-}
+// What one line holds, gathered in one pass before anything depends on the line's type.
+struct Gathered {
+    View type;
+    View sessionID;
+    View cwd;
+    View gitBranch;
+    View timestamp;
+    View promptID;
+    View titleTexts[std::size(titleTextKeys)];
+    bool isMeta = false;
+    bool isSidechain = false;
+    bool writtenByAgent = false;  // the summary after compaction, or a line shown only
+    bool hasMessage = false;
+    View role;
+    View contentText;              // the content, when it is a string
+    std::vector<View> textBlocks;  // the "text" of each text block, in order
+    std::vector<ToolUseView> toolUses;
+    std::vector<ResultView> results;
+    bool hasResultObject = false;  // "toolUseResult" is an object
+    View artifactID;
+    View url;
+    View artifactTitle;
+    View artifactPath;
+};
 
-void readText(Fields& f, od::object& block, Blocks& blocks)
+std::vector<ImageView> readImages(Reader& r, od::value& content)
 {
-    auto text = f.text(block, "text");
-    if (text && startsWithAny(trimmedAll(*text), addedBlockPrefixes)) return;
-    blocks.textTaken = true;
-    blocks.text = std::move(text);
-}
-
-// The blocks of an array content; an array holding anything but objects has no blocks.
-Blocks readBlocks(Fields& f, od::array& content, bool isUser, const TranscriptRecord& record)
-{
-    Blocks blocks;
-    for (auto element : content) {
-        od::object block;
-        const error_code error = element.get_object().get(block);
-        if (error == simdjson::INCORRECT_TYPE) return {};
-        if (!f.keep(error)) return {};
-        const auto type = f.string(block, "type");
-        if (!type) continue;
-        if (*type == "tool_use") {
-            readToolUse(f, block, blocks);
-        } else if (!isUser) {
-            continue;
-        } else if (*type == "tool_result") {
-            readToolResult(f, block, record, blocks);
-        } else if (*type == "text" && !blocks.textTaken) {
-            readText(f, block, blocks);
+    std::vector<ImageView> images;
+    r.objects(content, [&](std::optional<od::object> block) {
+        if (!block) {
+            images.clear();  // not an array of objects: no images at all
+            return;
         }
-        if (f.broken) return {};
-    }
-    return blocks;
+        View type;
+        View sourceType;
+        View data;
+        View mediaType;
+        bool hasSource = false;
+        r.fields(*block, [&](std::string_view key, od::value& value) {
+            if (key == "type") {
+                type = r.string(value);
+            } else if (key == "source") {
+                od::object source;
+                sourceType = data = mediaType = std::nullopt;
+                hasSource = r.object(value, source);
+                if (!hasSource) return;
+                r.fields(source, [&](std::string_view key, od::value& value) {
+                    if (key == "type")
+                        sourceType = r.string(value);
+                    else if (key == "data")
+                        data = r.rawString(value);
+                    else if (key == "media_type")
+                        mediaType = r.string(value);
+                });
+            }
+        });
+        if (type == "image" && hasSource && sourceType == "base64" && data && !data->empty())
+            images.push_back({*data, mediaType});
+    });
+    return images;
 }
 
-std::optional<QString> promptText(const std::optional<QString>& text)
+void readBlock(Reader& r, od::object& block, Gathered& g)
 {
-    if (!text) return std::nullopt;
-    const QStringView trimmed = trimmedAll(*text);
+    View type;
+    View id;
+    View name;
+    View filePath;
+    View toolUseID;
+    View text;
+    std::vector<ImageView> images;
+    r.fields(block, [&](std::string_view key, od::value& value) {
+        if (key == "type") {
+            type = r.string(value);
+        } else if (key == "id") {
+            id = r.string(value);
+        } else if (key == "name") {
+            name = r.string(value);
+        } else if (key == "input") {
+            od::object input;
+            filePath = std::nullopt;
+            if (!r.object(value, input)) return;
+            r.fields(input, [&](std::string_view key, od::value& value) {
+                if (key == "file_path") filePath = r.string(value);
+            });
+        } else if (key == "tool_use_id") {
+            toolUseID = r.string(value);
+        } else if (key == "content") {
+            images = readImages(r, value);
+        } else if (key == "text") {
+            text = r.string(value);
+        }
+    });
+    if (type == "tool_use") {
+        if (id && name) g.toolUses.push_back({*id, *name, filePath});
+    } else if (type == "tool_result") {
+        g.results.push_back({toolUseID, std::move(images)});
+    } else if (type == "text") {
+        g.textBlocks.push_back(text);
+    }
+}
+
+void readMessage(Reader& r, od::value& value, Gathered& g)
+{
+    g.role = g.contentText = std::nullopt;
+    g.textBlocks.clear();
+    g.toolUses.clear();
+    g.results.clear();
+    od::object message;
+    g.hasMessage = r.object(value, message);
+    if (!g.hasMessage) return;
+    r.fields(message, [&](std::string_view key, od::value& value) {
+        if (key == "role") {
+            g.role = r.string(value);
+        } else if (key == "content") {
+            od::json_type kind;
+            if (!r.keep(value.type().get(kind))) return;
+            if (kind == od::json_type::string) {
+                g.contentText = r.string(value);
+            } else if (kind == od::json_type::array) {
+                bool others = false;
+                r.objects(value, [&](std::optional<od::object> block) {
+                    if (block)
+                        readBlock(r, *block, g);
+                    else
+                        others = true;
+                });
+                if (others) {
+                    g.textBlocks.clear();
+                    g.toolUses.clear();
+                    g.results.clear();
+                }
+            }
+        }
+    });
+}
+
+void readToolUseResult(Reader& r, od::value& value, Gathered& g)
+{
+    g.artifactID = g.url = g.artifactTitle = g.artifactPath = std::nullopt;
+    od::object result;
+    g.hasResultObject = r.object(value, result);
+    if (!g.hasResultObject) return;
+    r.fields(result, [&](std::string_view key, od::value& value) {
+        if (key == "artifact_id")
+            g.artifactID = r.string(value);
+        else if (key == "url")
+            g.url = r.string(value);
+        else if (key == "title")
+            g.artifactTitle = r.string(value);
+        else if (key == "path")
+            g.artifactPath = r.string(value);
+    });
+}
+
+std::optional<QString> text(View view)
+{
+    if (!view) return std::nullopt;
+    return qstring(*view);
+}
+
+// The prompt text of a user line: its string content, or the first text block that is not one of those
+// the editor or the agent add; a text block without text ends the search.
+std::optional<QString> promptText(const Gathered& g)
+{
+    std::optional<QString> raw;
+    if (g.contentText) {
+        raw = qstring(*g.contentText);
+    } else {
+        for (const View& block : g.textBlocks) {
+            if (!block) break;
+            QString candidate = qstring(*block);
+            if (startsWithAny(trimmedAll(candidate), addedBlockPrefixes)) continue;
+            raw = std::move(candidate);
+            break;
+        }
+    }
+    if (!raw) return std::nullopt;
+    const QStringView trimmed = trimmedAll(*raw);
     if (trimmed.isEmpty() || startsWithAny(trimmed, notPromptPrefixes)) return std::nullopt;
     return Prompt::summarize(trimmed.toString());
 }
 
-void readArtifact(Fields& f, od::object& root, const Blocks& blocks, TranscriptRecord& record)
+std::optional<ArtifactResult> artifact(const Gathered& g)
 {
-    od::object result;
-    if (!f.object(root, "toolUseResult", result)) return;
-    auto id = f.text(result, "artifact_id");
-    if (!id) return;
+    if (!g.hasResultObject || !g.artifactID || !g.url) return std::nullopt;
     // The identifier becomes part of a file name.
-    if (id->contains(u'/') || id->contains(QChar(u'\0'))) return;
-    auto urlText = f.text(result, "url");
-    if (!urlText) return;
-    QUrl url(*urlText, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().toLower() != "https"_L1) return;
+    if (g.artifactID->find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
+        return std::nullopt;
+    QUrl url(qstring(*g.url), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().toLower() != "https"_L1) return std::nullopt;
     url.setScheme(u"https"_s);
-    ArtifactResult artifact;
-    artifact.id = std::move(*id);
-    artifact.url = std::move(url);
-    artifact.title = f.text(result, "title");
-    artifact.path = f.text(result, "path");
-    artifact.toolUseID = blocks.firstResultID;
-    record.artifact = std::move(artifact);
+    std::optional<QString> toolUseID;
+    if (!g.results.empty()) toolUseID = text(g.results.front().toolUseID);
+    return ArtifactResult{qstring(*g.artifactID), std::move(url), text(g.artifactTitle), text(g.artifactPath),
+                          std::move(toolUseID)};
 }
 
 std::optional<TranscriptRecord> readLine(od::parser& parser, const char* data, size_t size, size_t readable)
 {
     od::document doc;
     if (parser.iterate(simdjson::padded_string_view(data, size, readable)).get(doc)) return std::nullopt;
-    // One object and nothing after it: consuming the document checks that its brackets balance.
-    std::string_view whole;
-    if (doc.raw_json().get(whole) || whole.data() + whole.size() < data + size) return std::nullopt;
-    doc.rewind();
     od::object root;
     if (doc.get_object().get(root)) return std::nullopt;
 
-    Fields f;
-    TranscriptRecord record;
-    const auto type = f.string(root, "type");
-    if (type) record.type = qstring(*type);
-    record.sessionID = f.text(root, "sessionId");
-    if (f.broken) return std::nullopt;
+    Reader r;
+    Gathered g;
+    r.fields(root, [&](std::string_view key, od::value& value) {
+        if (key == "type") {
+            g.type = r.string(value);
+        } else if (key == "sessionId") {
+            g.sessionID = r.string(value);
+        } else if (key == "cwd") {
+            g.cwd = r.string(value);
+        } else if (key == "gitBranch") {
+            g.gitBranch = r.string(value);
+        } else if (key == "timestamp") {
+            g.timestamp = r.string(value);
+        } else if (key == "promptId") {
+            g.promptID = r.string(value);
+        } else if (key == "isMeta") {
+            g.isMeta = r.flag(value);
+        } else if (key == "isSidechain") {
+            g.isSidechain = r.flag(value);
+        } else if (key == "isCompactSummary" || key == "isVisibleInTranscriptOnly") {
+            g.writtenByAgent = r.flag(value) || g.writtenByAgent;
+        } else if (key == "message") {
+            readMessage(r, value, g);
+        } else if (key == "toolUseResult") {
+            readToolUseResult(r, value, g);
+        } else {
+            for (size_t k = 0; k < std::size(titleTextKeys); ++k)
+                if (key == titleTextKeys[k]) g.titleTexts[k] = r.string(value);
+        }
+    });
+    // One object and nothing after it.
+    const char* after = nullptr;
+    if (r.broken || !doc.current_location().get(after)) return std::nullopt;
 
-    for (size_t k = 0; type && k < SessionTitle::allKinds.size(); ++k) {
-        if (*type != titleTypes[k]) continue;
-        if (!record.sessionID) return std::nullopt;
-        auto text = f.text(root, titleTextKeys[k]);
-        if (!text || f.broken) return std::nullopt;
+    TranscriptRecord record;
+    record.type = text(g.type);
+    record.sessionID = text(g.sessionID);
+    for (size_t k = 0; k < std::size(titleTypes); ++k) {
+        if (g.type != titleTypes[k]) continue;
+        if (!record.sessionID || !g.titleTexts[k]) return std::nullopt;
         record.title =
-            SessionTitle{*record.sessionID, SessionTitle::allKinds[k], std::move(*text), std::nullopt};
+            SessionTitle{*record.sessionID, SessionTitle::allKinds[k], qstring(*g.titleTexts[k]), {}};
         return record;
     }
-
-    record.cwd = f.text(root, "cwd");
-    record.gitBranch = f.text(root, "gitBranch");
-    if (auto stamp = f.string(root, "timestamp"))
+    record.cwd = text(g.cwd);
+    record.gitBranch = text(g.gitBranch);
+    if (g.timestamp)
         record.timestamp =
-            TranscriptParser::timestamp(QByteArrayView(stamp->data(), qsizetype(stamp->size())));
-    record.promptID = f.text(root, "promptId");
-    record.isMeta = f.flag(root, "isMeta");
-    record.isSidechain = f.flag(root, "isSidechain");
-    // Written by the agent in the user's place: the summary after compaction, and lines shown only.
-    const bool writtenByAgent = f.flag(root, "isCompactSummary") || f.flag(root, "isVisibleInTranscriptOnly");
+            TranscriptParser::timestamp(QByteArrayView(g.timestamp->data(), qsizetype(g.timestamp->size())));
+    record.promptID = text(g.promptID);
+    record.isMeta = g.isMeta;
+    record.isSidechain = g.isSidechain;
+    for (const ToolUseView& use : g.toolUses)
+        record.toolUses.append({qstring(use.id), qstring(use.name), text(use.filePath)});
 
-    bool isUser = type == "user";
-    Blocks blocks;
-    std::optional<QString> contentText;
-    od::object message;
-    if (f.object(root, "message", message)) {
-        if (!isUser && f.string(message, "role") == "user") isUser = true;
-        od::value content;
-        if (f.value(message, "content", content)) {
-            od::json_type kind;
-            if (!f.keep(content.type().get(kind))) return std::nullopt;
-            if (kind == od::json_type::string && isUser) {
-                if (auto s = f.string(content)) contentText = qstring(*s);
-            } else if (kind == od::json_type::array) {
-                od::array array;
-                if (f.keep(content.get_array().get(array))) blocks = readBlocks(f, array, isUser, record);
-            }
-        }
+    if (g.type != "user" && !(g.hasMessage && g.role == "user")) return record;
+    for (const ResultView& result : g.results) {
+        const std::optional<QString> id = text(result.toolUseID);
+        if (id) record.toolResultIDs.append(*id);
+        for (const ImageView& image : result.images)
+            record.images.append({QByteArray(image.base64.data(), qsizetype(image.base64.size())),
+                                  image.mediaType ? qstring(*image.mediaType) : u"image/png"_s, id,
+                                  record.sessionID, record.cwd, record.timestamp});
     }
-    if (f.broken) return std::nullopt;
-
-    record.toolUses = std::move(blocks.toolUses);
-    if (!isUser) return record;
-    record.toolResultIDs = std::move(blocks.toolResultIDs);
-    if (blocks.toolResults > 0) {
-        record.images = std::move(blocks.images);
-    } else if (!record.isMeta && !record.isSidechain && !writtenByAgent) {
-        record.promptText = promptText(contentText ? contentText : blocks.text);
-    }
-    readArtifact(f, root, blocks, record);
-    if (f.broken) return std::nullopt;
+    if (g.results.empty() && !record.isMeta && !record.isSidechain && !g.writtenByAgent)
+        record.promptText = promptText(g);
+    record.artifact = artifact(g);
     return record;
 }
 
@@ -480,7 +595,7 @@ bool TranscriptParser::mayContainImage(QByteArrayView line)
 
 bool TranscriptParser::mayBeTitle(QByteArrayView line)
 {
-    for (std::string_view pattern : titlePatterns)
+    for (const std::string& pattern : titlePatterns())
         if (contains(line, pattern)) return true;
     return false;
 }

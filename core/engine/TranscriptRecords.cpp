@@ -19,28 +19,14 @@ QString TranscriptImage::fileExtension() const
 
 QString SessionTitle::rawValue(Kind kind)
 {
-    switch (kind) {
-        case Kind::agentName:
-            return u"agent-name"_s;
-        case Kind::custom:
-            return u"custom-title"_s;
-        case Kind::ai:
-            return u"ai-title"_s;
-    }
-    return {};
+    const std::string_view raw = rawValues[size_t(kind)];
+    return QString::fromLatin1(raw.data(), qsizetype(raw.size()));
 }
 
 QString SessionTitle::textKey(Kind kind)
 {
-    switch (kind) {
-        case Kind::agentName:
-            return u"agentName"_s;
-        case Kind::custom:
-            return u"customTitle"_s;
-        case Kind::ai:
-            return u"aiTitle"_s;
-    }
-    return {};
+    const std::string_view key = textKeys[size_t(kind)];
+    return QString::fromLatin1(key.data(), qsizetype(key.size()));
 }
 
 std::optional<SessionTitle::Kind> SessionTitle::kindFromRaw(QStringView raw)

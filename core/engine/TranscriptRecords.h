@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <array>
 #include <optional>
+#include <string_view>
 
 namespace vireko {
 
@@ -58,9 +59,11 @@ struct SessionTitle {
     enum class Kind { agentName, custom, ai };
     static constexpr std::array<Kind, 3> allKinds{Kind::agentName, Kind::custom, Kind::ai};
 
-    // The line "type" that marks the kind: "agent-name", "custom-title", "ai-title".
+    // Per kind, in the order of allKinds: the line "type" that marks it and the key that carries its text.
+    static constexpr std::array<std::string_view, 3> rawValues{"agent-name", "custom-title", "ai-title"};
+    static constexpr std::array<std::string_view, 3> textKeys{"agentName", "customTitle", "aiTitle"};
+
     static QString rawValue(Kind kind);
-    // The key that carries the text: "agentName", "customTitle", "aiTitle".
     static QString textKey(Kind kind);
     static std::optional<Kind> kindFromRaw(QStringView raw);
 

@@ -132,7 +132,8 @@ std::optional<Prompt> promptInLine(const TranscriptTailer::Line& line)
 
 struct TranscriptTailer::LookBack {
     std::optional<Prompt> prompt;
-    QList<SessionTitle> titles;  // in file order
+    QList<SessionTitle> titles;        // in file order
+    std::optional<quint64> lineStart;  // just after the nearest line feed before the window's first line
 };
 
 TranscriptTailer::TranscriptTailer(QUrl url, std::optional<quint64> offset, quint64 window, qint64 chunk,
@@ -373,6 +374,12 @@ TranscriptTailer::LookBack TranscriptTailer::lookBack(int fd, quint64 p) const
         p -= n;
         char* at = buffer.get() + (p - first);
         if (readAt(fd, at, qint64(n), p) != qint64(n)) break;
+        if (!found.lineStart) {
+            if (const void* feed = memrchr(at, '\n', size_t(n)))
+                found.lineStart = p + quint64(static_cast<const char*>(feed) - at) + 1;
+            else if (p == 0)
+                found.lineStart = 0;
+        }
         // Before the first line feed of the step lies the end of a line that began earlier, unless the
         // step reached the file's start; it is examined with the next step.
         const char* examineFrom = at;
@@ -432,6 +439,9 @@ void TranscriptTailer::read(const Each& each)
         fold(lines, batch);
         each(batch);
     });
+    // A window without a line feed lies inside one unfinished line: the next read starts where that line
+    // does, so that it is read whole once it is finished rather than cut by a later window.
+    if (!offset_) offset_ = back.lineStart;
     if (back.prompt || !titlesGiven) each(started());
 }
 

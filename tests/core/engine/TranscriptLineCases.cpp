@@ -329,6 +329,15 @@ QList<LineCase> transcriptLineCases()
     row("two objects on one line", R"({"type":"user","message":{"content":"a"}}{"type":"user"})", "-");
     row("trailing text", R"({"type":"user","message":{"content":"a"}} x)", "-");
     row("trailing blanks", "{\"type\":\"user\",\"message\":{\"content\":\"a\"}} \r", "type=user; text=a");
+    row("garbage inside the message",
+        R"({"type":"user","message":{"role":"user","content":[{"type":"text","text":"x"}]KKKK},"promptId":"p2"})",
+        "-");
+    row("missing comma between fields", R"({"type":"user" "message":{"content":"a"}})", "-");
+    row("brackets crossed inside the content",
+        R"({"type":"user","message":{"content":[{"type":"text","text":"a"}}})", "-");
+    row("trailing comma", R"({"type":"user","message":{"content":"a"},})", "-");
+    row("a repeated key counts last", R"({"type":"assistant","type":"user","message":{"content":"hi"}})",
+        "type=user; text=hi");
     row("cut short", R"({"type":"user","message":{"content":"a"})", "-");
     row("cut inside a string", R"({"type":"user","message":{"content":"a)", "-");
     row("array at the top", R"([{"type":"user","message":{"content":"a"}}])", "-");

@@ -7,6 +7,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -300,6 +301,14 @@ private Q_SLOTS:
         QCOMPARE(batches.size(), 1);
         QCOMPARE(batches[0].titles.size(), 1);
         QCOMPARE(batches[0].titles[0].text, u"Renamed"_s);
+
+        // The unfinished line the window began inside is read whole once finished, with what follows.
+        QCOMPARE(tailer.offset(), 200000u);
+        const QByteArray image = toolResult(u"s1"_s, u"t1"_s, {"QUJD"});
+        append(transcript(), "\n" + image + '\n');
+        const TranscriptBatch next = joined(readAll(tailer));
+        QCOMPARE(next.candidates.size(), 1);
+        QCOMPARE(tailer.offset(), quint64(300001 + image.size() + 1));
     }
 
     void readPairing()
@@ -393,6 +402,12 @@ private Q_SLOTS:
                  (SessionSighting{u"s2"_s, u"p1"_s, u"/b"_s, std::nullopt,
                                   Date::fromUnix(lineTime(0, 0) - 3600), batch.fileCreated}));
         QCOMPARE(batch.titles, (QList<SessionTitle>{{u"s4"_s, SessionTitle::Kind::ai, u"Title"_s, u"p1"_s}}));
+        // The file's creation time, where the file system records one.
+        const QDateTime born = QFileInfo(transcript()).birthTime();
+        if (born.isValid()) {
+            QVERIFY(batch.fileCreated);
+            QVERIFY(std::abs(*batch.fileCreated - Date::fromDateTime(born)) < 0.01);
+        }
     }
 
     void mergedSightingKeepsTheLaterTime()

@@ -6,6 +6,9 @@
 #include "core/model/Hex.h"
 #include "core/model/VirekoPaths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
@@ -19,11 +22,24 @@ namespace {
 
 const QString hiddenReason = u"hidden from the shelf"_s;
 
-std::optional<QByteArray> readWhole(const QString& path)
+// The bytes of a regular file, at most `limit` of them when it is given. Paths come from folders and
+// transcripts that others write: the file is opened without waiting and taken only when it is a regular
+// file, so a pipe or device under an image's name cannot stall the engine.
+std::optional<QByteArray> readRegular(const QString& path, std::optional<qint64> limit = std::nullopt)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = file.readAll();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes = limit ? file.read(*limit) : file.readAll();
     if (file.error() != QFileDevice::NoError) return std::nullopt;
     return bytes;
 }
@@ -51,7 +67,7 @@ Ingest::Ingest(Store& store_, ItemFilter filter_, qint64 retentionDays_, Clock n
 
 // ---- Sessions
 
-QString Ingest::chooseSession(const Candidate& candidate)
+QString Ingest::chooseSession(const Candidate& candidate, Date clock)
 {
     if (candidate.sessionID) return *candidate.sessionID;
     if (candidate.source == Source::folder) {
@@ -61,7 +77,7 @@ QString Ingest::chooseSession(const Candidate& candidate)
                 return folderSession(*root, candidate.createdAt);
         }
     }
-    if (auto active = activity.activeSession(now(), 60.0)) return *active;
+    if (auto active = activity.activeSession(clock, 60.0)) return *active;
     if (auto recent = activity.mostRecent()) return *recent;
     return Session::unsortedID();
 }
@@ -142,11 +158,11 @@ Ingest::Outcome Ingest::ingest(const Candidate& original)
     const Date clock = now();
     ItemFilter decision = filter;
     decision.oldest = cutoff(retentionDays, clock);
-    const QString sessionID = chooseSession(candidate);
+    const QString sessionID = chooseSession(candidate, clock);
 
     if (const auto* file = std::get_if<Candidate::File>(&candidate.payload)) {
         const QString path = file->url.toLocalFile();
-        auto bytes = readWhole(path);
+        auto bytes = readRegular(path);
         if (!bytes) return Outcome::rejected(u"unreadable"_s);
         return ingestData({*bytes, fs::extension(path), VirekoPaths::canonicalPath(path)}, candidate,
                           sessionID, decision);
@@ -158,9 +174,10 @@ Ingest::Outcome Ingest::ingest(const Candidate& original)
     }
     if (const auto* encoded = std::get_if<Candidate::Base64>(&candidate.payload)) {
         if (auto outcome = preferReadPath(candidate, sessionID, decision)) return *outcome;
-        auto decoded = QByteArray::fromBase64Encoding(encoded->text, QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded) return Outcome::rejected(u"undecodable image"_s);
-        return ingestData({*decoded, encoded->fileExtension, std::nullopt}, candidate, sessionID, decision);
+        // Valid text of any length above zero decodes to at least one byte.
+        const QByteArray decoded = encoded->decoded();
+        if (decoded.isEmpty() && !encoded->text.isEmpty()) return Outcome::rejected(u"undecodable image"_s);
+        return ingestData({decoded, encoded->fileExtension, std::nullopt}, candidate, sessionID, decision);
     }
     return ingestArtifact(std::get<ArtifactInfo>(candidate.payload), candidate, sessionID, decision);
 }
@@ -171,7 +188,7 @@ std::optional<Ingest::Outcome> Ingest::preferReadPath(const Candidate& candidate
     if (!candidate.readPath) return std::nullopt;
     const QString path = *candidate.readPath;
     if (!forExtension(fs::extension(path), decision.extraExtensions)) return std::nullopt;
-    auto bytes = readWhole(path);
+    auto bytes = readRegular(path);
     if (!bytes) return std::nullopt;
     return ingestData({*bytes, fs::extension(path), VirekoPaths::canonicalPath(path)}, candidate, sessionID,
                       decision);
@@ -196,7 +213,7 @@ Ingest::Outcome Ingest::ingestData(const Data& data, const Candidate& candidate,
         session != store.sessions().constEnd() && session->cwd)
         projectFolder = VirekoPaths::canonicalPath(*session->cwd);
     const FilterInput input{kind,
-                            data.ext,
+                            ext,
                             data.bytes.size(),
                             size ? std::optional<qint64>(size->width) : std::nullopt,
                             size ? std::optional<qint64>(size->height) : std::nullopt,
@@ -267,13 +284,8 @@ Ingest::Outcome Ingest::ingestData(const Data& data, const Candidate& candidate,
     // A new item.
     const auto copy = store.copyIn(data.bytes, id, ext);
     if (!copy) return Outcome::rejected(u"copy failed"_s);
-    touchSession(sessionID, folderFile ? std::nullopt : candidate.slug, candidate.createdAt);
-
-    QString title;
-    if (folderFile || data.sourcePath)
-        title = fs::lastComponent(*data.sourcePath);
-    else
-        title = u"Screenshot."_s + ext;
+    touchSession(sessionID, candidate.slug, candidate.createdAt);
+    const QString title = data.sourcePath ? fs::lastComponent(*data.sourcePath) : u"Screenshot."_s + ext;
 
     QList<ShelfItem> superseded;
     if (data.sourcePath)
@@ -380,11 +392,9 @@ Ingest::Outcome Ingest::ingestArtifact(const ArtifactInfo& info, const Candidate
 
 std::optional<QString> htmlTitle(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray head = file.read(16384);
-    if (head.isEmpty()) return std::nullopt;
-    const QString text = QString::fromUtf8(head);
+    const auto head = readRegular(path, 16384);
+    if (!head || head->isEmpty()) return std::nullopt;
+    const QString text = QString::fromUtf8(*head);
     static const QRegularExpression titleTag(u"<title[^>]*>[^<]*</title>"_s,
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression anyTag(u"<[^>]+>"_s);

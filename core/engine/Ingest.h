@@ -87,7 +87,7 @@ private:
                            const ItemFilter& filter);
     std::optional<Outcome> preferReadPath(const Candidate& candidate, const QString& sessionID,
                                           const ItemFilter& filter);
-    QString chooseSession(const Candidate& candidate);
+    QString chooseSession(const Candidate& candidate, Date clock);
     void touchSession(const QString& id, const std::optional<QString>& slug, Date at);
     bool isBornSeen(Date at) const;
     void notePrompt(const Prompt& prompt);

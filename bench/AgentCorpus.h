@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -28,6 +29,17 @@ inline double unixNow()
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// A new folder of this user's alone below $TMPDIR (or /tmp), its name starting with `prefix`, links resolved;
+// empty when it cannot be made.
+inline QString makeTemporaryFolder(const char* prefix)
+{
+    QByteArray base = qgetenv("TMPDIR");
+    if (base.isEmpty()) base = "/tmp";
+    QByteArray pattern = base + '/' + prefix + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) return {};
+    return QFileInfo(QFile::decodeName(pattern)).canonicalFilePath();
 }
 
 // Writes the whole file, making its folder first.

@@ -218,8 +218,10 @@ int runPass(const Layout& layout, const char* label)
     const double idle = seconds(start);
     const double hwmAfter = statusMiB("VmHWM:");
 
-    qint64 items = 0, fromScratch = 0, fromTranscripts = 0, sessions = 0, prompts = 0, offsets = 0;
+    qint64 items = 0, fromScratch = 0, fromTranscripts = 0, sessions = 0, prompts = 0, offsets = 0,
+           titleReads = 0;
     queue->sync([&] {
+        titleReads = engine->titleTailReads();
         Store& store = engine->store();
         items = store.items().size();
         for (const ShelfItem& item : store.items()) {
@@ -230,7 +232,6 @@ int runPass(const Layout& layout, const char* label)
         prompts = store.prompts().size();
         offsets = store.offsets().size();
     });
-    const qint64 titleReads = engine->titleTailReads();
     const double stopStart = monotonicSeconds();
     engine->stop();
     const double stop = seconds(stopStart);
@@ -311,14 +312,11 @@ int main(int argc, char** argv)
     const qint64 totalBytes = (argc > 1 ? std::max(1ll, std::atoll(argv[1])) : 2048ll) << 20;
     const int imageCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3000;
 
-    QByteArray base = qgetenv("TMPDIR");
-    if (base.isEmpty()) base = "/tmp";
-    std::string pattern = base.toStdString() + "/vireko-bench-pass-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
+    const Layout layout{bench::makeTemporaryFolder("vireko-bench-pass")};
+    if (layout.root.isEmpty()) {
         std::perror("mkdtemp");
         return 1;
     }
-    const Layout layout{VirekoPaths::canonicalPath(QString::fromStdString(pattern))};
     const std::string root = QFile::encodeName(layout.root).toStdString();
 
     const double generationStart = monotonicSeconds();

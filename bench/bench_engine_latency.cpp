@@ -84,14 +84,11 @@ int main(int argc, char** argv)
 {
     const int files = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
 
-    QByteArray base = qgetenv("TMPDIR");
-    if (base.isEmpty()) base = "/tmp";
-    std::string pattern = base.toStdString() + "/vireko-bench-latency-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
+    const QString root = bench::makeTemporaryFolder("vireko-bench-latency");
+    if (root.isEmpty()) {
         std::perror("mkdtemp");
         return 1;
     }
-    const QString root = VirekoPaths::canonicalPath(QString::fromStdString(pattern));
     const QString slug = u"-home-dev-shop"_s;
     const QString session = bench::AgentCorpus::sessionID(1);
     const QString scratch = root + u"/scratch"_s;

@@ -1,0 +1,362 @@
+// The capture engine's initial pass over a generated agent home (320 sessions, 2 GiB of transcripts, 3,000
+// scratchpad images, half of them recent): its time and peak resident memory on a first start and on a
+// restart over the store the first one left, next to the bare work on the same images (read, SHA-256, copy,
+// thumbnail) in the same run. Each measured part runs in a process of its own, started afresh.
+// Usage: bench_engine_initial_pass [total transcript MiB (2048)] [scratchpad images (3000)]
+#include "bench/AgentCorpus.h"
+#include "core/engine/Engine.h"
+#include "core/engine/EngineConfig.h"
+#include "core/engine/WorkQueue.h"
+#include "core/model/VirekoPaths.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+#include <vips/vips8>
+
+using namespace vireko;
+using namespace Qt::StringLiterals;
+
+extern char** environ;
+
+namespace {
+
+constexpr int sessionCount = 320;
+constexpr int projectCount = 12;
+constexpr double recentWindow = 600.0;
+
+// The layout below the temporary root, shared by the generator and the measured processes.
+struct Layout {
+    QString root;
+    QString claudeHome() const { return root + u"/claude"_s; }
+    QString projects() const { return root + u"/claude/projects"_s; }
+    QString scratch() const { return root + u"/scratch"_s; }
+    QString support() const { return root + u"/support"_s; }
+    QString chrome() const { return root + u"/chrome"_s; }
+    QString reference() const { return root + u"/reference"_s; }
+};
+
+double seconds(double since)
+{
+    return monotonicSeconds() - since;
+}
+
+// A "VmHWM:" or "VmRSS:" line of /proc/self/status, in MiB.
+double statusMiB(const char* key)
+{
+    QFile file(u"/proc/self/status"_s);
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+// Runs this program again with `arguments` in a fresh process; true when it succeeded. (The child's own
+// VmHWM is its peak: ru_maxrss of a spawned child also counts the parent's memory it ran in before exec.)
+bool runChild(const char* self, const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv{const_cast<char*>(self)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// ---- The generated home
+
+struct Generated {
+    qint64 transcripts = 0;
+    qint64 transcriptBytes = 0;
+    qint64 recentTranscripts = 0;
+    qint64 recentBytes = 0;
+    qint64 images = 0;
+    qint64 imageBytes = 0;
+    qint64 recentImages = 0;
+    qint64 transcriptImages = 0;
+};
+
+bool generate(const Layout& layout, qint64 totalBytes, int imageCount, Generated& out)
+{
+    bench::AgentCorpus corpus(20250601);
+    auto& random = corpus.random();
+
+    // Session sizes spread on a log scale over a factor of 400, scaled to the total.
+    std::vector<double> weights;
+    for (int i = 0; i < sessionCount; ++i)
+        weights.push_back(corpus.logUniform(1.0, 400.0));
+    double weightSum = 0;
+    for (double w : weights)
+        weightSum += w;
+
+    struct Planned {
+        QString slug;
+        QString id;
+        double modified;  // Unix seconds, set once everything is written
+        std::vector<QString> files;
+    };
+    std::vector<Planned> sessions;
+    std::vector<std::pair<QString, double>> stamps;  // every generated file and its modification time
+    const double now = bench::unixNow();
+    for (int i = 0; i < sessionCount; ++i) {
+        const QString cwd = u"/home/dev/project-%1"_s.arg(i % projectCount);
+        Planned planned{
+            bench::AgentCorpus::slugOf(cwd), bench::AgentCorpus::sessionID(std::uint64_t(i)), 0, {}};
+        // One session in ten was active within the last five minutes; the others within three weeks.
+        const bool recent = i % 10 == 3;
+        planned.modified = recent ? now - corpus.uniform(5, 300) : now - corpus.uniform(3600, 21 * 86400.0);
+        const double started = planned.modified - corpus.uniform(600, 6 * 3600.0);
+        const qint64 bytes = qint64(double(totalBytes) * weights[std::size_t(i)] / weightSum);
+        // A quarter of the sessions ran sub-agents, which hold a quarter of their bytes.
+        const int agents = i % 4 == 1 ? 1 + int(random() % 3) : 0;
+        const qint64 mainBytes = agents ? bytes * 3 / 4 : bytes;
+        const QString folder = layout.projects() + u'/' + planned.slug;
+        const QString main = folder + u'/' + planned.id + u".jsonl"_s;
+        const QByteArray content =
+            corpus.transcript({planned.id, planned.slug, cwd, false, started, planned.modified}, mainBytes);
+        if (!bench::writeWhole(main, content)) return false;
+        planned.files.push_back(main);
+        out.transcriptBytes += content.size();
+        if (recent) out.recentBytes += content.size();
+        for (int a = 0; a < agents; ++a) {
+            const QString path =
+                folder + u'/' + planned.id + u"/subagents/agent-"_s + QString::number(a) + u".jsonl"_s;
+            const QByteArray agent =
+                corpus.transcript({planned.id, planned.slug, cwd, true, started, planned.modified},
+                                  (bytes - mainBytes) / agents);
+            if (!bench::writeWhole(path, agent)) return false;
+            planned.files.push_back(path);
+            out.transcriptBytes += agent.size();
+            if (recent) out.recentBytes += agent.size();
+        }
+        out.transcripts += qint64(planned.files.size());
+        if (recent) out.recentTranscripts += qint64(planned.files.size());
+        for (const QString& file : planned.files)
+            stamps.emplace_back(file, planned.modified);
+        sessions.push_back(std::move(planned));
+    }
+    out.transcriptImages = corpus.transcriptImages();
+
+    // Scratchpad images, more of them in the bigger sessions; odd ones recent, even ones from the last week.
+    if (!QDir().mkpath(layout.scratch()) || chmod(QFile::encodeName(layout.scratch()).constData(), 0700) != 0)
+        return false;
+    std::vector<double> share;
+    for (double w : weights)
+        share.push_back(std::sqrt(w));
+    std::discrete_distribution<int> pick(share.begin(), share.end());
+    for (int j = 0; j < imageCount; ++j) {
+        const Planned& session = sessions[std::size_t(pick(random))];
+        const int width = int(corpus.logUniform(64, 1400));
+        const int height = std::max(64, int(width * corpus.uniform(0.5, 1.2)));
+        const qint64 bytes = qint64(corpus.logUniform(2e3, 400e3));
+        const QByteArray png = corpus.image(width, height, bytes);
+        const QString path = layout.scratch() + u'/' + session.slug + u'/' + session.id + u"/scratchpad/"_s +
+                             (j % 3 ? u"shot-"_s : u"chart-"_s) + QString::number(j) + u".png"_s;
+        if (!bench::writeWhole(path, png)) return false;
+        const bool recent = j % 2 == 1;
+        stamps.emplace_back(path, recent ? now - corpus.uniform(1, recentWindow - 10)
+                                         : now - corpus.uniform(700, 7 * 86400.0));
+        out.images += 1;
+        out.imageBytes += png.size();
+        out.recentImages += recent ? 1 : 0;
+    }
+    if (!QDir().mkpath(layout.chrome())) return false;
+
+    // The modification times go on last, counted from now, so that "recent" still holds when the pass runs.
+    const double shift = bench::unixNow() - now;
+    for (const auto& [path, modified] : stamps)
+        if (!bench::setModified(path, modified + shift)) return false;
+    return true;
+}
+
+// ---- Measured processes
+
+EngineConfig configFor(const Layout& layout)
+{
+    return EngineConfig(VirekoPaths{layout.claudeHome(), layout.scratch(), layout.support(), layout.chrome()},
+                        30, {}, EngineConfig::maxItemsDefault);
+}
+
+int runPass(const Layout& layout, const char* label)
+{
+    const double hwmAtEntry = statusMiB("VmHWM:");
+    auto queue = std::make_shared<ThreadQueue>("bench-engine");
+    const double loadStart = monotonicSeconds();
+    auto engine =
+        std::make_unique<Engine>(configFor(layout), queue, [](std::function<void()> work) { work(); });
+    const double load = seconds(loadStart);
+
+    std::atomic<double> firstAt{0};
+    qint64 firstItems = 0;
+    int snapshots = 0;
+    engine->onSnapshot = [&](const Snapshot& snapshot) {
+        if (++snapshots == 1) {
+            firstItems = snapshot.items.size();
+            firstAt = monotonicSeconds();
+        }
+    };
+    const double hwmBefore = statusMiB("VmHWM:");
+    const double rssBefore = statusMiB("VmRSS:");
+    const double start = monotonicSeconds();
+    engine->start(false);
+    queue->sync([] {});
+    const double idle = seconds(start);
+    const double hwmAfter = statusMiB("VmHWM:");
+
+    qint64 items = 0, fromScratch = 0, fromTranscripts = 0, sessions = 0, prompts = 0, offsets = 0,
+           titleReads = 0;
+    queue->sync([&] {
+        titleReads = engine->titleTailReads();
+        Store& store = engine->store();
+        items = store.items().size();
+        for (const ShelfItem& item : store.items()) {
+            fromScratch += item.sourceKinds.contains(Source::scratchpad) ? 1 : 0;
+            fromTranscripts += item.sourceKinds.contains(Source::transcript) ? 1 : 0;
+        }
+        sessions = store.sessions().size();
+        prompts = store.prompts().size();
+        offsets = store.offsets().size();
+    });
+    const double stopStart = monotonicSeconds();
+    engine->stop();
+    const double stop = seconds(stopStart);
+    engine.reset();
+
+    std::printf("%s:\n", label);
+    std::printf("  store load (engine made):          %8.3f s\n", load);
+    std::printf("  start(false) to the first snapshot: %7.3f s  (%lld items in it, %d snapshot%s)\n",
+                firstAt.load() ? firstAt.load() - start : -1.0, (long long)firstItems, snapshots,
+                snapshots == 1 ? "" : "s");
+    std::printf("  start(false) to the queue idle:    %8.3f s\n", idle);
+    std::printf("  stop (store written):              %8.3f s\n", stop);
+    std::printf(
+        "  store: %lld items (%lld from scratchpads, %lld from transcripts), %lld sessions, %lld prompts, "
+        "%lld read offsets; %lld title reads\n",
+        (long long)items, (long long)fromScratch, (long long)fromTranscripts, (long long)sessions,
+        (long long)prompts, (long long)offsets, (long long)titleReads);
+    std::printf(
+        "  peak resident memory (VmHWM): %.1f MiB at entry, %.1f MiB with the store loaded (VmRSS %.1f), "
+        "%.1f MiB after the pass (+%.1f MiB), %.1f MiB after stop\n",
+        hwmAtEntry, hwmBefore, rssBefore, hwmAfter, hwmAfter - hwmBefore, statusMiB("VmHWM:"));
+    return 0;
+}
+
+// The work no engine can skip for each image: read it, hash it, copy it, decode it to a 360 px thumbnail and
+// write that as a JPEG, with libvips set up as the core sets it up (one thread, no operation cache).
+int runReference(const Layout& layout, const char* self)
+{
+    if (VIPS_INIT(self) != 0) return 1;
+    vips_cache_set_max(0);
+    vips_concurrency_set(1);
+    QDir().mkpath(layout.reference());
+    QStringList paths;
+    QDirIterator it(layout.scratch(), {u"*.png"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(it.next());
+    const double start = monotonicSeconds();
+    qint64 bytes = 0;
+    int n = 0;
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return 1;
+        const QByteArray data = file.readAll();
+        bytes += data.size();
+        const QByteArray key = QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+        const QString base = layout.reference() + u'/' + QString::fromLatin1(key);
+        if (!bench::writeWhole(base + u".png"_s, data)) return 1;
+        VipsBlob* blob = vips_blob_new(nullptr, data.constData(), size_t(data.size()));
+        try {
+            vips::VImage thumb = vips::VImage::thumbnail_buffer(
+                blob, 360, vips::VImage::option()->set("height", 360)->set("size", VIPS_SIZE_DOWN));
+            thumb.write_to_file(QFile::encodeName(base + u".jpg"_s).constData(),
+                                vips::VImage::option()->set("Q", 80)->set("strip", true));
+            vips_area_unref(VIPS_AREA(blob));
+        } catch (const vips::VError&) {
+            vips_area_unref(VIPS_AREA(blob));
+            return 1;
+        }
+        ++n;
+    }
+    const double work = seconds(start);
+    std::printf("reference, bare work on the same %d scratchpad images (%.1f MB): %.3f s, %.2f ms an image\n",
+                n, double(bytes) / 1e6, work, work * 1e3 / std::max(n, 1));
+    std::printf("  peak resident memory (VmHWM): %.1f MiB\n", statusMiB("VmHWM:"));
+    vips_shutdown();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--pass") == 0)
+        return runPass({QString::fromLocal8Bit(argv[2])}, argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--reference") == 0)
+        return runReference({QString::fromLocal8Bit(argv[2])}, argv[0]);
+
+    const qint64 totalBytes = (argc > 1 ? std::max(1ll, std::atoll(argv[1])) : 2048ll) << 20;
+    const int imageCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3000;
+
+    const Layout layout{bench::makeTemporaryFolder("vireko-bench-pass")};
+    if (layout.root.isEmpty()) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string root = QFile::encodeName(layout.root).toStdString();
+
+    const double generationStart = monotonicSeconds();
+    Generated made;
+    const bool generated = generate(layout, totalBytes, imageCount, made);
+    const double generation = seconds(generationStart);
+    int failed = 0;
+    if (!generated) {
+        std::fprintf(stderr, "cannot write the agent home below %s\n", root.c_str());
+        failed = 1;
+    } else {
+        std::printf(
+            "agent home: %d sessions, %lld transcripts, %.1f MB (%lld transcripts of %.1f MB modified "
+            "within %.0f s), %lld images read back in them; %lld scratchpad images, %.1f MB, %lld of "
+            "them recent\n",
+            sessionCount, (long long)made.transcripts, double(made.transcriptBytes) / 1e6,
+            (long long)made.recentTranscripts, double(made.recentBytes) / 1e6, recentWindow,
+            (long long)made.transcriptImages, (long long)made.images, double(made.imageBytes) / 1e6,
+            (long long)made.recentImages);
+        std::printf("generated in %.1f s below %s\n\n", generation, root.c_str());
+        const struct {
+            const char* label;
+            std::vector<std::string> arguments;
+        } runs[] = {
+            {"first start, empty store", {"--pass", root, "first start, empty store"}},
+            {"restart over the stored state", {"--pass", root, "restart over the stored state"}},
+            {"reference", {"--reference", root}},
+        };
+        for (const auto& run : runs) {
+            if (!runChild(argv[0], run.arguments)) {
+                std::fprintf(stderr, "%s failed\n", run.label);
+                failed = 1;
+                break;
+            }
+            std::printf("\n");
+        }
+    }
+    const double removeStart = monotonicSeconds();
+    QDir(layout.root).removeRecursively();
+    std::printf("generated data removed in %.1f s; generation took %.1f s\n", seconds(removeStart),
+                generation);
+    return failed;
+}

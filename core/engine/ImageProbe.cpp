@@ -105,7 +105,8 @@ bool saveJPEG(VImage image, const QString& path)
     image.write_to_buffer(".jpg", &buffer, &length, VImage::option()->set("Q", 80)->set("strip", true));
     const QByteArray bytes(static_cast<const char*>(buffer), qsizetype(length));
     g_free(buffer);
-    return writeAtomically(path, bytes);
+    // Thumbnails are made again from their item when lost: no need to wait for the disk.
+    return writeAtomically(path, bytes, nullptr, 0666, Durability::cacheOnly);
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ bool writeAll(int fd, const QByteArray& bytes)
 
 }  // namespace
 
-bool writeAtomically(const QString& path, const QByteArray& bytes, WriteError* error, mode_t mode)
+bool writeAtomically(const QString& path, const QByteArray& bytes, WriteError* error, mode_t mode,
+                     Durability durability)
 {
     const QString folder = QFileInfo(path).absolutePath();
     // A missing folder is made first, so callers need not care whether this is the first file in it;
@@ -60,13 +61,15 @@ bool writeAtomically(const QString& path, const QByteArray& bytes, WriteError* e
     if (fd < 0) return fail(error, EEXIST);
 
     int code = 0;
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) code = errno;
+    const bool sync = durability == Durability::synced;
+    if (!writeAll(fd, bytes) || (sync && ::fsync(fd) != 0)) code = errno;
     if (::close(fd) != 0 && code == 0) code = errno;
     if (code == 0 && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) code = errno;
     if (code != 0) {
         ::unlink(temporary.constData());
         return fail(error, code);
     }
+    if (!sync) return true;
     // The rename lives in the folder's entries; without this sync a crash could still lose it.
     const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

@@ -13,11 +13,14 @@ struct WriteError {
     qint64 code = 0;
 };
 
-// Writes `bytes` to a temporary file in the target's folder (made when missing), syncs it, renames it over `path` and syncs
-// the folder. On failure the target is untouched, the temporary is gone and `error` says why. `mode` is
-// the new file's permission bits before the umask.
+// Writes `bytes` to a temporary file in the target's folder (made when missing), syncs it, renames it over
+// `path` and syncs the folder. On failure the target is untouched, the temporary is gone and `error` says
+// why. `mode` is the new file's permission bits before the umask. `cacheOnly` skips the two syncs for files
+// that can be made again (thumbnails): readers still never see a half-written file, but a crash may lose the
+// newest version.
+enum class Durability { synced, cacheOnly };
 bool writeAtomically(const QString& path, const QByteArray& bytes, WriteError* error = nullptr,
-                     mode_t mode = 0666);
+                     mode_t mode = 0666, Durability durability = Durability::synced);
 
 // Deletes the temporaries that writes cut short by a crash left in `folder`.
 void removeStaleTemporaries(const QString& folder);

@@ -2,6 +2,8 @@
 // transcripts in the agent's JSON Lines format, and the few file helpers that lay them out on disk.
 #pragma once
 
+#include "tests/support/PngEncoder.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <QByteArray>
@@ -60,64 +62,6 @@ inline bool setModified(const QString& path, double unixSeconds)
     times[1] = times[0];
     return utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
-
-// ---- PNG
-
-namespace png {
-
-inline std::uint32_t crc32(const char* data, std::size_t length, std::uint32_t crc = 0)
-{
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (std::size_t i = 0; i < length; ++i)
-        crc = table[(crc ^ std::uint8_t(data[i])) & 0xff] ^ (crc >> 8);
-    return ~crc;
-}
-
-inline void bigEndian(QByteArray& out, std::uint32_t value)
-{
-    out += char(value >> 24);
-    out += char(value >> 16);
-    out += char(value >> 8);
-    out += char(value);
-}
-
-inline void chunk(QByteArray& out, const char type[4], const QByteArray& data)
-{
-    bigEndian(out, std::uint32_t(data.size()));
-    const qsizetype start = out.size();
-    out.append(type, 4);
-    out += data;
-    bigEndian(out, crc32(out.constData() + start, std::size_t(out.size() - start)));
-}
-
-// An 8-bit RGB PNG of `rows`: each row its filter byte followed by 3 × width filtered bytes.
-inline QByteArray encode(int width, int height, const QByteArray& rows)
-{
-    QByteArray header;
-    bigEndian(header, std::uint32_t(width));
-    bigEndian(header, std::uint32_t(height));
-    header += char(8);  // bit depth
-    header += char(2);  // truecolour
-    header.append(3, '\0');
-    QByteArray out("\x89PNG\r\n\x1a\n", 8);
-    chunk(out, "IHDR", header);
-    // qCompress puts the length in front of the zlib stream; IDAT holds the stream alone.
-    chunk(out, "IDAT", qCompress(rows, 1).mid(4));
-    chunk(out, "IEND", {});
-    return out;
-}
-
-}  // namespace png
 
 // ---- The generator
 
@@ -193,7 +137,7 @@ public:
                 }
             }
         }
-        return png::encode(width, height, rows);
+        return vireko::png::encode(width, height, rows);
     }
 
     // A screenshot-like PNG of about `bytes` bytes, with a pixel size that could hold them.

@@ -1,4 +1,4 @@
-// Real PNG files made in memory for tests: uncompressed, so their size and content are under control.
+// Real PNG files made in memory for tests, from noise so that their size stays close to the raw pixels.
 #pragma once
 
 #include <QByteArray>

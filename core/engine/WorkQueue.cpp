@@ -205,6 +205,12 @@ void ThreadQueue::run()
             [[maybe_unused]] ssize_t n = read(wakeFd_, &count, sizeof count);
         }
         for (std::size_t i = 1; i < fds.size(); ++i) {
+            if (fds[i].revents & POLLNVAL) {
+                // Closed while still watched: drop the watch rather than wake for it forever.
+                std::lock_guard lock(mutex_);
+                watches_.erase(watchTasks[i - 1].first);
+                continue;
+            }
             if (!(fds[i].revents & (POLLIN | POLLERR | POLLHUP))) continue;
             {
                 std::lock_guard lock(mutex_);

@@ -3,12 +3,25 @@
 #include "tests/support/TestRegistry.h"
 
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <QtTest>
 #include <atomic>
 #include <vector>
 
 using namespace vireko;
+
+namespace {
+
+double processorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
 
 class WorkQueueTest : public QObject {
     Q_OBJECT
@@ -118,6 +131,26 @@ private Q_SLOTS:
         QTest::qWait(30);
         QCOMPARE(reads.load(), 2);
         close(fd);
+    }
+
+    void aClosedDescriptorIsDropped()
+    {
+        ThreadQueue q;
+        const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        std::atomic<int> calls{0};
+        q.whenReadable(fd, [&] { ++calls; });
+        q.sync([] {});
+        close(fd);      // its owner forgot to cancel first
+        q.post([] {});  // wake the loop so that it polls the closed descriptor
+        q.sync([] {});
+        // An idle queue costs no processor time, instead of waking for the dead descriptor over and over.
+        const double before = processorSeconds();
+        QTest::qWait(200);
+        QVERIFY2(processorSeconds() - before < 0.05, "the queue kept waking for a closed descriptor");
+        std::atomic<int> ticks{0};
+        q.after(0.01, [&] { ++ticks; });
+        QTRY_COMPARE_WITH_TIMEOUT(ticks.load(), 1, 2000);  // and it still runs its work
+        QCOMPARE(calls.load(), 0);
     }
 
     void stopDropsPendingWork()

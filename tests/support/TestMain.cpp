@@ -2,6 +2,9 @@
 #include "tests/support/TestRegistry.h"
 
 #include <QCoreApplication>
+#ifdef VIREKO_TEST_GUI
+#include <QApplication>
+#endif
 #include <QtTest>
 #include <cstdio>
 
@@ -23,7 +26,11 @@ int registerTest(const char* name, std::function<std::unique_ptr<QObject>()> mak
 
 int main(int argc, char** argv)
 {
+#ifdef VIREKO_TEST_GUI
+    QApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     const QByteArray only = qgetenv("VIREKO_TEST_ONLY");
     int failed = 0;
     int ran = 0;

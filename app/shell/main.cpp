@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
 
 using namespace vireko;
@@ -41,14 +42,19 @@ int main(int argc, char** argv)
     delegate.chooseFolder = [](const QString& prompt) {
         return FolderPicker::choose(prompt, std::nullopt, std::nullopt, false);
     };
-    instance.handle("reopen", [&delegate](const QByteArray&) {
+    int reopens = 0;
+    instance.handle("reopen", [&delegate, &reopens](const QByteArray&) {
+        ++reopens;
         QMetaObject::invokeMethod(&delegate, [&delegate] { delegate.reopen(); }, Qt::QueuedConnection);
         return QByteArray("ok");
     });
     // Questions only tests may ask.
     if (qEnvironmentVariable("VIREKO_TEST_QUERIES") == QLatin1String("1")) {
-        instance.handle("state", [&delegate](const QByteArray&) {
-            return QJsonDocument(delegate.model().testState()).toJson(QJsonDocument::Compact);
+        instance.handle("state", [&delegate, &reopens](const QByteArray&) {
+            QJsonObject state = delegate.model().testState();
+            state.insert(QStringLiteral("pid"), static_cast<qint64>(QCoreApplication::applicationPid()));
+            state.insert(QStringLiteral("reopens"), reopens);
+            return QJsonDocument(state).toJson(QJsonDocument::Compact);
         });
         instance.handle("hide", [&delegate](const QByteArray& id) {
             delegate.model().hide({QString::fromUtf8(id)});

@@ -24,15 +24,17 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vireko"));
     QApplication::setQuitOnLastWindowClosed(false);
-    InfoDictionary::setMain(InfoDictionary::read(InfoDictionary::pathFor(QApplication::applicationDirPath())));
+    InfoDictionary::setMain(
+        InfoDictionary::read(InfoDictionary::pathFor(QApplication::applicationDirPath())));
 
     const Env::Environment env = Env::process();
-    const QString supportDir = EngineConfig::make(Preferences::load(UserDefaults::standard().dictionary()), env)
-                                   .paths.supportDir;
+    const QString supportDir =
+        EngineConfig::make(Preferences::load(UserDefaults::standard().dictionary()), env).paths.supportDir;
     SingleInstance instance(SingleInstance::standardPlaces(supportDir, env));
     if (instance.start() == SingleInstance::Role::secondary) {
         if (SingleInstance::request(SingleInstance::standardPlaces(supportDir, env), "reopen")) return 0;
-        std::fprintf(stderr, "Vireko is already running on %s but does not answer.\n", qPrintable(supportDir));
+        std::fprintf(stderr, "Vireko is already running on %s but does not answer.\n",
+                     qPrintable(supportDir));
         return 1;
     }
     if (qEnvironmentVariable("WAYLAND_DISPLAY").size() > 0 && qEnvironmentVariable("DISPLAY").isEmpty())
@@ -45,7 +47,8 @@ int main(int argc, char** argv)
     int reopens = 0;
     instance.handle("reopen", [&delegate, &reopens](const QByteArray&) {
         ++reopens;
-        QMetaObject::invokeMethod(&delegate, [&delegate] { delegate.reopen(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &delegate, [&delegate] { delegate.reopen(); }, Qt::QueuedConnection);
         return QByteArray("ok");
     });
     // Questions only tests may ask.

@@ -20,7 +20,8 @@ class AppDelegateTest : public QObject {
 
     AppDelegate& launch(std::function<void(Preferences&)> stored = {})
     {
-        store_ = std::make_unique<UserDefaults>(dir_.filePath(u"%1.json"_s.arg(QTest::currentTestFunction())));
+        store_ =
+            std::make_unique<UserDefaults>(dir_.filePath(u"%1.json"_s.arg(QTest::currentTestFunction())));
         QFile::remove(store_->path());
         if (stored) {
             Preferences prefs;
@@ -130,7 +131,10 @@ private Q_SLOTS:
     {
         launch();
         const int before = shell_->journal.count(u"hotkey"_s);
-        edit([](Preferences& p) { p.compareKeyCode = 8; p.quietMode = true; });
+        edit([](Preferences& p) {
+            p.compareKeyCode = 8;
+            p.quietMode = true;
+        });
         QCOMPARE(shell_->journal.count(u"hotkey"_s), before);
         edit([](Preferences& p) { p.hotkeyModifiers = Preferences::controlKey; });
         QCOMPARE(shell_->journal.count(u"hotkey 49 4096"_s), 1);
@@ -156,7 +160,8 @@ private Q_SLOTS:
 
         shell_->loginFailure = u"Not a directory"_s;
         edit([](Preferences& p) { p.launchAtLogin = false; });
-        QCOMPARE(delegate_->settings().launchAtLoginError(), u"The system did not allow it: Not a directory"_s);
+        QCOMPARE(delegate_->settings().launchAtLoginError(),
+                 u"The system did not allow it: Not a directory"_s);
         // The preference stays as the user set it until the next sync reads the desktop's state.
         QVERIFY(!delegate_->settings().prefs().launchAtLogin);
         delegate_->showPreferences();
@@ -192,7 +197,8 @@ private Q_SLOTS:
         delegate_->reopen();
         QVERIFY(shell_->journal.lines.contains(u"settings.show -1"_s));
         delegate_->showAbout();
-        QVERIFY(shell_->journal.lines.contains(u"settings.show %1"_s.arg(int(SettingsWindowService::Pane::about))));
+        QVERIFY(shell_->journal.lines.contains(
+            u"settings.show %1"_s.arg(int(SettingsWindowService::Pane::about))));
     }
 
     void watchFolderAddsOnce()

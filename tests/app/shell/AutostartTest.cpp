@@ -17,7 +17,10 @@ class AutostartTest : public QObject {
     Q_OBJECT
     QTemporaryDir dir_;
 
-    QString entryPath() const { return dir_.filePath(u"%1/autostart/vireko.desktop"_s.arg(QTest::currentTestFunction())); }
+    QString entryPath() const
+    {
+        return dir_.filePath(u"%1/autostart/vireko.desktop"_s.arg(QTest::currentTestFunction()));
+    }
 
 private Q_SLOTS:
     void writesAndRemovesTheEntry()
@@ -26,14 +29,15 @@ private Q_SLOTS:
         QVERIFY(!autostart.isEnabled());
         QCOMPARE(autostart.setEnabled(true), std::nullopt);
         QVERIFY(autostart.isEnabled());
-        QCOMPARE(test::readFile(entryPath()), QByteArray("[Desktop Entry]\n"
-                                                         "Type=Application\n"
-                                                         "Name=Vireko\n"
-                                                         "Comment=Keeps in view what your coding agent makes\n"
-                                                         "Exec=\"/opt/My Apps/vireko\"\n"
-                                                         "Terminal=false\n"
-                                                         "X-GNOME-Autostart-enabled=true\n"
-                                                         "X-KDE-autostart-after=panel\n"));
+        QCOMPARE(test::readFile(entryPath()),
+                 QByteArray("[Desktop Entry]\n"
+                            "Type=Application\n"
+                            "Name=Vireko\n"
+                            "Comment=Keeps in view what your coding agent makes\n"
+                            "Exec=\"/opt/My Apps/vireko\"\n"
+                            "Terminal=false\n"
+                            "X-GNOME-Autostart-enabled=true\n"
+                            "X-KDE-autostart-after=panel\n"));
         QCOMPARE(autostart.setEnabled(false), std::nullopt);
         QVERIFY(!QFile::exists(entryPath()));
         // Removing what is not there is no failure.
@@ -45,7 +49,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("exec");
         QTest::newRow("plain") << u"/usr/bin/vireko"_s << u"\"/usr/bin/vireko\""_s;
-        QTest::newRow("dollar and quote") << u"/home/a$b/\"x\"/vireko"_s << u"\"/home/a\\\\$b/\\\\\"x\\\\\"/vireko\""_s;
+        QTest::newRow("dollar and quote")
+            << u"/home/a$b/\"x\"/vireko"_s << u"\"/home/a\\\\$b/\\\\\"x\\\\\"/vireko\""_s;
         QTest::newRow("backtick") << u"/a`b/vireko"_s << u"\"/a\\\\`b/vireko\""_s;
         QTest::newRow("backslash") << u"/a\\b/vireko"_s << u"\"/a\\\\\\\\b/vireko\""_s;
         QTest::newRow("field code") << u"/opt/100%u/vireko"_s << u"\"/opt/100%%u/vireko\""_s;
@@ -63,7 +68,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("enabled");
         QTest::newRow("plain") << QByteArray("[Desktop Entry]\nExec=vireko\n") << true;
         QTest::newRow("hidden") << QByteArray("[Desktop Entry]\nExec=vireko\nHidden=true\n") << false;
-        QTest::newRow("gnome off") << QByteArray("[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n") << false;
+        QTest::newRow("gnome off") << QByteArray("[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n")
+                                   << false;
         QTest::newRow("hidden in another group")
             << QByteArray("[Desktop Entry]\nExec=vireko\n[Desktop Action x]\nHidden=true\n") << true;
     }
@@ -71,7 +77,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         QFETCH(bool, enabled);
-        const QString path = dir_.filePath(u"switch-%1.desktop"_s.arg(QString::fromLatin1(QTest::currentDataTag())));
+        const QString path =
+            dir_.filePath(u"switch-%1.desktop"_s.arg(QString::fromLatin1(QTest::currentDataTag())));
         test::writeFile(path, text);
         QCOMPARE(Autostart(path, u"/usr/bin/vireko"_s).isEnabled(), enabled);
     }

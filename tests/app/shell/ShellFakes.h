@@ -33,7 +33,8 @@ public:
         for (;;) {
             auto next = entries.end();
             for (auto it = entries.begin(); it != entries.end(); ++it)
-                if (it->second.due <= end && (next == entries.end() || it->second.due < next->second.due)) next = it;
+                if (it->second.due <= end && (next == entries.end() || it->second.due < next->second.due))
+                    next = it;
             if (next == entries.end()) break;
             now = next->second.due;
             auto work = next->second.work;
@@ -48,7 +49,8 @@ public:
     int repeating() const
     {
         int count = 0;
-        for (const auto& [id, entry] : entries) count += entry.interval > 0 ? 1 : 0;
+        for (const auto& [id, entry] : entries)
+            count += entry.interval > 0 ? 1 : 0;
         return count;
     }
 
@@ -68,7 +70,10 @@ private:
 class SchedulerProxy final : public ShellScheduler {
 public:
     explicit SchedulerProxy(ManualScheduler& target) : target_(target) {}
-    Id after(double seconds, std::function<void()> work) override { return target_.after(seconds, std::move(work)); }
+    Id after(double seconds, std::function<void()> work) override
+    {
+        return target_.after(seconds, std::move(work));
+    }
     Id every(double seconds, double tolerance, std::function<void()> work) override
     {
         return target_.every(seconds, tolerance, std::move(work));
@@ -85,7 +90,8 @@ struct Journal {
     int count(const QString& prefix) const
     {
         int n = 0;
-        for (const QString& line : lines) n += line.startsWith(prefix) ? 1 : 0;
+        for (const QString& line : lines)
+            n += line.startsWith(prefix) ? 1 : 0;
         return n;
     }
 };
@@ -213,7 +219,9 @@ struct FakeShell {
             return m;
         };
         p.scheduler = [this] { return std::make_unique<SchedulerProxy>(*scheduler); };
-        p.hotKey = [this](AppSettings&, std::function<void()>) { return std::make_unique<FakeHotKey>(journal); };
+        p.hotKey = [this](AppSettings&, std::function<void()>) {
+            return std::make_unique<FakeHotKey>(journal);
+        };
         p.loginItem = [this] { return std::make_unique<FakeLoginItem>(journal, loginEnabled, loginFailure); };
         p.updates = [this](const QString&) { return std::make_unique<FakeUpdates>(journal); };
         p.settingsWindow = [this](AppSettings&, UpdateService&) {

@@ -19,7 +19,8 @@ namespace {
 // Asks on another thread while this one serves, and returns the reply.
 std::optional<QByteArray> ask(const SingleInstance::Places& places, const QByteArray& line)
 {
-    auto reply = std::async(std::launch::async, [places, line] { return SingleInstance::request(places, line, 5000); });
+    auto reply = std::async(std::launch::async,
+                            [places, line] { return SingleInstance::request(places, line, 5000); });
     while (reply.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return reply.get();
@@ -47,19 +48,22 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(dir.filePath(u"run"_s)));
         Env::Environment env;
         if (!runtime.isEmpty())
-            env.insert(u"XDG_RUNTIME_DIR"_s, runtime.startsWith(u"relative"_s) ? runtime : dir.filePath(runtime));
+            env.insert(u"XDG_RUNTIME_DIR"_s,
+                       runtime.startsWith(u"relative"_s) ? runtime : dir.filePath(runtime));
         const QString support = dir.filePath(u"support"_s);
         const auto places = SingleInstance::standardPlaces(support, env);
         QCOMPARE(places.lockPath, support + u"/instance.lock"_s);
         QCOMPARE(QFileInfo(places.socketPath).absolutePath(), inRuntime ? dir.filePath(u"run"_s) : support);
         // Another store gets another socket.
-        QVERIFY(SingleInstance::standardPlaces(dir.filePath(u"other"_s), env).socketPath != places.socketPath);
+        QVERIFY(SingleInstance::standardPlaces(dir.filePath(u"other"_s), env).socketPath !=
+                places.socketPath);
     }
 
     void oneRunsTheOtherAsks()
     {
         QTemporaryDir dir;
-        const SingleInstance::Places places{dir.filePath(u"support/instance.lock"_s), dir.filePath(u"s.sock"_s)};
+        const SingleInstance::Places places{dir.filePath(u"support/instance.lock"_s),
+                                            dir.filePath(u"s.sock"_s)};
         SingleInstance first(places);
         QCOMPARE(first.start(), SingleInstance::Role::primary);
         QVERIFY(first.isListening());

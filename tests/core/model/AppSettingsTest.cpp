@@ -55,7 +55,9 @@ private Q_SLOTS:
         Changes changes;
         settings.onChange = changes.handler();
         int announced = 0;
-        settings.observer = [&](AppSettings::Field field) { announced += field == AppSettings::Field::prefs; };
+        settings.observer = [&](AppSettings::Field field) {
+            announced += field == AppSettings::Field::prefs;
+        };
         // The same value again: announced, but neither saved nor reported.
         settings.edit([](Preferences& p) { p.retentionDays = 30; });
         QCOMPARE(announced, 1);

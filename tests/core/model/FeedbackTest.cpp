@@ -73,7 +73,8 @@ private Q_SLOTS:
     {
         QVERIFY(!Feedback::address(info({{u"VirekoFeedbackEmail"_s, u""_s}})).has_value());
         QVERIFY(!Feedback::address(info({{u"VirekoFeedbackEmail"_s, 1}})).has_value());
-        QCOMPARE(Feedback::address(info({{u"VirekoFeedbackEmail"_s, u"team@vireko.app"_s}})), u"team@vireko.app"_s);
+        QCOMPARE(Feedback::address(info({{u"VirekoFeedbackEmail"_s, u"team@vireko.app"_s}})),
+                 u"team@vireko.app"_s);
     }
 
     void systemNameFromOsRelease_data()
@@ -84,13 +85,13 @@ private Q_SLOTS:
         QTest::newRow("double quotes with escapes")
             << QByteArray("NAME=\"Debian\"\nPRETTY_NAME=\"Debian \\\"GNU\\\"/Linux 12 (bookworm)\"\n")
             << QByteArray() << u"Debian \"GNU\"/Linux 12 (bookworm)"_s;
-        QTest::newRow("single quotes") << QByteArray("PRETTY_NAME='Arch Linux'\n") << QByteArray()
-                                       << u"Arch Linux"_s;
+        QTest::newRow("single quotes")
+            << QByteArray("PRETTY_NAME='Arch Linux'\n") << QByteArray() << u"Arch Linux"_s;
         QTest::newRow("unquoted") << QByteArray("PRETTY_NAME=Gentoo\n") << QByteArray() << u"Gentoo"_s;
-        QTest::newRow("no pretty name") << QByteArray("NAME=Foo\n") << QByteArray("PRETTY_NAME=Other\n")
-                                        << u"Linux"_s;
-        QTest::newRow("first missing") << QByteArray() << QByteArray("PRETTY_NAME=\"Fedora Linux 40\"\n")
-                                       << u"Fedora Linux 40"_s;
+        QTest::newRow("no pretty name")
+            << QByteArray("NAME=Foo\n") << QByteArray("PRETTY_NAME=Other\n") << u"Linux"_s;
+        QTest::newRow("first missing")
+            << QByteArray() << QByteArray("PRETTY_NAME=\"Fedora Linux 40\"\n") << u"Fedora Linux 40"_s;
     }
     void systemNameFromOsRelease()
     {
@@ -133,18 +134,22 @@ private Q_SLOTS:
     {
         const QString body = Feedback::body({u"Crashed on start"_s}, u"1.4 (27)"_s, u"Debian GNU/Linux 12"_s,
                                             u"Standard PC, x86_64"_s, u"1 display, 0 with a notch"_s);
-        QCOMPARE(body, u"\n\n\u2014\nCrashed on start\nVireko 1.4 (27)\nDebian GNU/Linux 12\nStandard PC, "
-                       u"x86_64\n1 display, 0 with a notch"_s);
-        const std::optional<QUrl> url = Feedback::mailURL(u"team@vireko.app"_s, Feedback::defaultSubject, body);
+        QCOMPARE(body,
+                 u"\n\n\u2014\nCrashed on start\nVireko 1.4 (27)\nDebian GNU/Linux 12\nStandard PC, "
+                 u"x86_64\n1 display, 0 with a notch"_s);
+        const std::optional<QUrl> url =
+            Feedback::mailURL(u"team@vireko.app"_s, Feedback::defaultSubject, body);
         QVERIFY(url.has_value());
-        QCOMPARE(url->toString(QUrl::FullyEncoded),
-                 u"mailto:team@vireko.app?subject=Vireko%20feedback&body=%0A%0A%E2%80%94%0ACrashed%20on%20start"
-                 u"%0AVireko%201.4%20%2827%29%0ADebian%20GNU%2FLinux%2012%0AStandard%20PC%2C%20x86_64%0A1%20"
-                 u"display%2C%200%20with%20a%20notch"_s);
+        QCOMPARE(
+            url->toString(QUrl::FullyEncoded),
+            u"mailto:team@vireko.app?subject=Vireko%20feedback&body=%0A%0A%E2%80%94%0ACrashed%20on%20start"
+            u"%0AVireko%201.4%20%2827%29%0ADebian%20GNU%2FLinux%2012%0AStandard%20PC%2C%20x86_64%0A1%20"
+            u"display%2C%200%20with%20a%20notch"_s);
         // The query's own delimiters inside a text stay part of it.
         const std::optional<QUrl> tricky = Feedback::mailURL(u"team@vireko.app"_s, u"a&b=c+d#e"_s, u"x"_s);
         QVERIFY(tricky.has_value());
-        QCOMPARE(tricky->toString(QUrl::FullyEncoded), u"mailto:team@vireko.app?subject=a%26b%3Dc%2Bd%23e&body=x"_s);
+        QCOMPARE(tricky->toString(QUrl::FullyEncoded),
+                 u"mailto:team@vireko.app?subject=a%26b%3Dc%2Bd%23e&body=x"_s);
         QVERIFY(!Feedback::mailURL(QString(), Feedback::defaultSubject, body).has_value());
     }
 };

@@ -17,7 +17,8 @@ class MachineIDTest : public QObject {
     MachineID::Sources sources(const QByteArray& etc, const QByteArray& dbus, UserDefaults& store)
     {
         MachineID::Sources s;
-        const QString tag = QString::fromLatin1(QTest::currentDataTag()) + QString::fromLatin1(QTest::currentTestFunction());
+        const QString tag =
+            QString::fromLatin1(QTest::currentDataTag()) + QString::fromLatin1(QTest::currentTestFunction());
         s.idFiles = {dir_.filePath(tag + u"-etc"_s), dir_.filePath(tag + u"-dbus"_s)};
         if (!etc.isNull()) test::writeFile(s.idFiles[0], etc);
         if (!dbus.isNull()) test::writeFile(s.idFiles[1], dbus);
@@ -45,7 +46,8 @@ private Q_SLOTS:
         QTest::newRow("etc") << QByteArray("0123abcd\n") << QByteArray("ffff\n") << u"0123abcd"_s;
         QTest::newRow("etc missing") << QByteArray() << QByteArray("ffff\n") << u"ffff"_s;
         QTest::newRow("etc empty") << QByteArray("") << QByteArray("ffff") << u"ffff"_s;
-        QTest::newRow("etc uninitialized") << QByteArray("uninitialized\n") << QByteArray("ffff") << u"ffff"_s;
+        QTest::newRow("etc uninitialized")
+            << QByteArray("uninitialized\n") << QByteArray("ffff") << u"ffff"_s;
         QTest::newRow("neither") << QByteArray() << QByteArray(" \n") << QString();
     }
     void idFilesInOrder()
@@ -53,7 +55,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, etc);
         QFETCH(QByteArray, dbus);
         QFETCH(QString, used);
-        UserDefaults store(dir_.filePath(u"defaults-%1.json"_s.arg(QString::fromLatin1(QTest::currentDataTag()))));
+        UserDefaults store(
+            dir_.filePath(u"defaults-%1.json"_s.arg(QString::fromLatin1(QTest::currentDataTag()))));
         const QString id = MachineID::compute(sources(etc, dbus, store));
         if (!used.isEmpty()) {
             QCOMPARE(id, *MachineHash::hash(used));
@@ -83,7 +86,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, stored);
         QFETCH(QString, expected);
-        UserDefaults store(dir_.filePath(u"kept-%1.json"_s.arg(QString::fromLatin1(QTest::currentDataTag()))));
+        UserDefaults store(
+            dir_.filePath(u"kept-%1.json"_s.arg(QString::fromLatin1(QTest::currentDataTag()))));
         QVERIFY(store.set(MachineID::fallbackKey, stored));
         MachineID::Sources s = sources({}, {}, store);
         s.newUUID = [] { return u"11111111-2222-4333-8444-555555555555"_s; };

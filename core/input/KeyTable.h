@@ -2,8 +2,8 @@
 // keys preferences store (macOS virtual key codes and the Carbon modifier mask).
 #pragma once
 
-#include <QtGlobal>
 #include <QtCore/qnamespace.h>
+#include <QtGlobal>
 #include <optional>
 
 namespace vireko {

@@ -90,7 +90,8 @@ private Q_SLOTS:
         QTest::newRow("option is alt") << 2048u << 0x8 << int(Qt::AltModifier);
         QTest::newRow("shift") << 512u << 0x1 << int(Qt::ShiftModifier);
         QTest::newRow("command is super") << 256u << 0x40 << int(Qt::MetaModifier);
-        QTest::newRow("control option, the default") << 6144u << 0xc << int(Qt::ControlModifier | Qt::AltModifier);
+        QTest::newRow("control option, the default")
+            << 6144u << 0xc << int(Qt::ControlModifier | Qt::AltModifier);
         QTest::newRow("all four") << 6912u << 0x4d
                                   << int(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier |
                                          Qt::MetaModifier);

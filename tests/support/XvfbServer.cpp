@@ -1,9 +1,9 @@
-// The test X server: started with posix_spawn so its pid is ours to stop, its display read from a pipe.
+// The test X server: started by fork and exec so its pid is ours to stop, its display read from a pipe.
 #include "tests/support/XvfbServer.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xtest.h>
@@ -90,7 +90,7 @@ void XvfbServer::start(const Options& options)
 
     if (!wm.isEmpty()) {
         if (spawn(wm, {QStringLiteral("--sm-disable")}, display_) <= 0 ||
-            !waitFor("_NET_SUPPORTING_WM_CHECK", false))
+            !waitFor("_NET_SUPPORTING_WM_CHECK", false) || !waitForManaged())
             return fail(QStringLiteral("openbox did not start"), false);
     }
     if (!compositor.isEmpty()) {
@@ -132,15 +132,21 @@ pid_t XvfbServer::spawn(const QString& program, const QStringList& arguments, co
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return 0;
+    const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The server goes with the test, even when the test crashes.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(127);
+        ::dup2(devNull, 0);
+        ::dup2(devNull, 1);
+        ::dup2(devNull, 2);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    if (devNull >= 0) ::close(devNull);
+    if (pid < 0) return 0;
     children_.push_back(pid);
     return pid;
 }
@@ -170,6 +176,40 @@ bool XvfbServer::waitFor(const char* name, bool selection)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+bool XvfbServer::waitForManaged()
+{
+    // The window manager announces itself before it takes on windows: map a probe and wait until it is
+    // in the client list.
+    const xcb_window_t probe = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root(), 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    auto* atomReply =
+        xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, 16, "_NET_CLIENT_LIST"), nullptr);
+    const xcb_atom_t list = atomReply ? atomReply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(atomReply);
+    bool managed = false;
+    for (int i = 0; i < 250 && !managed; ++i) {
+        // A map made while it was still starting may have been missed: ask again now and then.
+        if (i % 25 == 0) {
+            xcb_unmap_window(connection_, probe);
+            xcb_map_window(connection_, probe);
+        }
+        auto* r = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, root(), list, XCB_ATOM_WINDOW, 0, 1024), nullptr);
+        if (r) {
+            const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+            const int n = xcb_get_property_value_length(r) / 4;
+            for (int k = 0; k < n; ++k)
+                managed = managed || windows[k] == probe;
+        }
+        std::free(r);
+        if (!managed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    xcb_destroy_window(connection_, probe);
+    sync();
+    return managed;
 }
 
 xcb_window_t XvfbServer::root() const

@@ -52,6 +52,7 @@ private:
     void start(const Options& options);
     pid_t spawn(const QString& program, const QStringList& arguments, const QByteArray& display);
     bool waitFor(const char* selectionOrProperty, bool selection);
+    bool waitForManaged();
     void fake(uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0);
     void fail(const QString& message, bool missing);
 

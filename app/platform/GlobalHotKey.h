@@ -4,7 +4,7 @@
 
 #include "app/platform/KeyGrab.h"
 #include "app/platform/XcbConnection.h"
-#include "core/input/KeyTable.h"
+#include "core/model/KeyTable.h"
 
 #include <QObject>
 #include <QString>

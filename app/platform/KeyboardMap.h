@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/platform/XcbConnection.h"
-#include "core/input/KeyTable.h"
+#include "core/model/KeyTable.h"
 
 #include <QObject>
 #include <vector>

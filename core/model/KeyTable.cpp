@@ -1,5 +1,5 @@
 // The key table: one row per key with its evdev code and its macOS virtual key code.
-#include "core/input/KeyTable.h"
+#include "core/model/KeyTable.h"
 
 #include <array>
 

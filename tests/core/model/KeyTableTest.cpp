@@ -1,5 +1,5 @@
 // The key table: X key codes and Qt keys to stored macOS key codes, and the modifier masks.
-#include "core/input/KeyTable.h"
+#include "core/model/KeyTable.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QtTest>

@@ -78,6 +78,7 @@ ShelfItem specItem(QString spec, double at)
         spec = spec.left(mark);
     }
     ShelfItem made = item(spec, sessionID, at);
+    made.fileURL = QUrl::fromLocalFile("/store/" + spec + ".png");
     if (seen) made.seenAt = Date(at + 1);
     return made;
 }

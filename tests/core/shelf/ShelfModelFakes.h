@@ -299,7 +299,7 @@ struct Harness {
 
 namespace vireko::test {
 
-// A snapshot from specs "id" (session s1, project alpha), "id@s2" (session s2, project beta), a trailing "."
+// A snapshot of images stored at /store/<id>.png, from specs "id" (session s1, project alpha), "id@s2" (session s2, project beta), a trailing "."
 // for a seen item; later specs are newer. Specs under `hidden` go to the hidden list.
 Snapshot shelf(const QStringList& specs, const QStringList& hidden = {});
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/display/DisplayLayout.h"
-#include "core/display/DisplayStyleChoice.h"
+#include "core/model/DisplayStyleChoice.h"
 #include "core/display/DisplayVisibility.h"
 #include "core/display/DrawerLife.h"
 #include "core/display/HoverFreeze.h"

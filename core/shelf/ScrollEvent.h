@@ -1,4 +1,5 @@
-// A scroll-wheel or touchpad event over a shelf panel, as plain values, and what the shelf's strips make of it.
+// A scroll-wheel or touchpad event over a shelf panel, as plain values, and what the shelf's strips make of
+// it.
 #pragma once
 
 #include "core/display/StripScroll.h"

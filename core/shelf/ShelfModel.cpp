@@ -103,8 +103,8 @@ QString ShelfModel::projectTitle() const
 
 bool ShelfModel::tipsMayShow(Display display) const
 {
-    return openScreen_ == display && !ports_.dragOut->isActive() && !isMenuOpen_ && !ports_.preview->isOpen() &&
-           !ports_.compare->isPanelVisible();
+    return openScreen_ == display && !ports_.dragOut->isActive() && !isMenuOpen_ &&
+           !ports_.preview->isOpen() && !ports_.compare->isPanelVisible();
 }
 
 // ---- Engine and preferences
@@ -117,7 +117,8 @@ void ShelfModel::startEngine()
             if (const auto alive = life.lock(); alive && *alive) apply(snapshot);
         },
         [this, life](bool found) {
-            if (const auto alive = life.lock(); alive && *alive) assign(claudeFound_, found, Field::claudeFound);
+            if (const auto alive = life.lock(); alive && *alive)
+                assign(claudeFound_, found, Field::claudeFound);
         });
     engine_->start(true);
 }
@@ -309,7 +310,8 @@ void ShelfModel::pulseStyle()
 
 void ShelfModel::setPeeking(bool peeking, Display display)
 {
-    const bool changed = peeking ? peekingDisplays_.insert(display).second : peekingDisplays_.erase(display) > 0;
+    const bool changed =
+        peeking ? peekingDisplays_.insert(display).second : peekingDisplays_.erase(display) > 0;
     if (changed && onPeekChanged) onPeekChanged();
 }
 

@@ -5,13 +5,13 @@
 #pragma once
 
 #include "core/display/DisplayLayout.h"
-#include "core/model/DisplayStyleChoice.h"
 #include "core/display/DisplayVisibility.h"
 #include "core/display/DrawerLife.h"
 #include "core/display/HoverFreeze.h"
 #include "core/display/ShelfKey.h"
 #include "core/display/ShelfLayoutKind.h"
 #include "core/display/StripScroll.h"
+#include "core/model/DisplayStyleChoice.h"
 #include "core/model/Env.h"
 #include "core/model/PreferenceChoices.h"
 #include "core/shelf/CollapsedSections.h"
@@ -101,6 +101,14 @@ public:
 
     // Called after each real change of a published value.
     std::function<void(Field)> onChange;
+
+    // The windows built after the model take over from the stand-ins it was made with.
+    void setPreviewPort(PreviewPort& port) { ports_.preview = &port; }
+    void setComparePort(ComparePort& port) { ports_.compare = &port; }
+    void setTipsPort(TipsPort& port) { ports_.tips = &port; }
+    void setDragOutPort(DragOutPort& port) { ports_.dragOut = &port; }
+    void setAnchorPort(AnchorPort& port) { ports_.anchors = &port; }
+    void setPointerPort(PointerPort& port) { ports_.pointer = &port; }
 
     // ---- Hooks the application sets
     ShelfCommands commands;

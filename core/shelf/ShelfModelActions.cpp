@@ -27,7 +27,8 @@ bool isBlank(QChar c)
 
 std::optional<QUrl> ShelfModel::openTarget(const ShelfItem& item)
 {
-    if (item.remoteURL && item.remoteURL->isValid() && item.remoteURL->scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0)
+    if (item.remoteURL && item.remoteURL->isValid() &&
+        item.remoteURL->scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0)
         return item.remoteURL;
     if (item.fileURL && item.fileURL->isLocalFile() && !item.fileURL->toLocalFile().isEmpty())
         return QUrl::fromLocalFile(item.fileURL->toLocalFile());
@@ -135,7 +136,8 @@ void ShelfModel::compare(const ShelfItem& item)
         if (!alive || !*alive || !comparing_) return std::nullopt;
         return anchorFrame(comparing_->id);
     };
-    ports_.compare->open(versions(item), item.title, std::move(source), drawer, openScreen_, thumbPath(item.id));
+    ports_.compare->open(versions(item), item.title, std::move(source), drawer, openScreen_,
+                         thumbPath(item.id));
 }
 
 void ShelfModel::tapCompare(const ShelfItem& item)
@@ -156,7 +158,8 @@ QList<CompareEntry> ShelfModel::versions(const ShelfItem& item) const
         entry.id = int(i);
         entry.url = version.fileURL;
         entry.date = version.createdAt;
-        if (version.width && version.height) entry.pixels = CompareEntry::Pixels{*version.width, *version.height};
+        if (version.width && version.height)
+            entry.pixels = CompareEntry::Pixels{*version.width, *version.height};
         if (version.promptID)
             if (const auto it = texts.constFind(*version.promptID); it != texts.constEnd())
                 entry.prompt = promptLabel(*it);

@@ -57,7 +57,8 @@ void ShelfModel::handle(ShelfKey key)
             moveSelection(ShelfSelection::Direction::down);
             return;
         case ShelfKey::compare:
-            if (const std::optional<ShelfItem> selected = selectedItem(); selected && selected->versionCount() >= 2)
+            if (const std::optional<ShelfItem> selected = selectedItem();
+                selected && selected->versionCount() >= 2)
                 compare(*selected);
             return;
     }
@@ -140,7 +141,8 @@ ShelfModel::WheelToken ShelfModel::addWheel(Display display, WheelHandler handle
 
 void ShelfModel::removeWheel(WheelToken token, Display display)
 {
-    if (const auto it = wheels_.find(display); it != wheels_.end() && it->second.token == token) wheels_.erase(it);
+    if (const auto it = wheels_.find(display); it != wheels_.end() && it->second.token == token)
+        wheels_.erase(it);
 }
 
 bool ShelfModel::scrollWheel(const ScrollEvent& event, Display display)

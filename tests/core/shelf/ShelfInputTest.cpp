@@ -184,7 +184,8 @@ private Q_SLOTS:
         QTest::addColumn<Input>("expected");
         QTest::newRow("line notch") << 0.0 << 1.0 << false << 0u << 0u << Input::line(-24);
         QTest::newRow("line notch down") << 0.0 << -1.0 << false << 0u << 0u << Input::line(24);
-        QTest::newRow("negative dx wins") << -3.0 << 2.0 << true << unsigned(changed) << 0u << Input::touch(3);
+        QTest::newRow("negative dx wins")
+            << -3.0 << 2.0 << true << unsigned(changed) << 0u << Input::touch(3);
         QTest::newRow("dy wins") << 1.0 << -4.0 << true << unsigned(changed) << 0u << Input::touch(4);
         QTest::newRow("equal: vertical") << 2.0 << -2.0 << true << unsigned(changed) << 0u << Input::touch(2);
         QTest::newRow("horizontal wheel") << -2.0 << 0.0 << false << 0u << 0u << Input::line(48);
@@ -194,7 +195,8 @@ private Q_SLOTS:
         QTest::newRow("ended") << 0.0 << 0.0 << true << unsigned(ended) << 0u << Input::lifted();
         QTest::newRow("cancelled") << 0.0 << 0.0 << true << unsigned(cancelled) << 0u << Input::lifted();
         QTest::newRow("momentum") << 0.0 << 3.0 << true << 0u << unsigned(changed) << Input::momentum(-3, 7);
-        QTest::newRow("momentum ended") << 0.0 << 0.0 << true << 0u << unsigned(ended) << Input::momentumEnded();
+        QTest::newRow("momentum ended")
+            << 0.0 << 0.0 << true << 0u << unsigned(ended) << Input::momentumEnded();
     }
     void wheelInput()
     {

@@ -21,7 +21,10 @@ struct EngineLog {
 
 class FakeEngine final : public EnginePort {
 public:
-    FakeEngine(EngineLog& log, EngineConfig config) : log_(log), number_(++log.made), config_(std::move(config)) {}
+    FakeEngine(EngineLog& log, EngineConfig config)
+        : log_(log), number_(++log.made), config_(std::move(config))
+    {
+    }
 
     // Delivers as the real engine would on the model's thread; nothing once stopped.
     void deliver(const Snapshot& snapshot)
@@ -58,7 +61,10 @@ public:
         note("deleteAll sparing " + QStringList(sparing.begin(), sparing.end()).join(','));
     }
     void markSeen(const QStringList& ids) override { note("markSeen " + ids.join(',')); }
-    QString thumbPath(const QString& id) const override { return "/store" + QString::number(number_) + "/thumbs/" + id + ".jpg"; }
+    QString thumbPath(const QString& id) const override
+    {
+        return "/store" + QString::number(number_) + "/thumbs/" + id + ".jpg";
+    }
     QString itemsDir() const override { return "/store" + QString::number(number_) + "/items"; }
 
 private:
@@ -299,8 +305,9 @@ struct Harness {
 
 namespace vireko::test {
 
-// A snapshot of images stored at /store/<id>.png, from specs "id" (session s1, project alpha), "id@s2" (session s2, project beta), a trailing "."
-// for a seen item; later specs are newer. Specs under `hidden` go to the hidden list.
+// A snapshot of images stored at /store/<id>.png, from specs "id" (session s1, project alpha), "id@s2"
+// (session s2, project beta), a trailing "." for a seen item; later specs are newer. Specs under `hidden` go
+// to the hidden list.
 Snapshot shelf(const QStringList& specs, const QStringList& hidden = {});
 
 }  // namespace vireko::test

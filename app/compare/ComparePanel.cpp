@@ -35,8 +35,11 @@ Rect ComparePanel::frame() const
 
 void ComparePanel::orderFront()
 {
-    show();
-    raise();
+    // A window mapped now lands on top; one already shown is lifted over what was mapped since.
+    if (isVisible())
+        raise();
+    else
+        show();
 }
 
 void ComparePanel::resizeEvent(QResizeEvent* event)

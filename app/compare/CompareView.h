@@ -42,6 +42,7 @@ public:
     QTransform cardTransform() const;
     // The panel's own alpha: 0 while it waits to zoom in.
     void setPanelAlpha(double alpha);
+    double panelAlpha() const { return panelAlpha_; }
     // While zooming, clicks must not land on a moving target.
     void setIgnoresMouse(bool ignores) { ignoresMouse_ = ignores; }
     bool ignoresMouse() const { return ignoresMouse_; }

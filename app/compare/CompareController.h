@@ -7,7 +7,7 @@
 #include "core/compare/CompareDecoder.h"
 #include "core/compare/CompareState.h"
 #include "core/display/ShelfKey.h"
-#include "core/engine/WorkQueue.h"
+#include "core/queue/WorkQueue.h"
 
 #include <QImage>
 #include <QObject>

@@ -1,7 +1,7 @@
 // A work queue on the GUI thread's event loop: posted and delayed work as Qt timers, in monotonic time.
 #pragma once
 
-#include "core/engine/WorkQueue.h"
+#include "core/queue/WorkQueue.h"
 
 #include <QObject>
 #include <QPointer>

@@ -111,7 +111,8 @@ void CompareController::present()
     present_ = 0;
     if (!panel_) return;
     panel_->view().setPanelAlpha(1);
-    state_.setPresented(true, Motion::compareOpen());
+    panel_->view().animateNextPresentation(Motion::compareOpen());
+    state_.setPresented(true);
     if (onChange) onChange();
     scheduleSettle();
 }
@@ -144,7 +145,8 @@ void CompareController::close()
         state_.zoom = CompareGeometry::zoom(thumbnail, surface_);
         panel_->view().setIgnoresMouse(true);
         panel_->setFrame(CompareGeometry::reach(surface_, thumbnail));
-        state_.setPresented(false, Motion::compareClose());
+        panel_->view().animateNextPresentation(Motion::compareClose());
+        state_.setPresented(false);
         state_.cancelLoading();
         if (onChange) onChange();
         cancel(hide_);

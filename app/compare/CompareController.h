@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/compare/ComparePanel.h"
+#include "app/compare/ThreadDecoder.h"
 #include "core/compare/CompareDecoder.h"
 #include "core/compare/CompareState.h"
 #include "core/display/ShelfKey.h"

@@ -1,5 +1,6 @@
 // Pictures of the compare viewer in each mode, from two versions of a chart made in memory.
 #include "app/compare/CompareView.h"
+#include "app/compare/ThreadDecoder.h"
 #include "app/shots/ShotRegistry.h"
 #include "core/compare/CompareState.h"
 

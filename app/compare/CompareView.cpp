@@ -113,7 +113,7 @@ void CompareView::stateChanged(int fields)
         differenceValid_ = false;
     if (fields & CompareState::presentedField) {
         const double target = state_.presented() ? 1 : 0;
-        presence_.animate(target, state_.presentedAnimation(), now);
+        presence_.animate(target, std::exchange(nextPresentation_, Animation::none()), now);
         chrome_.animate(target, state_.presented() ? Motion::compareChromeIn() : Motion::compareChromeFast(), now);
     }
     if (fields & CompareState::indexField) {

@@ -40,6 +40,8 @@ public:
     Layout layout() const;
     // Where the card sits in the widget now: its scale about its centre and its top left.
     QTransform cardTransform() const;
+    // The animation of the next change of the state's `presented`; without one the change jumps.
+    void animateNextPresentation(const Animation& animation) { nextPresentation_ = animation; }
     // The panel's own alpha: 0 while it waits to zoom in.
     void setPanelAlpha(double alpha);
     double panelAlpha() const { return panelAlpha_; }
@@ -79,6 +81,7 @@ private:
     CompareCanvas::Pictures pictures_;
     QImage difference_;
     bool differenceValid_ = false;
+    Animation nextPresentation_;
     AnimatedValue presence_;
     AnimatedValue chrome_;
     AnimatedValue dots_{1};

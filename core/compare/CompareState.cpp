@@ -32,11 +32,10 @@ void CompareState::setWipe(double wipe)
     Q_EMIT changed(wipeField);
 }
 
-void CompareState::setPresented(bool presented, const Animation& animation)
+void CompareState::setPresented(bool presented)
 {
     if (presented_ == presented) return;
     presented_ = presented;
-    presentedAnimation_ = animation;
     Q_EMIT changed(presentedField);
 }
 

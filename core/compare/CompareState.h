@@ -7,7 +7,6 @@
 #include "core/compare/CompareGeometry.h"
 #include "core/compare/CompareImage.h"
 #include "core/compare/CompareMode.h"
-#include "core/motion/Animation.h"
 
 #include <QList>
 #include <QMap>
@@ -43,8 +42,6 @@ public:
     CompareMode mode() const { return mode_; }
     double wipe() const { return wipe_; }
     bool presented() const { return presented_; }
-    // The animation the last change of `presented` asked for.
-    const Animation& presentedAnimation() const { return presentedAnimation_; }
     // Keyed by entry id.
     const QMap<int, CompareImage>& images() const { return images_; }
     const std::optional<QUrl>& placeholderURL() const { return placeholderURL_; }
@@ -60,7 +57,8 @@ public:
     void setTitle(const QString& title);
     void setMode(CompareMode mode);
     void setWipe(double wipe);
-    void setPresented(bool presented, const Animation& animation = Animation::none());
+    // The view animates the change with what its owner asked for just before.
+    void setPresented(bool presented);
 
     // The shown version has an earlier one to compare with.
     bool hasEarlier() const { return index_ > 0; }
@@ -96,7 +94,6 @@ private:
     CompareMode mode_ = CompareMode::step;
     double wipe_ = 0.5;
     bool presented_ = false;
-    Animation presentedAnimation_;
     QMap<int, CompareImage> images_;
     double maxPixel_ = 1680;
     std::optional<QUrl> placeholderURL_;

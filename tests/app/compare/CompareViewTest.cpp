@@ -136,7 +136,8 @@ private Q_SLOTS:
         // Scaled about the widget's centre and moved by the offset.
         QCOMPARE(shrunk.map(QPointF(420, 274)), QPointF(452 - 100, 306 + 50));
         QCOMPARE(shrunk.m11(), 0.25);
-        card.state.setPresented(true, Motion::compareOpen());
+        card.view.animateNextPresentation(Motion::compareOpen());
+        card.state.setPresented(true);
         QVERIFY(card.view.isAnimating());
         card.now += 0.125;
         const double mid = card.view.cardTransform().m11();

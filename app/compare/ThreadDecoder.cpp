@@ -1,4 +1,4 @@
-#include "core/compare/CompareDecoder.h"
+#include "app/compare/ThreadDecoder.h"
 
 #include "core/engine/ImageProbe.h"
 

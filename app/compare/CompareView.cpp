@@ -1,5 +1,6 @@
 #include "app/compare/CompareView.h"
 
+#include "app/compare/CompareAccessible.h"
 #include "app/compare/CompareStyle.h"
 #include "core/compare/CompareNavigation.h"
 #include "core/compare/CompareStrip.h"
@@ -87,6 +88,7 @@ double lineHeight(const QFont& font)
 CompareView::CompareView(CompareState& state, Clock now, QWidget* parent)
     : QWidget(parent), state_(state), now_(std::move(now)), today_([] { return Date::now(); })
 {
+    CompareAccessible::install();
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMouseTracking(true);

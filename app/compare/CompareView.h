@@ -38,6 +38,7 @@ public:
     CompareView(CompareState& state, Clock now, QWidget* parent = nullptr);
 
     Layout layout() const;
+    CompareState& state() const { return state_; }
     // Where the card sits in the widget now: its scale about its centre and its top left.
     QTransform cardTransform() const;
     // The animation of the next change of the state's `presented`; without one the change jumps.

@@ -5,6 +5,8 @@
 #include "tests/app/compare/CompareFixtures.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QtTest>
 
 using namespace vireko;
@@ -145,6 +147,50 @@ private Q_SLOTS:
         card.now += 1;
         QVERIFY(!card.view.isAnimating());
         QCOMPARE(card.view.cardTransform().map(QPointF(0, 0)), QPointF(32, 32));
+    }
+
+    void accessibleParts()
+    {
+        Card card;
+        card.state.setTitle(u"chart.png"_s);
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&card.view);
+        QVERIFY(root);
+        QCOMPARE(root->childCount(), 4);
+        QAccessibleInterface* close = root->child(0);
+        QAccessibleInterface* canvas = root->child(1);
+        QAccessibleInterface* strip = root->child(2);
+        QAccessibleInterface* picker = root->child(3);
+        QCOMPARE(close->text(QAccessible::Name), u"Close"_s);
+        QCOMPARE(close->text(QAccessible::Description), u"Close (Esc)"_s);
+        QCOMPARE(canvas->text(QAccessible::Name), u"chart.png, version 4 of 4"_s);
+        QCOMPARE(strip->text(QAccessible::Name), u"Version"_s);
+        QCOMPARE(strip->text(QAccessible::Value), u"4 of 4"_s);
+        strip->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+        QCOMPARE(strip->text(QAccessible::Value), u"3 of 4"_s);
+
+        QCOMPARE(picker->text(QAccessible::Name), u"Compare mode"_s);
+        QCOMPARE(picker->childCount(), 3);
+        QCOMPARE(picker->child(1)->text(QAccessible::Name), u"Swipe"_s);
+        QVERIFY(picker->child(0)->state().selected);
+        picker->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(card.state.mode(), CompareMode::wipe);
+        QVERIFY(picker->child(1)->state().selected);
+        QVERIFY(!picker->child(0)->state().selected);
+
+        // The wipe canvas is adjustable by tenths, within 0 … 1.
+        card.state.setWipe(0.95);
+        QCOMPARE(canvas->text(QAccessible::Name), u"Swipe between version 2 and 3"_s);
+        QCOMPARE(canvas->text(QAccessible::Value), u"95 percent"_s);
+        canvas->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+        QCOMPARE(card.state.wipe(), 1.0);
+        card.state.setMode(CompareMode::difference);
+        QCOMPARE(canvas->text(QAccessible::Name), u"Difference between version 2 and 3"_s);
+        // The close button's frame is where it is drawn.
+        QVERIFY(close->rect().contains(card.view.mapToGlobal(card.at(card.view.layout().close))));
+        int closes = 0;
+        card.state.onClose = [&] { ++closes; };
+        close->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(closes, 1);
     }
 
     void emptiedStateDrawsWithoutTrouble()

@@ -2,7 +2,7 @@
 // interface; until it exists, a placeholder that does nothing visible stands in (ShellParts::standard()).
 #pragma once
 
-#include "core/display/DisplayStyleChoice.h"
+#include "core/model/DisplayStyleChoice.h"
 #include "core/display/Geometry.h"
 #include "core/model/Preferences.h"
 #include "core/model/ShelfItem.h"

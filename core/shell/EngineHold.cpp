@@ -1,5 +1,5 @@
 // Holding back the settings changes that make the engine delete.
-#include "core/model/EngineHold.h"
+#include "core/shell/EngineHold.h"
 
 namespace vireko {
 

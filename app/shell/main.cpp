@@ -6,6 +6,7 @@
 #include "app/shell/ShellServices.h"
 #include "core/engine/EngineConfig.h"
 #include "core/model/InfoDictionary.h"
+#include "core/model/Log.h"
 #include "core/model/UserDefaults.h"
 
 #include <QApplication>
@@ -37,8 +38,11 @@ int main(int argc, char** argv)
                      qPrintable(supportDir));
         return 1;
     }
-    if (qEnvironmentVariable("WAYLAND_DISPLAY").size() > 0 && qEnvironmentVariable("DISPLAY").isEmpty())
-        std::fprintf(stderr, "Vireko needs X11: this Wayland session has no XWayland display.\n");
+    if (!qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty() && qEnvironmentVariable("DISPLAY").isEmpty()) {
+        const QString notice = QStringLiteral("Vireko needs X11: this Wayland session has no XWayland display.");
+        Log::write(Log::Category::app, Log::Level::error, notice);
+        std::fprintf(stderr, "%s\n", qPrintable(notice));
+    }
 
     AppDelegate delegate(UserDefaults::standard(), ShellParts::standard(), env);
     delegate.chooseFolder = [](const QString& prompt) {

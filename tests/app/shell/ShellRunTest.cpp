@@ -131,7 +131,7 @@ private Q_SLOTS:
                 !stored.value(u"items"_s).toArray().contains(id));
     }
 
-    void takesOverTheSocketOfAKilledRun()
+    void takesOverAfterAKilledRunWithDamagedSettings()
     {
         auto killed = launch();
         QVERIFY(killed);
@@ -139,12 +139,18 @@ private Q_SLOTS:
         killed->kill();
         QVERIFY(killed->waitForFinished(5000));
         QVERIFY(QFile::exists(places().socketPath));
+        // A damaged settings file does not stop the next start either: it is moved aside.
+        const QString defaults = env_.value(u"XDG_CONFIG_HOME"_s) + u"/vireko/defaults.json"_s;
+        test::writeFile(defaults, "{\"retentionDays\": ");
 
         auto next = launch();
         QVERIFY(next);
         const QJsonObject answered = state();
         QCOMPARE(answered.value(u"pid"_s).toInteger(), next->processId());
         QVERIFY(answered.value(u"engine"_s).toBool());
+        const QStringList aside = QDir(QFileInfo(defaults).absolutePath())
+                                      .entryList({u"defaults.unreadable-*.json"_s}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
         QVERIFY(terminate(*next));
     }
 };

@@ -94,6 +94,7 @@ UpdateController& UpdateFixture::start(bool configured)
     host.system = system;
     host.systemVersion = u"2.36"_s;
     host.websiteURL = QUrl(u"https://vireko.example/"_s);
+    host.changelogURL = changelog;
     host.runningFolder = running;
     host.trashDir = trash;
     host.pid = standIn.processId();

@@ -43,6 +43,7 @@ public:
     QStringList revealed;
     QList<QUrl> opened;
     int transferTimeoutMs = 20000;
+    std::optional<QUrl> changelog;  // the information dictionary's link
     OperatingSystemVersion system{2, 36, 0};
     Date now = Date::fromUnix(1798300800);
     std::unique_ptr<UpdateController> controller;

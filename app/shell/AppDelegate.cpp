@@ -5,7 +5,7 @@
 #include "app/shell/FeedbackMail.h"
 #include "app/shell/SettingsAdapter.h"
 #include "core/engine/EngineConfig.h"
-#include "core/shell/EngineHold.h"
+#include "core/model/EngineHold.h"
 
 #include <unistd.h>
 #include <QCoreApplication>

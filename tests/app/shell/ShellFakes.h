@@ -4,7 +4,7 @@
 
 #include "app/shell/Placeholders.h"
 #include "app/shell/ShellServices.h"
-#include "core/shell/AppSettings.h"
+#include "core/settings/AppSettings.h"
 
 #include <QStringList>
 #include <map>

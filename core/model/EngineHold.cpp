@@ -1,5 +1,5 @@
 // Holding back the settings changes that make the engine delete.
-#include "core/shell/EngineHold.h"
+#include "core/model/EngineHold.h"
 
 namespace vireko {
 

@@ -1,5 +1,5 @@
 // The running settings: what is saved and when, the migration of retired keys, and the folder choices.
-#include "core/shell/AppSettings.h"
+#include "core/settings/AppSettings.h"
 #include "core/model/VirekoPaths.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/TestSupport.h"

@@ -3,6 +3,7 @@
 #include "app/compare/ThreadDecoder.h"
 #include "app/shots/ShotRegistry.h"
 #include "core/compare/CompareState.h"
+#include "core/motion/Motion.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -45,7 +46,8 @@ QImage chart(int width, int height, bool revised)
     return image;
 }
 
-QImage render(const shots::ShotContext& context, CompareMode mode, int index, double wipe)
+// `opening` > 0 draws the card that far (in seconds) into its zoom out of a thumbnail at the top left.
+QImage render(const shots::ShotContext& context, CompareMode mode, int index, double wipe, double opening = 0)
 {
     const QString first = context.scratch + QStringLiteral("/chart.png");
     const QString second = context.scratch + QStringLiteral("/chart~1.png");
@@ -68,7 +70,6 @@ QImage render(const shots::ShotContext& context, CompareMode mode, int index, do
     state.show(index);
     state.setMode(mode);
     state.setWipe(wipe);
-    state.setPresented(true);
 
     const QSize size(904, 612);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -79,9 +80,18 @@ QImage render(const shots::ShotContext& context, CompareMode mode, int index, do
         backdrop.setColorAt(1, QColor(30, 34, 44));
         p.fillRect(image.rect(), backdrop);
     }
-    CompareView view(state, [] { return 0.0; });
+    double clock = 0;
+    CompareView view(state, [&clock] { return clock; });
     view.setToday([now] { return now; });
     view.resize(size);
+    if (opening > 0) {
+        const Rect surface(32, 32, 840, 548);
+        const Rect thumbnail(60, 430, 112, 84);
+        state.zoom = CompareGeometry::zoom(thumbnail, surface);
+        view.animateNextPresentation(Motion::compareOpen(Motion::Context{}));
+    }
+    state.setPresented(true);
+    clock = opening;
     QImage card(size, QImage::Format_ARGB32_Premultiplied);
     card.fill(Qt::transparent);
     view.render(&card, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -96,6 +106,8 @@ VIREKO_SHOT("compare-step", [](const shots::ShotContext& c) { return render(c, C
 VIREKO_SHOT("compare-wipe", [](const shots::ShotContext& c) { return render(c, CompareMode::wipe, 2, 0.42); });
 VIREKO_SHOT("compare-difference",
             [](const shots::ShotContext& c) { return render(c, CompareMode::difference, 2, 0.5); });
+VIREKO_SHOT("compare-opening",
+            [](const shots::ShotContext& c) { return render(c, CompareMode::step, 2, 0.5, 0.06); });
 VIREKO_SHOT("compare-nothing-earlier",
             [](const shots::ShotContext& c) { return render(c, CompareMode::wipe, 0, 0.5); });
 

@@ -149,6 +149,19 @@ private Q_SLOTS:
         QCOMPARE(card.view.cardTransform().map(QPointF(0, 0)), QPointF(32, 32));
     }
 
+    void reducedMotionFadesInsteadOfZooming()
+    {
+        FixedSystemSettings reduced(true, false);
+        Motion::setSystemSettings(&reduced);
+        Card card;
+        card.state.zoom = {0.25, {-100, 50}};
+        card.state.setPresented(false);
+        const QTransform t = card.view.cardTransform();
+        Motion::setSystemSettings(nullptr);
+        QCOMPARE(t.m11(), 1.0);
+        QCOMPARE(t.map(QPointF(0, 0)), QPointF(32, 32));
+    }
+
     void accessibleParts()
     {
         Card card;

@@ -58,8 +58,9 @@ void paintHandle(QPainter& p, const QPointF& centre)
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(circle.adjusted(1, 1, -1, -1));
     const double s = ShelfStyle::wipeIconSize + 1;
-    p.drawImage(QRectF(centre.x() - s / 2, centre.y() - s / 2, s, s),
-                icon(QStringLiteral(":/compare/icons/arrow-left-and-right.svg"), s, p.device()->devicePixelRatioF()));
+    p.drawImage(
+        QRectF(centre.x() - s / 2, centre.y() - s / 2, s, s),
+        icon(QStringLiteral(":/compare/icons/arrow-left-and-right.svg"), s, p.device()->devicePixelRatioF()));
     p.restore();
 }
 
@@ -156,8 +157,8 @@ QRectF capsuleRect(const QString& text, const QPointF& topLeft)
 {
     const QFontMetricsF metrics(CompareStyle::countFont());
     const Size pad = ShelfMetrics::compareLabelPadding;
-    return QRectF(topLeft, QSizeF(metrics.horizontalAdvance(text) + 2 * pad.width,
-                                  metrics.height() + 2 * pad.height));
+    return QRectF(topLeft,
+                  QSizeF(metrics.horizontalAdvance(text) + 2 * pad.width, metrics.height() + 2 * pad.height));
 }
 
 void paintCapsule(QPainter& p, const QString& text, const QRectF& rect)
@@ -269,8 +270,9 @@ void paintStrip(QPainter& p, const QRectF& strip, const CompareState& state, Dot
         p.drawEllipse(QPointF(cx, cy), d / 2, d / 2);
 
         const bool shown = e.id == state.index();
-        const QRectF numberRect(cx - layout.cell / 2, strip.y() + CompareStrip::dotRow + CompareStrip::cellSpacing,
-                                layout.cell, captionHeight);
+        const QRectF numberRect(cx - layout.cell / 2,
+                                strip.y() + CompareStrip::dotRow + CompareStrip::cellSpacing, layout.cell,
+                                captionHeight);
         p.setFont(caption);
         p.setPen(shown ? CompareStyle::primaryText() : CompareStyle::tertiaryText());
         p.drawText(numberRect, Qt::AlignHCenter | Qt::AlignTop, CompareText::versionTag(e.id));

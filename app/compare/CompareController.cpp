@@ -170,23 +170,23 @@ void CompareController::finishHide()
 void CompareController::handle(ShelfKey key)
 {
     switch (key) {
-    case ShelfKey::space:
-    case ShelfKey::escape:
-    case ShelfKey::compare:
-        close();
-        break;
-    case ShelfKey::left:
-        state_.step(-1);
-        break;
-    case ShelfKey::right:
-        state_.step(+1);
-        break;
-    case ShelfKey::up:
-        state_.setMode(CompareNavigation::cycle(state_.mode(), -1));
-        break;
-    case ShelfKey::down:
-        state_.setMode(CompareNavigation::cycle(state_.mode(), +1));
-        break;
+        case ShelfKey::space:
+        case ShelfKey::escape:
+        case ShelfKey::compare:
+            close();
+            break;
+        case ShelfKey::left:
+            state_.step(-1);
+            break;
+        case ShelfKey::right:
+            state_.step(+1);
+            break;
+        case ShelfKey::up:
+            state_.setMode(CompareNavigation::cycle(state_.mode(), -1));
+            break;
+        case ShelfKey::down:
+            state_.setMode(CompareNavigation::cycle(state_.mode(), +1));
+            break;
     }
 }
 

@@ -30,7 +30,8 @@ public:
 
     // The queue runs the opening and closing steps and gives the animations their time. Without a decoder
     // the controller decodes on threads of its own.
-    explicit CompareController(WorkQueue& queue, CompareDecoder* decoder = nullptr, QObject* parent = nullptr);
+    explicit CompareController(WorkQueue& queue, CompareDecoder* decoder = nullptr,
+                               QObject* parent = nullptr);
     ~CompareController() override;
 
     // Called when the viewer has opened, when it starts to close and when it has closed.
@@ -41,8 +42,9 @@ public:
     void open(const QString& title, const QList<CompareEntry>& entries, const QScreen* screen,
               const std::optional<Rect>& drawer, SourceFrame source, const QImage& placeholder);
     // The same with the screen's visible frame given directly.
-    void open(const QString& title, const QList<CompareEntry>& entries, const std::optional<Rect>& visibleFrame,
-              const std::optional<Rect>& drawer, SourceFrame source, const QImage& placeholder);
+    void open(const QString& title, const QList<CompareEntry>& entries,
+              const std::optional<Rect>& visibleFrame, const std::optional<Rect>& drawer, SourceFrame source,
+              const QImage& placeholder);
     // New versions of the compared item; ignored unless the viewer is open (not while it closes).
     void update(const QString& title, const QList<CompareEntry>& entries);
     // Zooms back into the thumbnail, or cancels an opening that has not started to zoom.

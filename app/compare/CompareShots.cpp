@@ -15,7 +15,10 @@ namespace {
 // Decodes at once, so the picture shows the decoded versions.
 class ImmediateDecoder final : public CompareDecoder {
 public:
-    void decode(const QUrl& file, double maxPixel, Done done) override { done(decodeCompareImage(file, maxPixel)); }
+    void decode(const QUrl& file, double maxPixel, Done done) override
+    {
+        done(decodeCompareImage(file, maxPixel));
+    }
 };
 
 // A bar chart the agent might have drawn; the revision recolours one bar and adds one.
@@ -27,7 +30,8 @@ QImage chart(int width, int height, bool revised)
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(width / 800.0, height / 600.0);
     p.setPen(QPen(QColor(210, 210, 205), 1));
-    for (int y = 120; y <= 520; y += 80) p.drawLine(80, y, 740, y);
+    for (int y = 120; y <= 520; y += 80)
+        p.drawLine(80, y, 740, y);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(30);
     font.setBold(true);
@@ -57,9 +61,16 @@ QImage render(const shots::ShotContext& context, CompareMode mode, int index, do
     chart(1600, 1200, true).save(third);
     const Date now(context.now);
     QList<CompareEntry> entries{
-        {0, QUrl::fromLocalFile(first), now - 1070, QStringLiteral("Plot the weekly capture counts as bars"), {}},
+        {0,
+         QUrl::fromLocalFile(first),
+         now - 1070,
+         QStringLiteral("Plot the weekly capture counts as bars"),
+         {}},
         {1, QUrl::fromLocalFile(second), now - 610, QStringLiteral("Render it at twice the size"), {}},
-        {2, QUrl::fromLocalFile(third), now - 89, QStringLiteral("Add this week and make the third bar blue"),
+        {2,
+         QUrl::fromLocalFile(third),
+         now - 89,
+         QStringLiteral("Add this week and make the third bar blue"),
          {}},
     };
     ImmediateDecoder decoder;
@@ -103,7 +114,8 @@ QImage render(const shots::ShotContext& context, CompareMode mode, int index, do
 }  // namespace
 
 VIREKO_SHOT("compare-step", [](const shots::ShotContext& c) { return render(c, CompareMode::step, 1, 0.5); });
-VIREKO_SHOT("compare-wipe", [](const shots::ShotContext& c) { return render(c, CompareMode::wipe, 2, 0.42); });
+VIREKO_SHOT("compare-wipe",
+            [](const shots::ShotContext& c) { return render(c, CompareMode::wipe, 2, 0.42); });
 VIREKO_SHOT("compare-difference",
             [](const shots::ShotContext& c) { return render(c, CompareMode::difference, 2, 0.5); });
 VIREKO_SHOT("compare-opening",

@@ -37,12 +37,12 @@ void boxBlur(QImage& image, int radius, bool rows)
     const int length = rows ? w : h;
     std::vector<int> line(static_cast<size_t>(length), 0);
     for (int l = 0; l < lines; ++l) {
-        auto at = [&](int i) -> uchar& {
-            return rows ? image.scanLine(l)[i] : image.scanLine(i)[l];
-        };
-        for (int i = 0; i < length; ++i) line[size_t(i)] = at(i);
+        auto at = [&](int i) -> uchar& { return rows ? image.scanLine(l)[i] : image.scanLine(i)[l]; };
+        for (int i = 0; i < length; ++i)
+            line[size_t(i)] = at(i);
         int sum = 0;
-        for (int i = -radius; i <= radius; ++i) sum += line[size_t(std::clamp(i, 0, length - 1))];
+        for (int i = -radius; i <= radius; ++i)
+            sum += line[size_t(std::clamp(i, 0, length - 1))];
         const int span = 2 * radius + 1;
         for (int i = 0; i < length; ++i) {
             at(i) = uchar(sum / span);
@@ -116,7 +116,8 @@ void CompareView::stateChanged(int fields)
     if (fields & CompareState::presentedField) {
         const double target = state_.presented() ? 1 : 0;
         presence_.animate(target, std::exchange(nextPresentation_, Animation::none()), now);
-        chrome_.animate(target, state_.presented() ? Motion::compareChromeIn() : Motion::compareChromeFast(), now);
+        chrome_.animate(target, state_.presented() ? Motion::compareChromeIn() : Motion::compareChromeFast(),
+                        now);
     }
     if (fields & CompareState::indexField) {
         // The dot of the version shown before shrinks while the new one grows.
@@ -205,7 +206,8 @@ CompareView::Layout CompareView::layout() const
     l.prompt = hasPrompt ? QRectF(side, promptTop, blockW, captionH) : QRectF(side, promptTop, blockW, 0);
     l.details = QRectF(side, promptTop + (hasPrompt ? captionH + 2 : 0), blockW, labelH);
 
-    l.canvas = QRectF(side, headerBottom, std::max(0.0, s.width - 2 * side), std::max(0.0, footerTop - headerBottom));
+    l.canvas = QRectF(side, headerBottom, std::max(0.0, s.width - 2 * side),
+                      std::max(0.0, footerTop - headerBottom));
     return l;
 }
 
@@ -214,7 +216,8 @@ QTransform CompareView::cardTransform() const
     const double p = std::clamp(presence_.value(now_()), -0.5, 1.5);
     const bool zooms = !Motion::reduceMotion();
     const double scale = zooms ? state_.zoom.scale + (1 - state_.zoom.scale) * p : 1;
-    const QPointF offset = zooms ? QPointF(state_.zoom.offset.width, state_.zoom.offset.height) * (1 - p) : QPointF();
+    const QPointF offset =
+        zooms ? QPointF(state_.zoom.offset.width, state_.zoom.offset.height) * (1 - p) : QPointF();
     const QPointF centre = QPointF(width() / 2.0, height() / 2.0) + offset;
     QTransform t;
     t.translate(centre.x(), centre.y());
@@ -285,7 +288,8 @@ void CompareView::paintHeader(QPainter& p, const Layout& l)
 {
     p.setFont(CompareStyle::titleFont());
     p.setPen(CompareStyle::primaryText());
-    const QString title = QFontMetricsF(p.font()).elidedText(state_.title(), Qt::ElideMiddle, l.title.width());
+    const QString title =
+        QFontMetricsF(p.font()).elidedText(state_.title(), Qt::ElideMiddle, l.title.width());
     p.drawText(l.title, Qt::AlignLeft | Qt::AlignVCenter, title);
     p.setFont(CompareStyle::smallFont());
     p.setPen(CompareStyle::tertiaryText());
@@ -326,22 +330,22 @@ void CompareView::paintCanvas(QPainter& p, const Layout& l)
     p.setClipPath(rounded(area, corner), Qt::IntersectClip);
     const bool inside = state_.index() >= 0 && state_.index() < state_.entries().size();
     switch (inside ? CompareNavigation::effective(state_.mode(), state_.index()) : CompareMode::step) {
-    case CompareMode::step:
-        CompareCanvas::paintStep(p, area, state_, pictures_);
-        break;
-    case CompareMode::wipe:
-        CompareCanvas::paintWipe(p, area, state_, pictures_);
-        break;
-    case CompareMode::difference: {
-        const qreal dpr = devicePixelRatioF();
-        const QSize want(qMax(1, qRound(area.width() * dpr)), qMax(1, qRound(area.height() * dpr)));
-        if (!differenceValid_ || difference_.size() != want) {
-            difference_ = CompareCanvas::differenceLayer(state_, pictures_, area, dpr);
-            differenceValid_ = true;
+        case CompareMode::step:
+            CompareCanvas::paintStep(p, area, state_, pictures_);
+            break;
+        case CompareMode::wipe:
+            CompareCanvas::paintWipe(p, area, state_, pictures_);
+            break;
+        case CompareMode::difference: {
+            const qreal dpr = devicePixelRatioF();
+            const QSize want(qMax(1, qRound(area.width() * dpr)), qMax(1, qRound(area.height() * dpr)));
+            if (!differenceValid_ || difference_.size() != want) {
+                difference_ = CompareCanvas::differenceLayer(state_, pictures_, area, dpr);
+                differenceValid_ = true;
+            }
+            CompareCanvas::paintDifference(p, area, state_, difference_);
+            break;
         }
-        CompareCanvas::paintDifference(p, area, state_, difference_);
-        break;
-    }
     }
     if (state_.mode() != CompareMode::step && !state_.hasEarlier()) {
         const QString text = QString::fromUtf8(CompareText::nothingEarlier);
@@ -368,7 +372,8 @@ void CompareView::paintFooter(QPainter& p, const Layout& l, double now)
     }
     p.setFont(CompareStyle::smallFont());
     p.setPen(CompareStyle::tertiaryText());
-    p.drawText(l.details, Qt::AlignLeft | Qt::AlignVCenter, CompareText::detailText(state_.entries(), state_.index()));
+    p.drawText(l.details, Qt::AlignLeft | Qt::AlignVCenter,
+               CompareText::detailText(state_.entries(), state_.index()));
     paintPicker(p, l, now);
 }
 
@@ -384,7 +389,8 @@ void CompareView::paintPicker(QPainter& p, const Layout& l, double now)
         highlightW_.set(l.chips[m].width());
         highlightPlaced_ = true;
     }
-    const QRectF highlight(highlightX_.value(now), l.chips[m].y(), highlightW_.value(now), l.chips[m].height());
+    const QRectF highlight(highlightX_.value(now), l.chips[m].y(), highlightW_.value(now),
+                           l.chips[m].height());
     p.setBrush(CompareStyle::chipFill());
     p.drawPath(rounded(highlight, ShelfMetrics::compareChipPadding));
     p.setFont(CompareStyle::captionFont());

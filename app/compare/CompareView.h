@@ -7,8 +7,8 @@
 #include "core/compare/CompareState.h"
 #include "core/motion/Animation.h"
 
-#include <QTimer>
 #include <QTimeZone>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>

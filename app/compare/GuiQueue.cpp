@@ -12,7 +12,8 @@ GuiQueue::GuiQueue(QObject* parent) : QObject(parent)
 
 GuiQueue::~GuiQueue()
 {
-    for (auto& [id, handle] : handles_) delete handle.data();
+    for (auto& [id, handle] : handles_)
+        delete handle.data();
 }
 
 void GuiQueue::post(Task task)

@@ -13,10 +13,7 @@ namespace vireko::test {
 // Answers each decode at once with the picture registered for its file, or nothing.
 class PictureDecoder final : public CompareDecoder {
 public:
-    void add(const QUrl& file, const QImage& image)
-    {
-        pictures.insert(file, image);
-    }
+    void add(const QUrl& file, const QImage& image) { pictures.insert(file, image); }
     void decode(const QUrl& file, double, Done done) override
     {
         ++decodes;

@@ -31,8 +31,9 @@ private Q_SLOTS:
         CompareController controller(queue);
         QImage thumb(40, 30, QImage::Format_RGB32);
         thumb.fill(Qt::green);
-        controller.open(u"chart.png"_s, entries, Rect(0, 0, 1512, 944), Rect(396, 624, 720, 320),
-                        [] { return std::optional(Rect(500, 700, 112, 84)); }, thumb);
+        controller.open(
+            u"chart.png"_s, entries, Rect(0, 0, 1512, 944), Rect(396, 624, 720, 320),
+            [] { return std::optional(Rect(500, 700, 112, 84)); }, thumb);
         QTRY_COMPARE(controller.phase(), CompareController::Phase::open);
         QTRY_COMPARE(controller.state().images().size(), 2);
         QCOMPARE(controller.state().entries().at(1).pixels, std::optional(Size{400, 300}));

@@ -72,8 +72,9 @@ private Q_SLOTS:
         const QRectF canvas = card.view.layout().canvas;
         QTest::mousePress(&card.view, Qt::LeftButton, {}, card.at(canvas, 0.25, 0.8));
         QCOMPARE(card.state.wipe(), 0.25);
-        QMouseEvent move(QEvent::MouseMove, card.at(canvas, 0.75, 0.8), card.view.mapToGlobal(card.at(canvas, 0.75)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, card.at(canvas, 0.75, 0.8),
+                         card.view.mapToGlobal(card.at(canvas, 0.75)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QCoreApplication::sendEvent(&card.view, &move);
         QCOMPARE(card.state.wipe(), 0.75);
         QTest::mouseRelease(&card.view, Qt::LeftButton, {}, card.at(canvas, 0.75, 0.8));

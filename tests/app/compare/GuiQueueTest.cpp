@@ -20,7 +20,8 @@ private Q_SLOTS:
         queue.cancel(cancelled);
         queue.cancel(cancelled);  // twice is harmless
         QVERIFY(queue.isCurrent());
-        QTRY_COMPARE(ran, (QStringList{QStringLiteral("posted"), QStringLiteral("soon"), QStringLiteral("later")}));
+        QTRY_COMPARE(
+            ran, (QStringList{QStringLiteral("posted"), QStringLiteral("soon"), QStringLiteral("later")}));
     }
 
     void delayedWorkMayScheduleMore()

@@ -91,6 +91,8 @@ void CompareController::open(const QString& title, const QList<CompareEntry>& en
 
     if (!wasShown) {
         state_.setPresented(false);
+        // An opening while the card shrinks starts again from the new thumbnail.
+        panel_->view().jumpToPresentation();
         panel_->view().setIgnoresMouse(true);
         const auto thumbnail = sourceFrame();
         state_.zoom = CompareGeometry::zoom(thumbnail, surface_);

@@ -51,8 +51,9 @@ void boxBlur(QImage& image, int radius, bool rows)
     }
 }
 
-// The card's soft shadow as an alpha mask, margin points larger than the card on every side.
-QImage shadowMask(QSizeF card, double corner, double margin)
+// The card's soft shadow, black at half strength, margin points larger than the card on every side; made
+// once per card size, so a zoom only scales it.
+QImage cardShadow(QSizeF card, double corner, double margin)
 {
     static QImage cached;
     static QSizeF cachedSize;
@@ -73,9 +74,17 @@ QImage shadowMask(QSizeF card, double corner, double margin)
         boxBlur(mask, r, true);
         boxBlur(mask, r, false);
     }
-    cached = mask;
+    QImage tinted(size, QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(Qt::transparent);
+    {
+        QPainter t(&tinted);
+        t.drawImage(0, 0, mask);
+        t.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        t.fillRect(tinted.rect(), CompareStyle::black(0.5));
+    }
+    cached = tinted;
     cachedSize = card;
-    return mask;
+    return tinted;
 }
 
 double lineHeight(const QFont& font)
@@ -133,6 +142,15 @@ void CompareView::stateChanged(int fields)
         highlightW_.animate(l.chips[size_t(m)].width(), Motion::compareMode(), now);
     }
     animateFrames();
+    update();
+}
+
+void CompareView::jumpToPresentation()
+{
+    const double p = state_.presented() ? 1 : 0;
+    presence_.set(p);
+    chrome_.set(p);
+    nextPresentation_ = Animation::none();
     update();
 }
 
@@ -253,18 +271,7 @@ void CompareView::paintCard(QPainter& p, const Layout& l, double now)
 {
     const double corner = ShelfMetrics::compareInset;
     const double margin = cardShadowRadius * 1.5;
-    const QImage shadow = shadowMask(l.card.size(), corner, margin);
-    p.save();
-    QImage tinted(shadow.size(), QImage::Format_ARGB32_Premultiplied);
-    tinted.fill(Qt::transparent);
-    {
-        QPainter t(&tinted);
-        t.drawImage(0, 0, shadow);
-        t.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        t.fillRect(tinted.rect(), CompareStyle::black(0.5));
-    }
-    p.drawImage(QPointF(-margin, -margin + cardShadowDrop), tinted);
-    p.restore();
+    p.drawImage(QPointF(-margin, -margin + cardShadowDrop), cardShadow(l.card.size(), corner, margin));
 
     p.setPen(Qt::NoPen);
     p.setBrush(CompareStyle::background());

@@ -43,6 +43,8 @@ public:
     QTransform cardTransform() const;
     // The animation of the next change of the state's `presented`; without one the change jumps.
     void animateNextPresentation(const Animation& animation) { nextPresentation_ = animation; }
+    // Draws the state's `presented` as it is now, ending a zoom under way.
+    void jumpToPresentation();
     // The panel's own alpha: 0 while it waits to zoom in.
     void setPanelAlpha(double alpha);
     double panelAlpha() const { return panelAlpha_; }

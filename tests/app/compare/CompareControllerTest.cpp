@@ -154,6 +154,8 @@ private Q_SLOTS:
         QCOMPARE(h.controller.phase(), CompareController::Phase::opening);
         QCOMPARE(h.controller.panel()->view().panelAlpha(), 0.0);
         QCOMPARE(h.frame(), CompareGeometry::reach(surface, h.source));
+        // The card sits on the new thumbnail at once instead of finishing its shrink.
+        QCOMPARE(h.controller.panel()->view().cardTransform().m11(), 112.0 / 840);
         // The pending hide is gone: the viewer is not emptied under the new opening.
         h.queue.advance(0.1);
         QCOMPARE(h.controller.state().entries().size(), 2);

@@ -102,6 +102,7 @@ QImage render(const shots::ShotContext& context, CompareMode mode, int index, do
         view.animateNextPresentation(Motion::compareOpen(Motion::Context{}));
     }
     state.setPresented(true);
+    if (opening <= 0) view.jumpToPresentation();
     clock = opening;
     QImage card(size, QImage::Format_ARGB32_Premultiplied);
     card.fill(Qt::transparent);

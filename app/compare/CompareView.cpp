@@ -9,9 +9,11 @@
 #include "core/motion/ShelfMetrics.h"
 
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <cmath>
 
 namespace vireko {
@@ -474,6 +476,22 @@ void CompareView::mouseReleaseEvent(QMouseEvent* event)
         state_.setMode(allCompareModes[size_t(pressedChip_)]);
     }
     pressedChip_ = -1;
+}
+
+bool CompareView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QRectF close = layout().close;
+        const QPointF c = toCard(help->pos());
+        if (!ignoresMouse_ &&
+            std::hypot(c.x() - close.center().x(), c.y() - close.center().y()) <= close.width() / 2)
+            QToolTip::showText(help->globalPos(), QStringLiteral("Close (Esc)"), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void CompareView::leaveEvent(QEvent*)

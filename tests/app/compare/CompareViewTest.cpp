@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace vireko;
@@ -116,6 +117,20 @@ private Q_SLOTS:
         QCOMPARE(closes, 1);
         card.state.onClose = nullptr;
         QTest::mouseClick(&card.view, Qt::LeftButton, {}, card.at(card.view.layout().close));
+    }
+
+    void closeButtonHasItsTip()
+    {
+        Card card;
+        card.view.show();
+        const QPoint at = card.at(card.view.layout().close);
+        QHelpEvent help(QEvent::ToolTip, at, card.view.mapToGlobal(at));
+        QCoreApplication::sendEvent(&card.view, &help);
+        QCOMPARE(QToolTip::text(), u"Close (Esc)"_s);
+        const QPoint away = card.at(card.view.layout().strip);
+        QHelpEvent elsewhere(QEvent::ToolTip, away, card.view.mapToGlobal(away));
+        QCoreApplication::sendEvent(&card.view, &elsewhere);
+        QTRY_VERIFY(QToolTip::text().isEmpty());
     }
 
     void nothingWhileTheMouseIsIgnored()

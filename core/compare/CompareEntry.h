@@ -28,8 +28,8 @@ struct CompareEntry {
 // The text of a prompt by its identifier, or nothing when it is unknown.
 using PromptText = std::function<std::optional<QString>(const QString& promptID)>;
 
-// One entry per version of the item, oldest first. A version's prompt is the first line of its prompt's
-// text that is not blank, trimmed; its pixels are known when both sides were recorded.
+// One entry per version of the item, oldest first. A version's prompt is the first non-empty line of its prompt's
+// text, trimmed, unless that line is blank; its pixels are known when both sides were recorded.
 QList<CompareEntry> compareEntries(const ShelfItem& item, const PromptText& promptText = {});
 
 }  // namespace vireko

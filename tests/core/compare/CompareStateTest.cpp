@@ -258,7 +258,7 @@ private Q_SLOTS:
             {QUrl::fromLocalFile(u"/s/items/x~1.png"_s), Date(20), u"unknown"_s, 800, 600},
         };
         const auto texts = [](const QString& id) -> std::optional<QString> {
-            if (id == u"p1") return u"\n   \n  Make it blue  \nand bigger"_s;
+            if (id == u"p1") return u"\n\n\t Make it blue  \nand bigger"_s;
             if (id == u"p2") return u"   "_s;
             return std::nullopt;
         };

@@ -1,4 +1,5 @@
 // Pictures of the compare viewer in each mode, from two versions of a chart made in memory.
+#include "app/canvas/AnimationScope.h"
 #include "app/compare/CompareView.h"
 #include "app/compare/ThreadDecoder.h"
 #include "app/shots/ShotRegistry.h"
@@ -99,9 +100,11 @@ QImage render(const shots::ShotContext& context, CompareMode mode, int index, do
         const Rect surface(32, 32, 840, 548);
         const Rect thumbnail(60, 430, 112, 84);
         state.zoom = CompareGeometry::zoom(thumbnail, surface);
-        view.animateNextPresentation(Motion::compareOpen(Motion::Context{}));
     }
-    state.setPresented(true);
+    {
+        const AnimationScope zoom(opening > 0 ? Motion::compareOpen(Motion::Context{}) : Animation::none());
+        state.setPresented(true);
+    }
     if (opening <= 0) view.jumpToPresentation();
     clock = opening;
     QImage card(size, QImage::Format_ARGB32_Premultiplied);

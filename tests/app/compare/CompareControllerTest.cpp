@@ -29,9 +29,9 @@ QList<CompareEntry> versions(int count, const QString& stem = u"v"_s)
 }
 
 struct Harness {
-    VirtualQueue queue;
+    test::VirtualScheduler queue;
     test::PictureDecoder decoder;
-    CompareController controller{queue, &decoder};
+    CompareController controller{queue, queue, &decoder};
     std::optional<Rect> source = thumbnail;
     int changes = 0;
 

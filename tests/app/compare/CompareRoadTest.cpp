@@ -1,7 +1,7 @@
-// The whole road on the GUI thread's own queue and real decodes: two version files on disk open in the
+// The whole road on the shelf's GUI timers and real decodes: two version files on disk open in the
 // panel, zoom in, settle, show the decoded newest version, and close again.
 #include "app/compare/CompareController.h"
-#include "app/compare/GuiQueue.h"
+#include "app/shelf/QtShelfPorts.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QTemporaryDir>
@@ -27,8 +27,10 @@ private Q_SLOTS:
             {1, QUrl::fromLocalFile(dir.filePath(u"v1.png"_s)), Date(20), {}, {}},
         };
 
-        GuiQueue queue;
-        CompareController controller(queue);
+        QObject context;
+        TimerScheduler scheduler(&context);
+        MonotonicClock clock;
+        CompareController controller(scheduler, clock);
         QImage thumb(40, 30, QImage::Format_RGB32);
         thumb.fill(Qt::green);
         controller.open(

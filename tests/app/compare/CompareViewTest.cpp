@@ -1,5 +1,6 @@
 // The compare card under the pointer: scrubbing the strip, pressing and dragging the wipe, the mode chips
 // and the close button, and nothing at all while the card is zooming.
+#include "app/canvas/AnimationScope.h"
 #include "app/compare/CompareView.h"
 #include "core/motion/Motion.h"
 #include "tests/app/compare/CompareFixtures.h"
@@ -154,8 +155,10 @@ private Q_SLOTS:
         // Scaled about the widget's centre and moved by the offset.
         QCOMPARE(shrunk.map(QPointF(420, 274)), QPointF(452 - 100, 306 + 50));
         QCOMPARE(shrunk.m11(), 0.25);
-        card.view.animateNextPresentation(Motion::compareOpen());
-        card.state.setPresented(true);
+        {
+            const AnimationScope zoom(Motion::compareOpen());
+            card.state.setPresented(true);
+        }
         QVERIFY(card.view.isAnimating());
         card.now += 0.125;
         const double mid = card.view.cardTransform().m11();

@@ -41,13 +41,10 @@ void fake(xcb_connection_t* c, uint8_t type, uint8_t detail, int16_t x = 0, int1
 class CompareOnXChild : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        if (qEnvironmentVariableIsEmpty(childFlag)) QSKIP("runs inside CompareOnXTest");
-    }
-
     void clickOnThePanelLeavesTheKeyboardWhereItWas()
     {
+        // A skip in initTestCase would end every later class of this executable too.
+        if (qEnvironmentVariableIsEmpty(childFlag)) QSKIP("runs inside CompareOnXTest");
         xcb_connection_t* x = xcb_connect(nullptr, nullptr);
         QVERIFY(x && !xcb_connection_has_error(x));
 

@@ -1,10 +1,11 @@
 // The subsystems this program runs with. A subsystem that is not built yet has a placeholder here; when it is
 // built, its line below makes the real one instead.
 #include "app/platform/Autostart.h"
-#include "app/shell/EngineHost.h"
+#include "app/shelf/ShelfModelHost.h"
 #include "app/shell/Placeholders.h"
 #include "app/shell/QtScheduler.h"
 #include "app/shell/ShellServices.h"
+#include "core/motion/Motion.h"
 
 namespace vireko {
 
@@ -12,8 +13,10 @@ ShellParts ShellParts::standard()
 {
     ShellParts parts;
 
-    // Shelf model: for now the capture engine alone, with no shelf on screen.
-    parts.model = [](AppSettings& settings) { return std::make_unique<EngineHost>(settings, Env::process()); };
+    // Shelf model, fed by the capture engine.
+    parts.model = [](AppSettings& settings) {
+        return std::make_unique<ShelfModelHost>(settings, Env::process(), Motion::scale());
+    };
 
     // Panels, the active display, hover and the desktop watcher.
     parts.panels = [](ShelfModelService&, AppSettings&) { return std::make_unique<placeholder::Panels>(); };

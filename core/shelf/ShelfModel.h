@@ -259,7 +259,6 @@ public:
     // dispatches any scheme.
     static std::optional<QUrl> openTarget(const ShelfItem& item);
     // The first non-blank line of a prompt, trimmed; nothing when there is none.
-    static std::optional<QString> promptLabel(const QString& text);
 
     // ---- Hide, delete and undo
     void hide(const ShelfItem& item);

@@ -11,17 +11,7 @@ namespace vireko {
 
 namespace {
 
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
 
-// Tab and the space separators; line breaks are not among them.
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
 
 }  // namespace
 
@@ -32,27 +22,6 @@ std::optional<QUrl> ShelfModel::openTarget(const ShelfItem& item)
         return item.remoteURL;
     if (item.fileURL && item.fileURL->isLocalFile() && !item.fileURL->toLocalFile().isEmpty())
         return QUrl::fromLocalFile(item.fileURL->toLocalFile());
-    return std::nullopt;
-}
-
-std::optional<QString> ShelfModel::promptLabel(const QString& text)
-{
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && !isLineBreak(text[end]))
-            ++end;
-        if (end > start) {
-            qsizetype first = start, last = end;
-            while (first < last && isBlank(text[first]))
-                ++first;
-            while (last > first && isBlank(text[last - 1]))
-                --last;
-            if (first == last) return std::nullopt;
-            return text.mid(first, last - first);
-        }
-        start = end + 1;
-    }
     return std::nullopt;
 }
 
@@ -150,22 +119,10 @@ QList<CompareEntry> ShelfModel::versions(const ShelfItem& item) const
     QHash<QString, QString> texts;
     for (const Prompt& prompt : prompts_)
         if (!texts.contains(prompt.id)) texts.insert(prompt.id, prompt.text);
-    QList<CompareEntry> entries;
-    const QList<ItemVersion> all = item.allVersions();
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const ItemVersion& version = all[i];
-        CompareEntry entry;
-        entry.id = int(i);
-        entry.url = version.fileURL;
-        entry.date = version.createdAt;
-        if (version.width && version.height)
-            entry.pixels = CompareEntry::Pixels{*version.width, *version.height};
-        if (version.promptID)
-            if (const auto it = texts.constFind(*version.promptID); it != texts.constEnd())
-                entry.prompt = promptLabel(*it);
-        entries.append(entry);
-    }
-    return entries;
+    return compareEntries(item, [&texts](const QString& id) -> std::optional<QString> {
+        if (const auto it = texts.constFind(id); it != texts.constEnd()) return *it;
+        return std::nullopt;
+    });
 }
 
 void ShelfModel::revealInFinder(const ShelfItem& item)

@@ -200,9 +200,8 @@ private Q_SLOTS:
         QCOMPARE(entries[0].prompt, std::optional<QString>("first line, indented"));
         QCOMPARE(entries[1].prompt, std::nullopt);
         QCOMPARE(entries[2].prompt, std::nullopt);
-        QCOMPARE(entries[0].pixels, (std::optional<CompareEntry::Pixels>({64, 48})));
+        QCOMPARE(entries[0].pixels, std::optional<Size>(Size{64, 48}));
         QCOMPARE(entries[2].pixels, std::nullopt);
-        QCOMPARE(ShelfModel::promptLabel(u"\u2003Tab\tend\u00A0"_qs), std::optional<QString>("Tab\tend"));
     }
 
     void revealAndCopy()

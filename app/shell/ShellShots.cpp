@@ -1,8 +1,11 @@
-// Pictures of the shell's own views: the tray icon (enlarged, so its drawing can be judged).
+// Pictures of the shell's own views: the tray icon (enlarged, so its drawing can be judged) and the
+// welcome window.
 #include "app/shell/TrayIcon.h"
+#include "app/shell/WelcomeWindow.h"
 #include "app/shots/ShotRegistry.h"
 
 #include <QPainter>
+#include <QUrl>
 
 namespace vireko {
 
@@ -36,6 +39,36 @@ VIREKO_SHOT("tray-icon", [](const ShotContext&) {
         ++row;
     }
     return out;
+});
+
+// Pictures have no other application to come from or go back to.
+class StillActivation : public AppActivation {
+public:
+    bool isActive() const override { return true; }
+    std::optional<Window> frontmost() override { return std::nullopt; }
+    void activate(QWidget*) override {}
+    void returnTo(Window) override {}
+};
+
+QImage welcome(const ShotContext& c, bool found, bool telemetry, const DisplayStyleChoice& style)
+{
+    UserDefaults defaults(c.scratch + QStringLiteral("/defaults.json"));
+    StillActivation activation;
+    Preferences prefs;
+    prefs.displayStyle = style;
+    WelcomeWindow::Hooks hooks;
+    hooks.prefs = [prefs] { return prefs; };
+    hooks.storePrefs = [](const Preferences&) {};
+    hooks.telemetryConfigured = telemetry;
+    hooks.privacyUrl = QUrl(QStringLiteral("https://example.invalid/privacy"));
+    WelcomeWindow window(hooks, defaults, activation, found);
+    return window.grab().toImage();
+}
+
+VIREKO_SHOT("welcome",
+            [](const ShotContext& c) { return welcome(c, false, false, DisplayStyleChoice::notch()); });
+VIREKO_SHOT("welcome-found-sharing", [](const ShotContext& c) {
+    return welcome(c, true, true, DisplayStyleChoice::pill(PillSide::right));
 });
 
 }  // namespace

@@ -8,8 +8,14 @@
 
 namespace vireko {
 
-AppShortcuts::AppShortcuts(Targets targets, QObject* parent) : QObject(parent)
+AppShortcuts::AppShortcuts(QObject* parent) : QObject(parent)
 {
+}
+
+void AppShortcuts::install(MainMenuTargets targets)
+{
+    const bool first = bindings_.empty();
+    bindings_.clear();
     bindings_.push_back(
         {QKeyCombination(Qt::ControlModifier, Qt::Key_Comma), std::move(targets.showPreferences)});
     bindings_.push_back({QKeyCombination(Qt::ControlModifier, Qt::Key_Q), std::move(targets.quit)});
@@ -17,7 +23,7 @@ AppShortcuts::AppShortcuts(Targets targets, QObject* parent) : QObject(parent)
     bindings_.push_back({QKeyCombination(Qt::ControlModifier, Qt::Key_W), [] {
                              if (QWidget* window = QApplication::activeWindow()) window->close();
                          }});
-    qApp->installEventFilter(this);
+    if (first) qApp->installEventFilter(this);
 }
 
 AppShortcuts::~AppShortcuts()

@@ -2,6 +2,8 @@
 // There is no global menu bar to hang them on here.
 #pragma once
 
+#include "app/shell/ShellServices.h"
+
 #include <QKeySequence>
 #include <QObject>
 #include <functional>
@@ -9,17 +11,14 @@
 
 namespace vireko {
 
-class AppShortcuts : public QObject {
+class AppShortcuts : public QObject, public MainMenuService {
     Q_OBJECT
 public:
-    struct Targets {
-        std::function<void()> showPreferences;
-        std::function<void()> quit;
-    };
-
-    // Watches the key presses of the whole application while it lives.
-    explicit AppShortcuts(Targets targets, QObject* parent = nullptr);
+    explicit AppShortcuts(QObject* parent = nullptr);
     ~AppShortcuts() override;
+
+    // From here on it watches the key presses of the whole application while it lives.
+    void install(MainMenuTargets targets) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

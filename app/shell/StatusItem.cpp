@@ -2,6 +2,8 @@
 #include "app/shell/StatusItem.h"
 
 #include "app/shell/TrayIcon.h"
+#include "core/model/Feedback.h"
+#include "core/model/InfoDictionary.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -10,6 +12,42 @@
 namespace vireko {
 
 StatusItem::StatusItem(Hooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks))
+{
+}
+
+namespace {
+
+StatusItem::Hooks hooksFrom(StatusCallbacks cb)
+{
+    StatusItem::Hooks h;
+    h.unread = cb.unread;
+    h.updateVersion = [reminder = cb.updateReminder]() -> std::optional<QString> {
+        if (!reminder) return std::nullopt;
+        const auto r = reminder();
+        return r ? std::optional<QString>(r->version) : std::nullopt;
+    };
+    h.hasFeedbackAddress = [] { return Feedback::address(InfoDictionary::main()).has_value(); };
+    h.toggleShelf = cb.toggleShelf;
+    h.showUpdate = cb.showUpdate;
+    const auto commands = cb.commands;
+    const auto command = [commands](std::function<void()> ShellCommands::*which) {
+        return [commands, which] {
+            if (!commands) return;
+            const ShellCommands now = commands();
+            if (now.*which) (now.*which)();
+        };
+    };
+    h.settings = command(&ShellCommands::settings);
+    h.checkForUpdates = command(&ShellCommands::checkForUpdates);
+    h.feedback = command(&ShellCommands::feedback);
+    h.quit = command(&ShellCommands::quit);
+    return h;
+}
+
+}  // namespace
+
+StatusItem::StatusItem(StatusCallbacks callbacks, QObject* parent)
+    : StatusItem(hooksFrom(std::move(callbacks)), parent)
 {
 }
 

@@ -2,6 +2,7 @@
 // it opens: tray hosts that show it over D-Bus do not wait for a late rebuild.
 #pragma once
 
+#include "app/shell/ShellServices.h"
 #include "core/model/StatusMenu.h"
 
 #include <QMenu>
@@ -14,7 +15,7 @@ class QSystemTrayIcon;
 
 namespace vireko {
 
-class StatusItem : public QObject {
+class StatusItem : public QObject, public StatusItemService {
     Q_OBJECT
 public:
     // What the menu reads and does. Each read happens on refresh(); each command when its row is chosen.
@@ -31,10 +32,15 @@ public:
     };
 
     explicit StatusItem(Hooks hooks, QObject* parent = nullptr);
+    // The delegate's callbacks; the commands are read when a row is chosen, the feedback address from the
+    // information dictionary.
+    explicit StatusItem(StatusCallbacks callbacks, QObject* parent = nullptr);
     ~StatusItem() override;
 
     // Shows or removes the icon; a new icon comes with a new menu.
-    void setVisible(bool visible);
+    void setVisible(bool visible) override;
+    // The same as refresh(): the icon and the menu follow one and the same state.
+    void refreshIcon() override { refresh(); }
     bool isVisible() const { return tray_ != nullptr; }
     // Reads the hooks again and brings icon, tooltip and menu up to date (the menu only when its rows
     // changed). To be called on every change of the new-item count, the waiting update or the palette.

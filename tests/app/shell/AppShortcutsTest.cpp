@@ -14,7 +14,8 @@ private Q_SLOTS:
     {
         int settings = 0;
         int quit = 0;
-        AppShortcuts shortcuts({[&] { ++settings; }, [&] { ++quit; }});
+        AppShortcuts shortcuts;
+        shortcuts.install({[&] { ++settings; }, {}, {}, [&] { ++quit; }});
         QWidget window;
         auto* field = new QLineEdit(&window);
         window.show();

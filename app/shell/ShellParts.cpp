@@ -21,9 +21,7 @@ ShellParts ShellParts::standard()
     ShellParts parts;
 
     // Shelf model: for now the capture engine alone, with no shelf on screen.
-    parts.model = [](AppSettings& settings) {
-        return std::make_unique<EngineHost>(settings, Env::process());
-    };
+    parts.model = [](AppSettings& settings) { return std::make_unique<EngineHost>(settings, Env::process()); };
 
     // Panels, the active display, hover and the desktop watcher.
     parts.panels = [](ShelfModelService&, AppSettings&) { return std::make_unique<placeholder::Panels>(); };
@@ -61,9 +59,7 @@ ShellParts ShellParts::standard()
     parts.storedReminder = []() -> std::optional<UpdateReminder> { return std::nullopt; };
 
     // Telemetry.
-    parts.telemetry = [](const QString&, const QString&) {
-        return std::make_unique<placeholder::Telemetry>();
-    };
+    parts.telemetry = [](const QString&, const QString&) { return std::make_unique<placeholder::Telemetry>(); };
 
     // Login item and timers.
     parts.loginItem = [] { return std::make_unique<Autostart>(); };

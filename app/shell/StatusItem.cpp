@@ -5,6 +5,7 @@
 #include "core/model/Feedback.h"
 #include "core/model/InfoDictionary.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -13,6 +14,17 @@ namespace vireko {
 
 StatusItem::StatusItem(Hooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks))
 {
+    // The icon is drawn in the palette's text colour: a new palette (a dark panel) draws it again.
+    qApp->installEventFilter(this);
+}
+
+bool StatusItem::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && tray_) {
+        shownUpdate_.reset();
+        refresh();
+    }
+    return false;
 }
 
 namespace {

@@ -50,6 +50,9 @@ public:
     QMenu* menu() const { return menu_.data(); }
     QSystemTrayIcon* tray() const { return tray_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuild(const std::vector<StatusMenu::Row>& rows);
     void run(StatusMenu::Command command);

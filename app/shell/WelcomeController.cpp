@@ -1,6 +1,7 @@
 // The welcome window's controller: hooks into the settings, the build's dictionary and the agent's folder.
 #include "app/shell/WelcomeController.h"
 
+#include "app/platform/XcbConnection.h"
 #include "core/engine/EngineConfig.h"
 #include "core/model/AppSettings.h"
 #include "core/model/InfoDictionary.h"
@@ -28,6 +29,7 @@ WelcomeController::WelcomeController(ShelfModelService& model, AppSettings& sett
     hooks.prefs = [this] { return settings_.prefs(); };
     hooks.storePrefs = [this](const Preferences& prefs) { settings_.setPrefs(prefs); };
     hooks.telemetryConfigured = telemetryConfigured();
+    hooks.withoutX = XcbConnection::application() == nullptr;
     if (const auto privacy = InfoDictionary::main().string(InfoDictionary::privacyKey))
         hooks.privacyUrl = QUrl(*privacy);
     window_ =

@@ -271,6 +271,18 @@ WelcomeWindow::WelcomeWindow(Hooks hooks, UserDefaults& defaults, AppActivation&
     statusIndex_ = page_->count();
     buildStatus();
 
+    if (hooks_.withoutX) {
+        auto* note = label(WelcomeText::withoutX, 12, false, this);
+        note->setObjectName(QStringLiteral("withoutX"));
+        note->setAlignment(Qt::AlignHCenter);
+        note->setFixedWidth(432);
+        QPalette p = note->palette();
+        p.setColor(QPalette::WindowText, orange.darker(130));
+        note->setPalette(p);
+        page_->addSpacing(8);
+        page_->addWidget(note, 0, Qt::AlignHCenter);
+    }
+
     // The steps.
     auto* steps = new QWidget(this);
     steps->setObjectName(QStringLiteral("steps"));

@@ -34,6 +34,8 @@ public:
         QUrl privacyUrl;
         // Whether a connected screen has a notch (never on the displays seen here).
         bool anyNotch = false;
+        // A session without an X server (Wayland without XWayland): the shelf and the shortcut cannot work.
+        bool withoutX = false;
     };
 
     WelcomeWindow(Hooks hooks, UserDefaults& defaults, AppActivation& activation, bool claudeFound,

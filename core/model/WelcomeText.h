@@ -34,6 +34,9 @@ struct WelcomeText {
     static inline const QString settingsHint =
         QStringLiteral("Settings are under Vireko's icon in the tray, or start Vireko again.");
 
+    static inline const QString withoutX = QStringLiteral(
+        "This session has no X server. The shelf and its shortcut need an X11 session or XWayland.");
+
     // The key that says the window has been shown once.
     static inline const QString shownKey = QStringLiteral("shownWelcome");
 

@@ -3,6 +3,7 @@
 #include "app/shell/StatusItem.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QtTest>
@@ -96,6 +97,21 @@ private Q_SLOTS:
                                   "Send Feedback…", "Quit Vireko"})
             row(item.menu(), QString::fromUtf8(title))->trigger();
         QCOMPARE(ran_, (QStringList{"update", "toggle", "settings", "check", "feedback", "quit"}));
+    }
+
+    void paletteChangeRedrawsTheIcon()
+    {
+        StatusItem item(hooks());
+        item.setVisible(true);
+        const qint64 before = item.tray()->icon().cacheKey();
+        item.refresh();
+        QCOMPARE(item.tray()->icon().cacheKey(), before);
+        const QPalette old = QApplication::palette();
+        QPalette dark = old;
+        dark.setColor(QPalette::WindowText, Qt::white);
+        QApplication::setPalette(dark);
+        QVERIFY(item.tray()->icon().cacheKey() != before);
+        QApplication::setPalette(old);
     }
 
     void hiddenAndShownAgain()

@@ -130,6 +130,17 @@ private Q_SLOTS:
         QVERIFY(showsText(window.get(), shown));
     }
 
+    void sessionWithoutX()
+    {
+        auto plain = make(false);
+        QVERIFY(!plain->findChild<QLabel*>(QStringLiteral("withoutX")));
+        WelcomeWindow::Hooks hooks;
+        hooks.prefs = [this] { return prefs_; };
+        hooks.withoutX = true;
+        WelcomeWindow window(hooks, *defaults_, activation_, true);
+        QVERIFY(window.findChild<QLabel*>(QStringLiteral("withoutX")));
+    }
+
     void loginSwitchWritesTheSetting()
     {
         auto window = make(false);

@@ -20,8 +20,9 @@ bool WelcomeController::telemetryConfigured()
     return host && !host->isEmpty() && key && !key->isEmpty();
 }
 
-WelcomeController::WelcomeController(ShelfModelService& model, AppSettings& settings,
-                                     AppActivation& activation)
+// The shelf model does not publish its open display or the projects folder yet: the folder is watched here,
+// and a shelf model that publishes its open display calls window().openScreenChanged().
+WelcomeController::WelcomeController(ShelfModelService&, AppSettings& settings, AppActivation& activation)
     : settings_(settings)
 {
     projects_ = EngineConfig::make(settings.prefs(), Env::process()).paths.projectsRoot();
@@ -37,7 +38,6 @@ WelcomeController::WelcomeController(ShelfModelService& model, AppSettings& sett
     window_->onClose = [this] {
         if (onClose) onClose();
     };
-    if (model.hasOpenScreen()) window_->openScreenChanged(std::nullopt);
     watchAgentFolder();
 }
 

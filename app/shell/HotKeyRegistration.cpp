@@ -1,7 +1,7 @@
 // Registering the hot key from the settings and reporting the outcome to them.
 #include "app/shell/HotKeyRegistration.h"
 
-#include "core/model/AppSettings.h"
+#include "core/settings/AppSettings.h"
 #include "core/model/Log.h"
 
 namespace vireko {

@@ -11,7 +11,7 @@
 #include "app/shell/ShellServices.h"
 #include "app/shell/StatusItem.h"
 #include "app/shell/WelcomeController.h"
-#include "core/model/AppSettings.h"
+#include "core/settings/AppSettings.h"
 #include "core/model/WelcomeText.h"
 
 namespace vireko {

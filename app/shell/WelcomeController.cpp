@@ -3,7 +3,7 @@
 
 #include "app/platform/XcbConnection.h"
 #include "core/engine/EngineConfig.h"
-#include "core/model/AppSettings.h"
+#include "core/settings/AppSettings.h"
 #include "core/model/InfoDictionary.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // change to a free one clears that, and the old combination stops working.
 #include "app/platform/XcbConnection.h"
 #include "app/shell/HotKeyRegistration.h"
-#include "core/model/AppSettings.h"
+#include "core/settings/AppSettings.h"
 #include "core/model/KeyTable.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/XvfbServer.h"

@@ -5,6 +5,8 @@
 #include "app/shell/Placeholders.h"
 #include "app/shell/QtScheduler.h"
 #include "app/shell/ShellServices.h"
+#include "app/update/UpdateController.h"
+#include "core/model/Feedback.h"
 
 namespace vireko {
 
@@ -40,8 +42,10 @@ ShellParts ShellParts::standard()
     };
 
     // Updater.
-    parts.updates = [](const QString&) { return std::make_unique<placeholder::Updates>(); };
-    parts.storedReminder = []() -> std::optional<UpdateReminder> { return std::nullopt; };
+    parts.updates = [](const QString& supportDir) { return UpdateController::make(supportDir); };
+    parts.storedReminder = [] {
+        return UpdateController::storedReminder(UserDefaults::standard(), Feedback::build(InfoDictionary::main()));
+    };
 
     // Telemetry.
     parts.telemetry = [](const QString&, const QString&) { return std::make_unique<placeholder::Telemetry>(); };

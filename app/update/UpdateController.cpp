@@ -2,10 +2,10 @@
 
 #include "app/update/UpdateAlert.h"
 #include "app/update/UpdateWindowController.h"
-#include "core/model/Env.h"
+#include "core/model/Feedback.h"
+#include "core/model/InfoDictionary.h"
 #include "core/model/UserDefaults.h"
 #include "core/model/VirekoPaths.h"
-#include "core/update/InstallFolder.h"
 #include "core/update/InstallScript.h"
 #include "core/update/UpdateSchedule.h"
 #include "core/update/UpdateStage.h"
@@ -44,16 +44,6 @@ QString displayVersion(const OperatingSystemVersion& version)
     return text;
 }
 
-std::optional<QUrl> httpsLink(const std::optional<QJsonObject>& info, const QString& key)
-{
-    if (!info) return std::nullopt;
-    const QJsonValue value = info->value(key);
-    if (!value.isString()) return std::nullopt;
-    const QUrl url(value.toString(), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != u"https") return std::nullopt;
-    return url;
-}
-
 // The file manager shows the item selected; without one that speaks the freedesktop interface, its folder
 // opens.
 void revealInFileManager(const QString& path)
@@ -75,15 +65,11 @@ UpdateController::Host UpdateController::Host::current()
     host.defaults = &UserDefaults::standard();
     host.now = [] { return Date::now(); };
     host.runningFolder = QDir(QCoreApplication::applicationDirPath() + u"/.."_s).canonicalPath();
-    const auto info = InstallFolder::bundleInfo(host.runningFolder);
-    if (info) {
-        const QJsonValue version = info->value(u"CFBundleShortVersionString"_s);
-        if (version.isString()) host.appVersion = version.toString();
-        const QJsonValue build = info->value(u"CFBundleVersion"_s);
-        if (build.isString()) host.runningBuild = Env::parseInteger(build.toString()).value_or(0);
-    }
-    host.websiteURL = httpsLink(info, u"VirekoWebsiteURL"_s);
-    host.changelogURL = httpsLink(info, u"VirekoChangelogURL"_s);
+    const InfoDictionary info = InfoDictionary::main();
+    host.appVersion = Feedback::appVersion(info);
+    host.runningBuild = Feedback::build(info);
+    host.websiteURL = linkURL(InfoLink::website, info);
+    host.changelogURL = linkURL(InfoLink::changelog, info);
     host.system = SystemVersion::current();
     host.systemVersion = displayVersion(host.system);
     host.trashDir = InstallScript::standardTrash();
@@ -92,6 +78,15 @@ UpdateController::Host UpdateController::Host::current()
     host.reveal = revealInFileManager;
     host.terminate = [] { QCoreApplication::quit(); };
     return host;
+}
+
+std::unique_ptr<UpdateController> UpdateController::make(const QString& supportDir)
+{
+    const InfoDictionary info = InfoDictionary::main();
+    return std::make_unique<UpdateController>(
+        supportDir,
+        UpdateConfig::from(info.string(InfoDictionary::appcastKey), info.string(InfoDictionary::updatePublicKeyKey)),
+        Host::current());
 }
 
 UpdateController::UpdateController(const QString& supportDir, const UpdateConfig& config, Host host,
@@ -104,6 +99,11 @@ UpdateController::UpdateController(const QString& supportDir, const UpdateConfig
                                         host_.transferTimeoutMs, host_.network})
 {
     reminder_ = storedReminder(*host_.defaults, host_.runningBuild);
+    connect(this, &UpdateController::reminderChanged, this, [this] {
+        if (onReminderChanged) onReminderChanged();
+    });
+    // A swap the install script had to undo is reported once the relaunched copy has started.
+    QMetaObject::invokeMethod(this, &UpdateController::reportInstallOutcome, Qt::QueuedConnection);
 }
 
 UpdateController::~UpdateController()

@@ -5,6 +5,7 @@
 #include "app/update/UpdateAlert.h"
 #include "app/update/UpdateInstaller.h"
 #include "app/update/UpdateWindowController.h"
+#include "app/shell/ShellServices.h"
 #include "core/model/Date.h"
 #include "core/update/SystemVersion.h"
 #include "core/update/UpdateConfig.h"
@@ -17,13 +18,14 @@
 #include <QRect>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vireko {
 
 class UserDefaults;
 
-class UpdateController : public QObject {
+class UpdateController : public QObject, public UpdateService {
     Q_OBJECT
 public:
     struct Phase {
@@ -72,13 +74,15 @@ public:
     UpdateController(const QString& supportDir, const UpdateConfig& config, Host host, QObject* parent = nullptr);
     ~UpdateController() override;
 
+    // The updater of this build, as the information dictionary configures it.
+    static std::unique_ptr<UpdateController> make(const QString& supportDir);
     // The reminder stored by an earlier run, unless it was installed or skipped since.
     static std::optional<UpdateReminder> storedReminder(const UserDefaults& defaults, qint64 runningBuild);
 
     // The "Check for Updates…" command: a manual check, or the website when the build has no updater.
-    void checkNow();
+    void checkNow() override;
     // The hourly tick of the update timer.
-    void checkIfDue(bool enabled);
+    void checkIfDue(bool enabled) override;
     void check(bool manual);
 
     // The user's actions.
@@ -89,12 +93,13 @@ public:
     void later();
     // The tray menu's "Update to Vireko …" entry.
     void reopen();
+    void showWaiting() override { reopen(); }
     void openChangelog();
     // Shows what the install script left when it could not swap the folders; call once after launch.
     void reportInstallOutcome();
 
     const std::optional<Phase>& phase() const { return phase_; }
-    const std::optional<UpdateReminder>& reminder() const { return reminder_; }
+    std::optional<UpdateReminder> reminder() const override { return reminder_; }
     // Releases newer than the running build while an offer is shown, highest build first.
     QList<UpdateFeed::Release> newReleases() const;
     std::optional<QUrl> changelogURL() const;

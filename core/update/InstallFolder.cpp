@@ -1,6 +1,7 @@
 #include "core/update/InstallFolder.h"
 
 #include "core/model/AtomicFile.h"
+#include "core/model/InfoDictionary.h"
 
 #include <sodium.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 #include <dirent.h>
 
@@ -268,20 +270,10 @@ BundleIdentity identity(const QString& folder, bool checkValidity)
 
 bool isInstallFolder(const QString& folder)
 {
-    const QFileInfo bundle(folder + u'/' + QString::fromUtf16(bundleFileName));
+    const QFileInfo bundle(folder + u'/' + InfoDictionary::fileName);
     const QFileInfo manifest(signaturePath(folder, manifestName));
     const QFileInfo self(folder);
     return self.isDir() && !self.isSymLink() && bundle.isFile() && !bundle.isSymLink() && manifest.isFile();
-}
-
-std::optional<QJsonObject> bundleInfo(const QString& folder)
-{
-    const auto bytes = readAll(folder + u'/' + QString::fromUtf16(bundleFileName));
-    if (!bytes) return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-    return document.object();
 }
 
 }  // namespace vireko::InstallFolder

@@ -5,6 +5,7 @@
 #include "app/shell/Placeholders.h"
 #include "app/shell/QtScheduler.h"
 #include "app/shell/ShellServices.h"
+#include "app/telemetry/TelemetryController.h"
 #include "app/update/UpdateController.h"
 #include "core/model/Feedback.h"
 
@@ -48,7 +49,9 @@ ShellParts ShellParts::standard()
     };
 
     // Telemetry.
-    parts.telemetry = [](const QString&, const QString&) { return std::make_unique<placeholder::Telemetry>(); };
+    parts.telemetry = [](const QString& supportDir, const QString& appVersion) {
+        return TelemetryController::make(supportDir, appVersion);
+    };
 
     // Login item and timers.
     parts.loginItem = [] { return std::make_unique<Autostart>(); };

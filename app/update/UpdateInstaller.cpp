@@ -4,6 +4,7 @@
 #include "core/update/UpdateStage.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -103,6 +104,10 @@ UpdateInstaller::StageResult UpdateInstaller::stage(const QByteArray& zip, const
                                                     const QByteArray& publicKey,
                                                     const QString& runningFolder) const
 {
+    // A dropped staging may still run when the next one of the same build starts; both use one folder, so
+    // they take turns.
+    static QMutex turns;
+    const QMutexLocker locker(&turns);
     return UpdateStage::stage(setup_.workDir, zip, feed, publicKey, runningFolder);
 }
 

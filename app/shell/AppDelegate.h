@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/shell/ShellServices.h"
-#include "core/model/AppSettings.h"
+#include "core/settings/AppSettings.h"
 #include "core/model/Env.h"
 
 #include <QObject>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/shell/ShellServices.h"
-#include "core/settings/AppSettings.h"
 #include "core/model/Env.h"
+#include "core/settings/AppSettings.h"
 
 #include <QObject>
 #include <QString>

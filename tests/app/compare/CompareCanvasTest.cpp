@@ -31,7 +31,8 @@ QImage pattern(int w, int h)
 {
     QImage image(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, ((x + y) * 5) % 256));
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, ((x + y) * 5) % 256));
     return image;
 }
 
@@ -65,19 +66,22 @@ private Q_SLOTS:
         QImage changed = pattern(120, 90);
         changed.setPixel(40, 30, qRgb(255, 255, 255));
         Pair pair(pattern(120, 90), changed);
-        const QImage layer = CompareCanvas::differenceLayer(pair.state, pair.pictures, QRectF(0, 0, 144, 114), 1);
+        const QImage layer =
+            CompareCanvas::differenceLayer(pair.state, pair.pictures, QRectF(0, 0, 144, 114), 1);
         // The changed pixel, offset by the padding.
         QVERIFY(brightest(layer, QRect(52, 42, 1, 1)) > 100);
         QImage rest = layer.convertToFormat(QImage::Format_RGB32);
         for (int y = 41; y <= 43; ++y)
-            for (int x = 51; x <= 53; ++x) rest.setPixel(x, y, qRgb(0, 0, 0));
+            for (int x = 51; x <= 53; ++x)
+                rest.setPixel(x, y, qRgb(0, 0, 0));
         QCOMPARE(brightest(rest, rest.rect()), 0);
     }
 
     void differenceIsPerChannel()
     {
         Pair pair(test::filled(100, 50, QColor(200, 100, 50)), test::filled(100, 50, QColor(50, 100, 250)));
-        const QImage layer = CompareCanvas::differenceLayer(pair.state, pair.pictures, QRectF(0, 0, 124, 74), 1);
+        const QImage layer =
+            CompareCanvas::differenceLayer(pair.state, pair.pictures, QRectF(0, 0, 124, 74), 1);
         QCOMPARE(QColor(layer.pixel(62, 37)), QColor(150, 0, 200));
         // Outside the pictures the ground stays black.
         QCOMPARE(QColor(layer.pixel(3, 3)), QColor(Qt::black));

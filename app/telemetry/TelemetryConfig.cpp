@@ -16,7 +16,8 @@ TelemetryConfig TelemetryConfig::from(const InfoDictionary& info)
     TelemetryConfig config;
     if (const auto host = info.string(InfoDictionary::telemetryHostKey))
         config.host = UpdateFeed::releaseURL(*host, false);
-    if (const auto token = info.string(InfoDictionary::telemetryKeyKey)) config.token = UpdateFeed::trimmedText(*token);
+    if (const auto token = info.string(InfoDictionary::telemetryKeyKey))
+        config.token = UpdateFeed::trimmedText(*token);
     return config;
 }
 

@@ -22,7 +22,8 @@ TelemetryController::Host TelemetryController::Host::current()
     return host;
 }
 
-std::unique_ptr<TelemetryController> TelemetryController::make(const QString& supportDir, const QString& appVersion)
+std::unique_ptr<TelemetryController> TelemetryController::make(const QString& supportDir,
+                                                               const QString& appVersion)
 {
     return std::make_unique<TelemetryController>(TelemetryConfig::from(InfoDictionary::main()), supportDir,
                                                  appVersion, Host::current());
@@ -163,7 +164,8 @@ void TelemetryController::post(const TelemetryRequest& request, std::function<vo
         const int code = status.isValid() ? status.toInt() : 0;
         const int error = reply->error();
         // 4xx and 5xx are flagged as errors too; the status alone decides.
-        const bool httpAnswer = status.isValid() && (error == QNetworkReply::NoError || (error >= 201 && error <= 499));
+        const bool httpAnswer =
+            status.isValid() && (error == QNetworkReply::NoError || (error >= 201 && error <= 499));
         if (done) done(httpAnswer && code >= 200 && code <= 299);
     });
 }

@@ -31,8 +31,8 @@ public:
         static Host current();
     };
 
-    TelemetryController(TelemetryConfig config, const QString& supportDir, const QString& appVersion, Host host,
-                        QObject* parent = nullptr);
+    TelemetryController(TelemetryConfig config, const QString& supportDir, const QString& appVersion,
+                        Host host, QObject* parent = nullptr);
     ~TelemetryController() override;
 
     static std::unique_ptr<TelemetryController> make(const QString& supportDir, const QString& appVersion);

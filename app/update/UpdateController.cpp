@@ -48,9 +48,9 @@ QString displayVersion(const OperatingSystemVersion& version)
 // opens.
 void revealInFileManager(const QString& path)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s,
-                                                       u"/org/freedesktop/FileManager1"_s,
-                                                       u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s,
+                                       u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
     if (reply.type() != QDBusMessage::ReplyMessage)
@@ -85,7 +85,8 @@ std::unique_ptr<UpdateController> UpdateController::make(const QString& supportD
     const InfoDictionary info = InfoDictionary::main();
     return std::make_unique<UpdateController>(
         supportDir,
-        UpdateConfig::from(info.string(InfoDictionary::appcastKey), info.string(InfoDictionary::updatePublicKeyKey)),
+        UpdateConfig::from(info.string(InfoDictionary::appcastKey),
+                           info.string(InfoDictionary::updatePublicKeyKey)),
         Host::current());
 }
 
@@ -113,7 +114,8 @@ UpdateController::~UpdateController()
     delete alert_.data();
 }
 
-std::optional<UpdateReminder> UpdateController::storedReminder(const UserDefaults& defaults, qint64 runningBuild)
+std::optional<UpdateReminder> UpdateController::storedReminder(const UserDefaults& defaults,
+                                                               qint64 runningBuild)
 {
     const auto version = defaults.value(waitingVersionKey);
     return UpdateReminder::restore(version ? version->text() : std::nullopt,
@@ -154,30 +156,32 @@ void UpdateController::check(bool manual)
     const quint64 id = ++nextWork_;
     const qint64 runningBuild = host_.runningBuild;
     work_ = Work{id, nullptr, true};
-    work_->reply = installer_.fetch(*config_.feedURL, [this, id, manual, runningBuild](UpdateInstaller::FeedResult result) {
+    work_->reply = installer_.fetch(*config_.feedURL, [this, id, manual,
+                                                       runningBuild](UpdateInstaller::FeedResult result) {
         if (!isCurrent(id)) return;
         if (const auto* feed = std::get_if<UpdateFeed>(&result)) {
             host_.defaults->set(lastCheckKey, host_.now());
-            const auto offer = feed->offer(runningBuild, host_.system, wholeValue(*host_.defaults, skippedBuildKey),
-                                           manual);
+            const auto offer =
+                feed->offer(runningBuild, host_.system, wholeValue(*host_.defaults, skippedBuildKey), manual);
             setReminder(UpdateReminder::after(offer, *feed));
             found_ = offer == UpdateFeed::Offer::available ? std::optional(*feed) : std::nullopt;
             switch (offer) {
-            case UpdateFeed::Offer::upToDate:
-                if (manual) present(Phase::of(Phase::Kind::upToDate));
-                break;
-            case UpdateFeed::Offer::needsNewerSystem:
-                if (manual) present(Phase::with(Phase::Kind::needsNewerSystem, *feed));
-                break;
-            case UpdateFeed::Offer::skipped:
-                break;
-            case UpdateFeed::Offer::available:
-                present(Phase::with(stagedFileExists(feed->build) ? Phase::Kind::ready : Phase::Kind::available,
-                                    *feed));
-                break;
+                case UpdateFeed::Offer::upToDate:
+                    if (manual) present(Phase::of(Phase::Kind::upToDate));
+                    break;
+                case UpdateFeed::Offer::needsNewerSystem:
+                    if (manual) present(Phase::with(Phase::Kind::needsNewerSystem, *feed));
+                    break;
+                case UpdateFeed::Offer::skipped:
+                    break;
+                case UpdateFeed::Offer::available:
+                    present(Phase::with(
+                        stagedFileExists(feed->build) ? Phase::Kind::ready : Phase::Kind::available, *feed));
+                    break;
             }
         } else if (manual) {
-            present(Phase::failed(QString::fromUtf8(checkFailedTitle), std::get<UpdateFailure>(result).message()));
+            present(Phase::failed(QString::fromUtf8(checkFailedTitle),
+                                  std::get<UpdateFailure>(result).message()));
         }
         work_.reset();
         Q_EMIT checked();
@@ -191,7 +195,8 @@ bool UpdateController::stagedFileExists(qint64 build) const
 
 void UpdateController::download()
 {
-    if (!phase_ || phase_->kind != Phase::Kind::available || !phase_->feed || !config_.publicKey || work_) return;
+    if (!phase_ || phase_->kind != Phase::Kind::available || !phase_->feed || !config_.publicKey || work_)
+        return;
     const UpdateFeed feed = *phase_->feed;
     const QByteArray key = *config_.publicKey;
     present(Phase::of(Phase::Kind::downloading));
@@ -206,12 +211,12 @@ void UpdateController::download()
         }
         // Unpacking and reading signatures is slow file work: it runs on a thread of its own and its result
         // comes back here, where a cancelled download drops it.
-        auto outcome = std::make_shared<UpdateInstaller::StageResult>(UpdateFailure::of(UpdateFailure::Kind::unpack));
+        auto outcome =
+            std::make_shared<UpdateInstaller::StageResult>(UpdateFailure::of(UpdateFailure::Kind::unpack));
         const UpdateInstaller installer = installer_;
         const QString running = host_.runningFolder;
-        QThread* worker = QThread::create([outcome, installer, zip = std::get<QByteArray>(result), feed, key, running] {
-            *outcome = installer.stage(zip, feed, key, running);
-        });
+        QThread* worker = QThread::create([outcome, installer, zip = std::get<QByteArray>(result), feed, key,
+                                           running] { *outcome = installer.stage(zip, feed, key, running); });
         worker->setObjectName(u"update staging"_s);
         connect(worker, &QThread::finished, worker, &QObject::deleteLater);
         connect(worker, &QThread::finished, this, [this, id, outcome, feed] {
@@ -300,7 +305,8 @@ void UpdateController::reopen()
 {
     if (work_) return;
     if (found_ && reminder_ && found_->build == reminder_->build) {
-        present(Phase::with(stagedFileExists(found_->build) ? Phase::Kind::ready : Phase::Kind::available, *found_));
+        present(Phase::with(stagedFileExists(found_->build) ? Phase::Kind::ready : Phase::Kind::available,
+                            *found_));
         return;
     }
     checkNow();
@@ -347,25 +353,25 @@ void UpdateController::present(const Phase& phase)
     closeAlert();
     using Kind = Phase::Kind;
     switch (phase.kind) {
-    case Kind::ready:
-    case Kind::checking:
-    case Kind::downloading:
-    case Kind::installing:
-    case Kind::available: {
-        const auto kind = phase.kind == Kind::available ? UpdateWindowController::Kind::release
-                                                        : UpdateWindowController::Kind::status;
-        if (window_ && window_->kind() != kind) closeWindow();
-        if (!window_) window_ = new UpdateWindowController(this, kind);
-        window_->show(near);
-        break;
-    }
-    case Kind::needsNewerSystem:
-    case Kind::failed:
-    case Kind::upToDate:
-        closeWindow();
-        showAlert(phase);
-        alert_->show(near);
-        break;
+        case Kind::ready:
+        case Kind::checking:
+        case Kind::downloading:
+        case Kind::installing:
+        case Kind::available: {
+            const auto kind = phase.kind == Kind::available ? UpdateWindowController::Kind::release
+                                                            : UpdateWindowController::Kind::status;
+            if (window_ && window_->kind() != kind) closeWindow();
+            if (!window_) window_ = new UpdateWindowController(this, kind);
+            window_->show(near);
+            break;
+        }
+        case Kind::needsNewerSystem:
+        case Kind::failed:
+        case Kind::upToDate:
+            closeWindow();
+            showAlert(phase);
+            alert_->show(near);
+            break;
     }
 }
 
@@ -374,19 +380,19 @@ void UpdateController::showAlert(const Phase& phase)
     QString title;
     QString message;
     switch (phase.kind) {
-    case Phase::Kind::failed:
-        title = phase.title;
-        message = phase.message;
-        break;
-    case Phase::Kind::needsNewerSystem:
-        title = u"Vireko "_s + phase.feed->version + u" needs a newer system"_s;
-        message = u"It needs glibc "_s + phase.feed->minimumSystemVersion + u" or later. You're on "_s +
-                  host_.systemVersion + u'.';
-        break;
-    default:
-        title = u"You're up to date!"_s;
-        message = u"Vireko "_s + host_.appVersion + u" is currently the newest version available."_s;
-        break;
+        case Phase::Kind::failed:
+            title = phase.title;
+            message = phase.message;
+            break;
+        case Phase::Kind::needsNewerSystem:
+            title = u"Vireko "_s + phase.feed->version + u" needs a newer system"_s;
+            message = u"It needs glibc "_s + phase.feed->minimumSystemVersion + u" or later. You're on "_s +
+                      host_.systemVersion + u'.';
+            break;
+        default:
+            title = u"You're up to date!"_s;
+            message = u"Vireko "_s + host_.appVersion + u" is currently the newest version available."_s;
+            break;
     }
     QPointer<UpdateController> self(this);
     QList<UpdateAlert::Action> actions{{u"OK"_s, [self] {

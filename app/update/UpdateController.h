@@ -2,10 +2,10 @@
 // download and staging, the hand-over to the install script, and the reminder the tray menu shows.
 #pragma once
 
+#include "app/shell/ShellServices.h"
 #include "app/update/UpdateAlert.h"
 #include "app/update/UpdateInstaller.h"
 #include "app/update/UpdateWindowController.h"
-#include "app/shell/ShellServices.h"
 #include "core/model/Date.h"
 #include "core/update/SystemVersion.h"
 #include "core/update/UpdateConfig.h"
@@ -29,7 +29,16 @@ class UpdateController : public QObject, public UpdateService {
     Q_OBJECT
 public:
     struct Phase {
-        enum class Kind { available, needsNewerSystem, ready, failed, checking, upToDate, downloading, installing };
+        enum class Kind {
+            available,
+            needsNewerSystem,
+            ready,
+            failed,
+            checking,
+            upToDate,
+            downloading,
+            installing
+        };
 
         Kind kind = Kind::checking;
         std::optional<UpdateFeed> feed;  // available, needsNewerSystem, ready
@@ -53,15 +62,15 @@ public:
         qint64 runningBuild = 0;
         QString appVersion = QStringLiteral("?");
         OperatingSystemVersion system;
-        QString systemVersion;                // as the alerts show it
-        std::optional<QUrl> websiteURL;       // the information dictionary's links
+        QString systemVersion;           // as the alerts show it
+        std::optional<QUrl> websiteURL;  // the information dictionary's links
         std::optional<QUrl> changelogURL;
-        QString runningFolder;                // the install folder this process runs from
+        QString runningFolder;  // the install folder this process runs from
         QString trashDir;
-        qint64 pid = 0;                       // what the install script waits for
-        std::function<void(const QUrl&)> open;          // the default browser
-        std::function<void(const QString&)> reveal;     // the file manager, with the item selected
-        std::function<void()> terminate;                // quit right after the install script started
+        qint64 pid = 0;                              // what the install script waits for
+        std::function<void(const QUrl&)> open;       // the default browser
+        std::function<void(const QString&)> reveal;  // the file manager, with the item selected
+        std::function<void()> terminate;             // quit right after the install script started
         QNetworkAccessManager* network = nullptr;
         int transferTimeoutMs = 20000;
 
@@ -71,7 +80,8 @@ public:
     static constexpr char checkFailedTitle[] = "Vireko couldn't check for updates";
     static constexpr char installFailedTitle[] = "Vireko couldn't install the update";
 
-    UpdateController(const QString& supportDir, const UpdateConfig& config, Host host, QObject* parent = nullptr);
+    UpdateController(const QString& supportDir, const UpdateConfig& config, Host host,
+                     QObject* parent = nullptr);
     ~UpdateController() override;
 
     // The updater of this build, as the information dictionary configures it.

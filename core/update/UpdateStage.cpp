@@ -29,8 +29,9 @@ std::optional<BundleVersion> bundleVersion(const QString& folder)
     return BundleVersion{*version, build};
 }
 
-std::variant<QString, UpdateFailure> stage(const QString& workDir, const QByteArray& zip, const UpdateFeed& feed,
-                                           const QByteArray& publicKey, const QString& runningFolder)
+std::variant<QString, UpdateFailure> stage(const QString& workDir, const QByteArray& zip,
+                                           const UpdateFeed& feed, const QByteArray& publicKey,
+                                           const QString& runningFolder)
 {
     using Kind = UpdateFailure::Kind;
     if (!feed.verify(zip, publicKey)) return UpdateFailure::of(Kind::verification);
@@ -57,14 +58,15 @@ std::variant<QString, UpdateFailure> stage(const QString& workDir, const QByteAr
     const BundleIdentity running = InstallFolder::identity(runningFolder, false);
     const BundleIdentity candidate = InstallFolder::identity(app, true);
     switch (ReleaseIdentity::verdict(running, candidate)) {
-    case ReleaseIdentity::Verdict::notSigned:
-        return UpdateFailure::of(Kind::notSigned);
-    case ReleaseIdentity::Verdict::differentTeam:
-        return UpdateFailure::of(Kind::differentTeam);
-    case ReleaseIdentity::Verdict::accept:
-        break;
+        case ReleaseIdentity::Verdict::notSigned:
+            return UpdateFailure::of(Kind::notSigned);
+        case ReleaseIdentity::Verdict::differentTeam:
+            return UpdateFailure::of(Kind::differentTeam);
+        case ReleaseIdentity::Verdict::accept:
+            break;
     }
-    if (bundleVersion(app) != BundleVersion{feed.version, feed.build}) return UpdateFailure::of(Kind::verification);
+    if (bundleVersion(app) != BundleVersion{feed.version, feed.build})
+        return UpdateFailure::of(Kind::verification);
     return app;
 }
 

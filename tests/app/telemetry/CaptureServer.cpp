@@ -9,7 +9,8 @@ namespace {
 
 void respond(QTcpSocket* socket, int status)
 {
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    socket->write("HTTP/1.1 " + QByteArray::number(status) +
+                  " Status\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     socket->disconnectFromHost();
 }
 
@@ -58,13 +59,15 @@ void CaptureServer::read(QTcpSocket* socket)
     post.path = lines.value(0).split(' ').value(1);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0) post.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+        if (colon > 0)
+            post.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
     }
     const qsizetype length = post.headers.value("content-length").toLongLong();
     if (buffer.size() - end - 4 < length) return;  // the body is still arriving
     post.body = buffer.mid(end + 4, length);
     socket->setProperty("buffer", QByteArray());
-    post.event = QJsonDocument::fromJson(post.body).object().value(QStringLiteral("event")).toString().toUtf8();
+    post.event =
+        QJsonDocument::fromJson(post.body).object().value(QStringLiteral("event")).toString().toUtf8();
     posts_.append(post);
     const int status = statuses_.value(post.event, 200);
     if (status == 0)

@@ -45,7 +45,10 @@ struct Scene {
         controller = std::make_unique<TelemetryController>(config, dir.path(), u"1.4.0"_s, host);
     }
 
-    QByteArray ledgerFile() const { return QFile::exists(controller->ledgerPath()) ? readFile(controller->ledgerPath()) : QByteArray(); }
+    QByteArray ledgerFile() const
+    {
+        return QFile::exists(controller->ledgerPath()) ? readFile(controller->ledgerPath()) : QByteArray();
+    }
 };
 
 // An item full of things that must never leave the machine.
@@ -118,8 +121,9 @@ private Q_SLOTS:
             {u"VirekoTelemetryHost"_s, u"http://capture.example"_s}, {u"VirekoTelemetryKey"_s, u" k "_s}}));
         QVERIFY(!plain.host);
         QCOMPARE(plain.token, u"k"_s);
-        const TelemetryConfig good = TelemetryConfig::from(InfoDictionary(QJsonObject{
-            {u"VirekoTelemetryHost"_s, u"https://capture.example/base"_s}, {u"VirekoTelemetryKey"_s, u"\n\t"_s}}));
+        const TelemetryConfig good = TelemetryConfig::from(
+            InfoDictionary(QJsonObject{{u"VirekoTelemetryHost"_s, u"https://capture.example/base"_s},
+                                       {u"VirekoTelemetryKey"_s, u"\n\t"_s}}));
         QCOMPARE(good.endpoint(), QUrl(u"https://capture.example/base/i/v0/e/"_s));
         QVERIFY(!good.isConfigured());
     }
@@ -227,7 +231,8 @@ private Q_SLOTS:
     {
         const QUrl page(u"https://vireko.example/privacy"_s);
         QCOMPARE(TelemetryText::detail(page),
-                 u"Counts a few milestones, like your first artifact or preview, and how many items arrive each day. "
+                 u"Counts a few milestones, like your first artifact or preview, and how many items arrive "
+                 u"each day. "
                  u"Never prompts, file names or images. Details at vireko.example/privacy."_s);
         QCOMPARE(TelemetryText::caption(page),
                  u"Counts a few milestones, never prompts, files or images. "

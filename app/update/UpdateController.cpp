@@ -1,5 +1,6 @@
 #include "app/update/UpdateController.h"
 
+#include "app/platform/DesktopWorkspace.h"
 #include "app/update/UpdateAlert.h"
 #include "app/update/UpdateWindowController.h"
 #include "core/model/Feedback.h"
@@ -11,9 +12,6 @@
 #include "core/update/UpdateStage.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
@@ -44,19 +42,6 @@ QString displayVersion(const OperatingSystemVersion& version)
     return text;
 }
 
-// The file manager shows the item selected; without one that speaks the freedesktop interface, its folder
-// opens.
-void revealInFileManager(const QString& path)
-{
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s,
-                                       u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).path()));
-}
-
 }  // namespace
 
 UpdateController::Host UpdateController::Host::current()
@@ -74,8 +59,8 @@ UpdateController::Host UpdateController::Host::current()
     host.systemVersion = displayVersion(host.system);
     host.trashDir = InstallScript::standardTrash();
     host.pid = QCoreApplication::applicationPid();
-    host.open = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    host.reveal = revealInFileManager;
+    host.open = [](const QUrl& url) { DesktopWorkspace().open(url); };
+    host.reveal = [](const QString& path) { DesktopWorkspace().reveal(path); };
     host.terminate = [] { QCoreApplication::quit(); };
     return host;
 }

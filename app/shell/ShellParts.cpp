@@ -11,8 +11,11 @@
 #include "app/shell/ShellServices.h"
 #include "app/shell/StatusItem.h"
 #include "app/shell/WelcomeController.h"
-#include "core/settings/AppSettings.h"
+#include "app/telemetry/TelemetryController.h"
+#include "app/update/UpdateController.h"
+#include "core/model/Feedback.h"
 #include "core/model/WelcomeText.h"
+#include "core/settings/AppSettings.h"
 
 namespace vireko {
 
@@ -55,11 +58,15 @@ ShellParts ShellParts::standard()
     };
 
     // Updater.
-    parts.updates = [](const QString&) { return std::make_unique<placeholder::Updates>(); };
-    parts.storedReminder = []() -> std::optional<UpdateReminder> { return std::nullopt; };
+    parts.updates = [](const QString& supportDir) { return UpdateController::make(supportDir); };
+    parts.storedReminder = [] {
+        return UpdateController::storedReminder(UserDefaults::standard(), Feedback::build(InfoDictionary::main()));
+    };
 
     // Telemetry.
-    parts.telemetry = [](const QString&, const QString&) { return std::make_unique<placeholder::Telemetry>(); };
+    parts.telemetry = [](const QString& supportDir, const QString& appVersion) {
+        return TelemetryController::make(supportDir, appVersion);
+    };
 
     // Login item and timers.
     parts.loginItem = [] { return std::make_unique<Autostart>(); };

@@ -264,11 +264,17 @@ void Node::paintTree(QPainter& painter)
         inner.setTransform(world * QTransform::fromTranslate(-origin.x(), -origin.y()));
         paintContent(inner);
         if (!clip_.isEmpty()) {
-            inner.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            // Compositing only touches the pixels a fill covers, so erase what lies outside the clip: the
+            // layer's area with the clip cut out of it, its edge antialiased.
+            QPainterPath outside;
+            outside.setFillRule(Qt::OddEvenFill);
+            outside.addRect(world.inverted().mapRect(QRectF(origin, QSizeF(pixels) / dpr)).adjusted(-2, -2, 2, 2));
+            outside.addPath(clip_);
+            inner.setCompositionMode(QPainter::CompositionMode_DestinationOut);
             inner.setRenderHint(QPainter::Antialiasing);
             inner.setPen(Qt::NoPen);
             inner.setBrush(Qt::black);
-            inner.drawPath(clip_);
+            inner.drawPath(outside);
         }
     }
     painter.resetTransform();

@@ -84,8 +84,13 @@ public:
             if (drawer_.onCardTap) drawer_.onCardTap();
             return;
         }
-        samples_[0] = samples_[1];
-        samples_[1] = {e.time, t};
+        // A release where the last move ended keeps that move's speed, unless the pointer rested there first.
+        if (t != samples_[1].second) {
+            samples_[0] = samples_[1];
+            samples_[1] = {e.time, t};
+        } else if (e.time - samples_[1].first > restBeforeRelease) {
+            samples_[0] = samples_[1] = {e.time, t};
+        }
         dragging_ = false;
         if (drawer_.onCardDrag) drawer_.onCardDrag(t, predicted(t), true);
     }
@@ -106,6 +111,8 @@ private:
         return t + v * 0.499;
     }
 
+    // Seconds without movement after which a release counts as still.
+    static constexpr double restBeforeRelease = 0.05;
     DrawerNode& drawer_;
     QPointF start_;
     bool dragging_ = false;

@@ -135,6 +135,7 @@ DrawerNode::DrawerNode(FrameDriver& driver)
     auto clip = std::make_unique<ContentClip>();
     clip->setGroupOpacity(true);
     content_ = &clip->add<Node>();
+    content_->setCachedWhenShrunk(true);
     clip_ = &insert(std::move(clip), 0);
     target_ = &insert(std::make_unique<CardTarget>(*this), 1);
     target_->setAccessibleName(QStringLiteral("New items"));

@@ -19,7 +19,17 @@ namespace {
 class Probe : public Node {
 public:
     explicit Probe(QColor color = Qt::red, bool takes = true) : color_(color), takes_(takes) {}
-    void paint(QPainter& p) override { p.fillRect(bounds(), color_); }
+    void paint(QPainter& p) override
+    {
+        ++paints;
+        p.fillRect(bounds(), color_);
+    }
+    void setColor(QColor c)
+    {
+        color_ = c;
+        update();
+    }
+    int paints = 0;
     bool pressed(const PointerEvent& e) override
     {
         presses.push_back(e.position);
@@ -260,6 +270,59 @@ private Q_SLOTS:
         auto& other = canvas.root().add<Probe>();
         canvas.root().leave(other, Motion::slideIn(Motion::Context{}), Animation::none());
         QVERIFY(canvas.root().children().empty());
+    }
+
+    void shrunkContentDrawsFromAPictureUntilUpdated()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(100, 100);
+        auto& content = canvas.root().add<Node>();
+        content.setFrame(QRectF(0, 0, 100, 100));
+        content.setCachedWhenShrunk(true);
+        auto& leaf = content.add<Probe>(Qt::red);
+        leaf.setFrame(QRectF(0, 0, 100, 100));
+        content.setTransform(QTransform::fromScale(0.5, 0.5));
+        QImage image = canvas.render(1);
+        QCOMPARE(QColor(image.pixel(25, 25)), QColor(Qt::red));
+        QCOMPARE(qAlpha(image.pixel(75, 75)), 0);
+        // Moving and scaling the content reuses its picture.
+        content.setTransform(QTransform::fromScale(0.6, 0.6));
+        content.setFrame(QRectF(1, 1, 100, 100));
+        canvas.render(1);
+        QCOMPARE(leaf.paints, 1);
+        // A change inside retakes it.
+        leaf.setColor(Qt::blue);
+        image = canvas.render(1);
+        QCOMPARE(leaf.paints, 2);
+        QCOMPARE(QColor(image.pixel(25, 25)), QColor(Qt::blue));
+        // At full size the subtree paints live again.
+        content.setTransform(QTransform());
+        canvas.render(1);
+        QCOMPARE(leaf.paints, 3);
+    }
+
+    void nodesOutsideTheViewAreSkipped()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(100, 100);
+        auto& strip = canvas.root().add<Node>();
+        strip.setFrame(QRectF(0, 0, 1000, 50));
+        auto& shown = strip.add<Probe>();
+        shown.setFrame(QRectF(90, 0, 20, 20));
+        auto& hidden = strip.add<Probe>();
+        hidden.setFrame(QRectF(500, 0, 20, 20));
+        auto& spill = canvas.root().add<Node>();
+        spill.setFrame(QRectF(200, 0, 10, 10));
+        spill.setOverflows(true);
+        auto& reaching = spill.add<Probe>(Qt::green);
+        reaching.setFrame(QRectF(-150, 60, 20, 20));
+        const QImage image = canvas.render(1);
+        QCOMPARE(shown.paints, 1);
+        QCOMPARE(hidden.paints, 0);
+        QCOMPARE(reaching.paints, 1);
+        QCOMPARE(QColor(image.pixel(55, 65)), QColor(Qt::green));
     }
 
     void namedNodesAreAccessibleChildren()

@@ -218,6 +218,7 @@ void DrawerNode::layout()
     t.translate(-a.x(), -a.y());
     content_->setFrame(QRectF(QPointF(x, y), full));
     content_->setTransform(t);
+    for (auto& child : content_->children()) child->setFrame(QRectF(QPointF(), full));
 
     clip_->setFrame(bounds());
     clip_->setClip(shapePath(g.shape, g.frame));

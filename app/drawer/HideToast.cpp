@@ -108,6 +108,11 @@ void HideToast::setMessage(const std::optional<QString>& message)
     layout();
 }
 
+bool HideToast::contains(const QPointF&) const
+{
+    return false;
+}
+
 void HideToast::layout()
 {
     if (!capsule_) return;

@@ -30,6 +30,8 @@ public:
     QString shownText() const;
 
     void layout() override;
+    // Only the capsule takes the pointer; the rest of the band lets it through to the body.
+    bool contains(const QPointF& point) const override;
 
 private:
     class Capsule;

@@ -5,6 +5,7 @@
 #include "core/display/ShelfLayoutKind.h"
 #include "core/display/StripScroll.h"
 #include "core/motion/Motion.h"
+#include "core/motion/ShelfMetrics.h"
 #include "core/motion/PulseSchedule.h"
 
 namespace vireko {
@@ -14,6 +15,11 @@ std::uint32_t shelfDisplay(const Node& node)
     for (const Node* n = &node; n; n = n->parent())
         if (const auto* host = dynamic_cast<const ShelfDisplayNode*>(n)) return host->display();
     return 0;
+}
+
+void ShelfDisplayNode::layout()
+{
+    for (auto& child : children()) child->setFrame(bounds());
 }
 
 ShelfView::ShelfView(FrameDriver& driver, std::uint32_t display, ShelfViewHooks hooks)
@@ -46,7 +52,7 @@ void ShelfView::layout()
 {
     if (parent()) setFrame(parent()->bounds());
     drawer_->setFrame(bounds());
-    host_->setFrame(QRectF(QPointF(), drawer_->content().frame().size()));
+
 }
 
 void ShelfView::updateDrawer()
@@ -56,7 +62,7 @@ void ShelfView::updateDrawer()
     if (input_.layout)
         d.base = input_.layout->drawerSize(resolve(input_.layout->style(), input_.layoutChoice));
     d.progress.set(input_.openScreen == display_ ? 1 : 0);
-    d.message.set(input_.pendingUndo ? DrawerSize::messageRoom : 0);
+    d.message.set(input_.pendingMessage ? DrawerSize::messageRoom : 0);
     d.sink.set(input_.styleSunk ? 1 : 0);
     d.halo = input_.signal == ArrivalSignal::glow;
     d.count = input_.signalUnread;
@@ -73,7 +79,32 @@ void ShelfView::updateDrawer()
         d.lit.set(litNow ? 1 : 0);
     }
     setAccessibleName(accessibilityLabel());
+    updateContent();
     update();
+}
+
+void ShelfView::updateContent()
+{
+    if (!input_.drawerBuilt || !input_.layout) {
+        if (content_) {
+            host_->take(*content_);
+            content_ = nullptr;
+        }
+        return;
+    }
+    if (!content_) content_ = &host_->add<DrawerContent>(drawer_->driver(), hooks_.content);
+    const DisplayLayout& layout = *input_.layout;
+    DrawerContent::Input in;
+    in.kind = resolve(layout.style(), input_.layoutChoice);
+    in.band = Motion::topBand(layout);
+    in.bandTop = ShelfMetrics::bottomLift(layout);
+    in.message = input_.pendingMessage ? DrawerSize::messageRoom : 0;
+    in.messageOnTop = layout.messageOnTop();
+    in.groupsEmpty = input_.groupsEmpty;
+    in.empty = input_.empty;
+    in.pendingMessage = input_.pendingMessage;
+    in.open = input_.openScreen == display_;
+    content_->apply(in);
 }
 
 void ShelfView::apply(const ShelfViewInput& next)

@@ -6,6 +6,7 @@
 
 #include "app/canvas/Node.h"
 #include "app/canvas/StagedTask.h"
+#include "app/drawer/DrawerContent.h"
 #include "app/drawer/DrawerNode.h"
 #include "core/display/DisplayLayout.h"
 #include "core/model/PreferenceChoices.h"
@@ -24,8 +25,11 @@ struct ShelfViewInput {
     // The display's entry of the model's layouts; none draws nothing.
     std::optional<DisplayLayout> layout;
     LayoutChoice layoutChoice = LayoutChoice::rail;
-    // A hide or delete waits out its undo window: the drawer makes room for the message band.
-    bool pendingUndo = false;
+    // The message of a hide or delete waiting out its undo window: the drawer makes room for its band.
+    std::optional<QString> pendingMessage;
+    // The shelf has no groups to show, and why (the empty notice's inputs).
+    bool groupsEmpty = true;
+    EmptyShelf::State empty;
     std::optional<std::uint32_t> openScreen;
     ArrivalSignal signal = ArrivalSignal::glow;
     int signalUnread = 0;
@@ -53,6 +57,8 @@ struct ShelfViewHooks {
     std::function<void(bool peeking, std::uint32_t display)> setPeeking;
     std::function<void(std::uint32_t display)> peekTapped;
     std::function<void(std::uint32_t display)> clearVisibility;
+    // What the drawer content's buttons run, and the views that fill it.
+    DrawerContent::Actions content;
 };
 
 // The node that hosts a display's drawer content and tells everything inside which display it is on.
@@ -60,6 +66,8 @@ class ShelfDisplayNode : public Node {
 public:
     explicit ShelfDisplayNode(std::uint32_t display) : display_(display) {}
     std::uint32_t display() const { return display_; }
+    // Its children fill it.
+    void layout() override;
 
 private:
     std::uint32_t display_;
@@ -79,8 +87,9 @@ public:
     const ShelfViewInput& input() const { return input_; }
 
     DrawerNode& drawer() { return *drawer_; }
-    // Where the drawer content goes: filled by the content views while the drawer is built.
+    // Where the drawer content goes: it holds the DrawerContent while the drawer is built.
     ShelfDisplayNode& contentHost() { return *host_; }
+    DrawerContent* content() const { return content_; }
 
     // View state, for the panel and for tests.
     double glow() const { return drawer_->glow.value(); }
@@ -108,6 +117,7 @@ private:
     void schedulePeekEnd(double seconds);
     void endPeek();
     void updateDrawer();
+    void updateContent();
 
     std::uint32_t display_;
     ShelfViewHooks hooks_;
@@ -115,6 +125,7 @@ private:
     bool applied_ = false;
     DrawerNode* drawer_ = nullptr;
     ShelfDisplayNode* host_ = nullptr;
+    DrawerContent* content_ = nullptr;
 
     bool pulsing_ = false;
     bool stylePulsing_ = false;

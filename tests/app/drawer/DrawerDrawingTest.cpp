@@ -139,15 +139,26 @@ private Q_SLOTS:
 
     void contentTakesClicksOnlyOnceRevealed()
     {
-        ShelfHarness h(DrawerFixture::notch());
-        h.view->apply(DrawerFixture::closed(h.layout));
-        auto& content = h.view->contentHost().add<Tally>();
+        Tally* content = nullptr;
+        DrawerContent::Actions actions;
+        actions.arrangement = [&](ShelfLayoutKind) {
+            auto tally = std::make_unique<Tally>();
+            content = tally.get();
+            return tally;
+        };
+        ShelfHarness h(DrawerFixture::notch(), actions);
+        ShelfViewInput closed = DrawerFixture::closed(h.layout);
+        closed.groupsEmpty = false;
+        closed.drawerBuilt = true;
+        h.view->apply(closed);
+        QVERIFY(content);
         const Size base = h.layout.drawerSize(ShelfLayoutKind::rail);
-        content.setFrame(QRectF(0, 0, base.width, base.height));
         const QPointF middle = h.local(h.layout.drawerRect(base, 0)).center();
         {
             AnimationScope scope(Motion::open(h.layout.style(), Motion::Context{}));
-            h.view->apply(DrawerFixture::open(h.layout));
+            ShelfViewInput open = closed;
+            open.openScreen = DrawerFixture::display;
+            h.view->apply(open);
         }
         std::vector<double> reveals;
         int pressesWhileHidden = 0;
@@ -155,15 +166,15 @@ private Q_SLOTS:
             h.advance(1.0 / 60);
             h.render();
             const double reveal = h.view->drawer().frameGeometry()->reveal;
-            const int before = content.presses;
+            const int before = content->presses;
             h.canvas.pointerPressed(middle);
             h.canvas.pointerReleased(middle);
-            if (reveal <= DrawerNode::clickableReveal) pressesWhileHidden += content.presses - before;
+            if (reveal <= DrawerNode::clickableReveal) pressesWhileHidden += content->presses - before;
             reveals.push_back(reveal);
         }
         QCOMPARE(pressesWhileHidden, 0);
         QVERIFY(reveals.front() < 0.9);
-        QVERIFY(content.presses > 0);
+        QVERIFY(content->presses > 0);
     }
 
     void peekPileForms_data()

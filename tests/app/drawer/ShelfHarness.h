@@ -11,7 +11,8 @@
 namespace vireko::test {
 
 struct ShelfHarness {
-    explicit ShelfHarness(const DisplayLayout& layout) : layout(layout), canvas(time)
+    explicit ShelfHarness(const DisplayLayout& layout, DrawerContent::Actions content = {})
+        : layout(layout), canvas(time)
     {
         const Rect panel = layout.panelFrame();
         canvas.resize(int(panel.width()), int(panel.height()));
@@ -19,6 +20,7 @@ struct ShelfHarness {
         hooks.setPeeking = [this](bool on, std::uint32_t) { peeking.push_back(on); };
         hooks.peekTapped = [this](std::uint32_t d) { taps.push_back(d); };
         hooks.clearVisibility = [this](std::uint32_t) { ++cleared; };
+        hooks.content = std::move(content);
         view = &canvas.root().add<ShelfView>(canvas.driver(), DrawerFixture::display, hooks);
     }
     void advance(double seconds)

@@ -99,6 +99,7 @@ void Node::attach(Canvas* canvas)
     if (canvas_) canvas_->forget(this);
     canvas_ = canvas;
     for (auto& child : children_) child->attach(canvas);
+    canvasChanged();
 }
 
 void Node::setFrame(const QRectF& frame)
@@ -222,6 +223,7 @@ bool Node::pressed(const PointerEvent&)
 void Node::moved(const PointerEvent&) {}
 void Node::released(const PointerEvent&) {}
 void Node::cancelled() {}
+void Node::canvasChanged() {}
 bool Node::wheel(const WheelEvent&)
 {
     return false;

@@ -145,6 +145,8 @@ public:
     virtual void cancelled();
     // Answer true when the wheel was used; otherwise it goes on to the parent.
     virtual bool wheel(const WheelEvent& event);
+    // The node came onto a canvas or left it (canvas() tells which).
+    virtual void canvasChanged();
 
 private:
     friend class Canvas;

@@ -1,6 +1,8 @@
 #include "app/drawer/ShelfView.h"
 
 #include "app/canvas/AnimationScope.h"
+#include "app/canvas/PainterPath.h"
+#include "app/drawer/ShelfTips.h"
 #include "core/display/DrawerSize.h"
 #include "core/display/ShelfLayoutKind.h"
 #include "core/display/StripScroll.h"
@@ -15,6 +17,23 @@ std::uint32_t shelfDisplay(const Node& node)
     for (const Node* n = &node; n; n = n->parent())
         if (const auto* host = dynamic_cast<const ShelfDisplayNode*>(n)) return host->display();
     return 0;
+}
+
+TipCenter* shelfTips(const Node& node)
+{
+    for (const Node* n = &node; n; n = n->parent())
+        if (const auto* host = dynamic_cast<const ShelfDisplayNode*>(n)) return host->tips;
+    return nullptr;
+}
+
+void ShelfView::setTips(TipCenter* tips)
+{
+    host_->tips = tips;
+    if (tipLayer_) {
+        take(*tipLayer_);
+        tipLayer_ = nullptr;
+    }
+    if (tips) tipLayer_ = &add<TipLayer>(drawer_->driver(), *tips, display_);
 }
 
 void ShelfDisplayNode::layout()
@@ -52,6 +71,20 @@ void ShelfView::layout()
 {
     if (parent()) setFrame(parent()->bounds());
     drawer_->setFrame(bounds());
+    if (tipLayer_ && input_.layout) {
+        // Bubbles stay inside the open drawer, and clear of the notch.
+        const DisplayLayout& layout = *input_.layout;
+        const auto local = DrawerGeometry::panelLocal(layout.panelFrame());
+        const Size base = layout.drawerSize(resolve(layout.style(), input_.layoutChoice));
+        const double message = input_.pendingMessage ? DrawerSize::messageRoom : 0;
+        const QRectF area = toQt(local(layout.drawerRect(base, message)))
+                                .adjusted(ShelfMetrics::frameInset, ShelfMetrics::frameInset, -ShelfMetrics::frameInset,
+                                          -ShelfMetrics::frameInset);
+        std::optional<QRectF> avoid;
+        if (layout.style().isNotch()) avoid = toQt(local(layout.collapsedRect()));
+        tipLayer_->setFrame(bounds());
+        tipLayer_->setArea(area, avoid);
+    }
 
 }
 

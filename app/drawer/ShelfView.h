@@ -62,10 +62,15 @@ struct ShelfViewHooks {
 };
 
 // The node that hosts a display's drawer content and tells everything inside which display it is on.
+class TipCenter;
+class TipLayer;
+
 class ShelfDisplayNode : public Node {
 public:
     explicit ShelfDisplayNode(std::uint32_t display) : display_(display) {}
     std::uint32_t display() const { return display_; }
+    // The tip center the labels inside register with; none outside a shelf with tips.
+    TipCenter* tips = nullptr;
     // Its children fill it.
     void layout() override;
 
@@ -75,12 +80,17 @@ private:
 
 // The display a node belongs to: that of the nearest shelf around it, 0 (no display) outside every shelf.
 std::uint32_t shelfDisplay(const Node& node);
+// The tip center of the nearest shelf around a node, none outside every shelf.
+TipCenter* shelfTips(const Node& node);
 
 class ShelfView : public Node {
 public:
     ShelfView(FrameDriver& driver, std::uint32_t display, ShelfViewHooks hooks = {});
 
     std::uint32_t display() const { return display_; }
+    // Lays the tip layer of this display over the drawer and hands the center to the content's labels.
+    void setTips(TipCenter* tips);
+    TipLayer* tipLayer() const { return tipLayer_; }
     // Takes the model's current values; changes animate with the current AnimationScope (the panel opens
     // and closes the drawer inside its open and close animations), and the view's own reactions run.
     void apply(const ShelfViewInput& input);
@@ -126,6 +136,7 @@ private:
     DrawerNode* drawer_ = nullptr;
     ShelfDisplayNode* host_ = nullptr;
     DrawerContent* content_ = nullptr;
+    TipLayer* tipLayer_ = nullptr;
 
     bool pulsing_ = false;
     bool stylePulsing_ = false;

@@ -1,7 +1,7 @@
 // Core geometry into Qt's: rectangles, and outlines (ShapePath, the drawer's shapes) into QPainterPath.
 #pragma once
 
-#include "core/display/DrawerGeometry.h"
+#include "core/motion/DrawerGeometry.h"
 #include "core/display/Geometry.h"
 #include "core/display/ShapePath.h"
 

@@ -7,7 +7,7 @@
 #include "app/canvas/Animated.h"
 #include "app/canvas/Node.h"
 #include "core/display/DisplayLayout.h"
-#include "core/display/DrawerGeometry.h"
+#include "core/motion/DrawerGeometry.h"
 #include "core/motion/Motion.h"
 #include "core/model/PreferenceChoices.h"
 

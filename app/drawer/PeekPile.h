@@ -3,7 +3,7 @@
 // single card with a count. The caller paints each card's content; the pile adds clip, outline, mark, glow.
 #pragma once
 
-#include "core/display/DisplayStylePosition.h"
+#include "core/model/DisplayStylePosition.h"
 #include "core/model/PreferenceChoices.h"
 
 #include <QPainterPath>

@@ -4,12 +4,9 @@
 #include "core/engine/FolderIdentity.h"
 #include "core/engine/ImageProbe.h"
 #include "core/model/Hex.h"
+#include "core/model/RegularFile.h"
 #include "core/model/VirekoPaths.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <set>
@@ -21,28 +18,6 @@ namespace vireko {
 namespace {
 
 const QString hiddenReason = u"hidden from the shelf"_s;
-
-// The bytes of a regular file, at most `limit` of them when it is given. Paths come from folders and
-// transcripts that others write: the file is opened without waiting and taken only when it is a regular
-// file, so a pipe or device under an image's name cannot stall the engine.
-std::optional<QByteArray> readRegular(const QString& path, std::optional<qint64> limit = std::nullopt)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray bytes = limit ? file.read(*limit) : file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes;
-}
 
 }  // namespace
 
@@ -162,7 +137,7 @@ Ingest::Outcome Ingest::ingest(const Candidate& original)
 
     if (const auto* file = std::get_if<Candidate::File>(&candidate.payload)) {
         const QString path = file->url.toLocalFile();
-        auto bytes = readRegular(path);
+        auto bytes = readRegularFile(path);
         if (!bytes) return Outcome::rejected(u"unreadable"_s);
         return ingestData({*bytes, fs::extension(path), VirekoPaths::canonicalPath(path)}, candidate,
                           sessionID, decision);
@@ -188,7 +163,7 @@ std::optional<Ingest::Outcome> Ingest::preferReadPath(const Candidate& candidate
     if (!candidate.readPath) return std::nullopt;
     const QString path = *candidate.readPath;
     if (!forExtension(fs::extension(path), decision.extraExtensions)) return std::nullopt;
-    auto bytes = readRegular(path);
+    auto bytes = readRegularFile(path);
     if (!bytes) return std::nullopt;
     return ingestData({*bytes, fs::extension(path), VirekoPaths::canonicalPath(path)}, candidate, sessionID,
                       decision);
@@ -392,7 +367,7 @@ Ingest::Outcome Ingest::ingestArtifact(const ArtifactInfo& info, const Candidate
 
 std::optional<QString> htmlTitle(const QString& path)
 {
-    const auto head = readRegular(path, 16384);
+    const auto head = readRegularFile(path, 16384);
     if (!head || head->isEmpty()) return std::nullopt;
     const QString text = QString::fromUtf8(*head);
     static const QRegularExpression titleTag(u"<title[^>]*>[^<]*</title>"_s,

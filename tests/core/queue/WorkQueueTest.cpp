@@ -1,0 +1,171 @@
+// The serial work queues: order of work, delays, cancelling, repeating timers and descriptor watches.
+#include "core/queue/WorkQueue.h"
+#include "tests/support/TestRegistry.h"
+
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <QtTest>
+#include <atomic>
+#include <vector>
+
+using namespace vireko;
+
+namespace {
+
+double processorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+class WorkQueueTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void virtualTimeOrder()
+    {
+        VirtualQueue q;
+        std::vector<int> ran;
+        std::vector<double> at;
+        q.after(2.0, [&] {
+            ran.push_back(2);
+            at.push_back(q.now());
+        });
+        q.after(0.5, [&] {
+            ran.push_back(1);
+            at.push_back(q.now());
+        });
+        const auto cancelled = q.after(1.0, [&] { ran.push_back(99); });
+        q.post([&] { ran.push_back(0); });
+        q.cancel(cancelled);
+        q.advance(1.0);
+        QCOMPARE(ran, (std::vector<int>{0, 1}));
+        QCOMPARE(at[0], 1000.5);
+        q.advance(1.0);
+        QCOMPARE(ran, (std::vector<int>{0, 1, 2}));
+        QCOMPARE(at[1], 1002.0);
+        QCOMPARE(q.now(), 1002.0);
+        // Work scheduled by due work at the same instant runs in the same advance.
+        q.after(1.0, [&] { q.after(0.0, [&] { ran.push_back(3); }); });
+        q.advance(1.0);
+        QCOMPARE(ran.back(), 3);
+    }
+
+    void virtualRepeating()
+    {
+        VirtualQueue q;
+        int ticks = 0;
+        const auto id = q.every(3600.0, [&] { ++ticks; });
+        q.advance(3600.0 * 3 + 1);
+        QCOMPARE(ticks, 3);
+        q.cancel(id);
+        q.advance(3600.0 * 3);
+        QCOMPARE(ticks, 3);
+        QCOMPARE(q.pendingTimers(), std::size_t(0));
+    }
+
+    void threadQueueRunsInOrderOnItsThread()
+    {
+        ThreadQueue q("test-queue");
+        std::vector<int> ran;
+        bool onQueue = false;
+        for (int i = 0; i < 100; ++i)
+            q.post([&, i] { ran.push_back(i); });
+        q.sync([&] { onQueue = q.isCurrent(); });
+        QVERIFY(onQueue);
+        QVERIFY(!q.isCurrent());
+        QCOMPARE(ran.size(), std::size_t(100));
+        QVERIFY(std::is_sorted(ran.begin(), ran.end()));
+        // sync from inside the queue runs inline instead of deadlocking.
+        int inner = 0;
+        q.sync([&] { q.sync([&] { inner = 1; }); });
+        QCOMPARE(inner, 1);
+    }
+
+    void threadQueueTimers()
+    {
+        ThreadQueue q;
+        std::atomic<int> fired{0};
+        std::atomic<int> cancelledFired{0};
+        const double start = q.now();
+        std::atomic<double> firedAt{0};
+        q.after(0.05, [&] {
+            firedAt = q.now();
+            ++fired;
+        });
+        const auto id = q.after(0.02, [&] { ++cancelledFired; });
+        q.cancel(id);
+        QTRY_COMPARE_WITH_TIMEOUT(fired.load(), 1, 2000);
+        QVERIFY(firedAt - start >= 0.05);
+        QCOMPARE(cancelledFired.load(), 0);
+
+        std::atomic<int> ticks{0};
+        const auto tick = q.every(0.01, [&] { ++ticks; });
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.load() >= 3, 2000);
+        q.cancel(tick);
+        q.sync([] {});
+        const int after = ticks.load();
+        QTest::qWait(50);
+        QCOMPARE(ticks.load(), after);
+    }
+
+    void threadQueueWatchesDescriptors()
+    {
+        ThreadQueue q;
+        const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        std::atomic<int> reads{0};
+        const auto id = q.whenReadable(fd, [&] {
+            std::uint64_t v;
+            if (read(fd, &v, sizeof v) == sizeof v) reads += static_cast<int>(v);
+        });
+        const std::uint64_t two = 2;
+        QCOMPARE(write(fd, &two, sizeof two), ssize_t(sizeof two));
+        QTRY_COMPARE_WITH_TIMEOUT(reads.load(), 2, 2000);
+        q.cancel(id);
+        q.sync([] {});
+        QCOMPARE(write(fd, &two, sizeof two), ssize_t(sizeof two));
+        QTest::qWait(30);
+        QCOMPARE(reads.load(), 2);
+        close(fd);
+    }
+
+    void aClosedDescriptorIsDropped()
+    {
+        ThreadQueue q;
+        const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        std::atomic<int> calls{0};
+        q.whenReadable(fd, [&] { ++calls; });
+        q.sync([] {});
+        close(fd);      // its owner forgot to cancel first
+        q.post([] {});  // wake the loop so that it polls the closed descriptor
+        q.sync([] {});
+        // An idle queue costs no processor time, instead of waking for the dead descriptor over and over.
+        const double before = processorSeconds();
+        QTest::qWait(200);
+        QVERIFY2(processorSeconds() - before < 0.05, "the queue kept waking for a closed descriptor");
+        std::atomic<int> ticks{0};
+        q.after(0.01, [&] { ++ticks; });
+        QTRY_COMPARE_WITH_TIMEOUT(ticks.load(), 1, 2000);  // and it still runs its work
+        QCOMPARE(calls.load(), 0);
+    }
+
+    void stopDropsPendingWork()
+    {
+        std::atomic<int> ran{0};
+        {
+            ThreadQueue q;
+            q.after(10.0, [&] { ++ran; });
+            q.stop();
+            q.post([&] { ++ran; });
+            q.sync([&] { ++ran; });  // returns at once on a stopped queue
+        }
+        QCOMPARE(ran.load(), 0);
+    }
+};
+
+VIREKO_TEST(WorkQueueTest)
+#include "WorkQueueTest.moc"

@@ -86,6 +86,11 @@ int registerAll()
                                 ShelfViewInput in = DrawerFixture::open(layout());
                                 in.pendingMessage = QStringLiteral("Hidden \u201Cdashboard-mockup-final-v3-with-annotations.png\u201D");
                                 in.empty = {true, true, true};
+                                in.header.chipLabel = QStringLiteral("Only New");
+                                in.header.filtering = true;
+                                in.header.activeCount = 1;
+                                in.header.unreadCount = 3;
+                                in.header.projectTitle = QStringLiteral("vireko");
                                 return picture(c, in);
                             });
     }

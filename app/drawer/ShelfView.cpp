@@ -48,6 +48,12 @@ ShelfView::ShelfView(FrameDriver& driver, std::uint32_t display, ShelfViewHooks 
       peekTask_(driver.timeline()),
       styleTask_(driver.timeline())
 {
+    if (!hooks_.content.header)
+        hooks_.content.header = [this](bool compact, double leading) {
+            auto header = std::make_unique<ShelfHeader>(compact, leading, hooks_.header);
+            header->apply(headerInput());
+            return header;
+        };
     drawer_ = &add<DrawerNode>(driver);
     host_ = &drawer_->content().add<ShelfDisplayNode>(display);
     drawer_->onCardTap = [this] { cardTapped(); };
@@ -138,6 +144,23 @@ void ShelfView::updateContent()
     in.pendingMessage = input_.pendingMessage;
     in.open = input_.openScreen == display_;
     content_->apply(in);
+    applyHeaders(*content_);
+}
+
+ShelfHeader::Input ShelfView::headerInput() const
+{
+    ShelfHeader::Input in = input_.header;
+    in.capped = !(input_.layout && input_.layout->style().isPill());
+    return in;
+}
+
+void ShelfView::applyHeaders(Node& node)
+{
+    if (auto* header = dynamic_cast<ShelfHeader*>(&node)) {
+        header->apply(headerInput());
+        return;
+    }
+    for (auto& child : node.children()) applyHeaders(*child);
 }
 
 void ShelfView::apply(const ShelfViewInput& next)

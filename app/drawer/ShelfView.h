@@ -8,6 +8,7 @@
 #include "app/canvas/StagedTask.h"
 #include "app/drawer/DrawerContent.h"
 #include "app/drawer/DrawerNode.h"
+#include "app/drawer/ShelfHeader.h"
 #include "core/display/DisplayLayout.h"
 #include "core/model/PreferenceChoices.h"
 
@@ -45,6 +46,8 @@ struct ShelfViewInput {
     bool drawerBuilt = false;
     // The model's countBadgeWidth: the badge's width for the count signal with unread items, else 0.
     double countBadgeWidth = 0;
+    // What the header shows (its project cap follows the display style).
+    ShelfHeader::Input header;
     // The latest arrival: how many items came, and the thumbnail files of its first items in order.
     int arrivalCount = 0;
     std::vector<QString> arrivalThumbnails;
@@ -57,8 +60,9 @@ struct ShelfViewHooks {
     std::function<void(bool peeking, std::uint32_t display)> setPeeking;
     std::function<void(std::uint32_t display)> peekTapped;
     std::function<void(std::uint32_t display)> clearVisibility;
-    // What the drawer content's buttons run, and the views that fill it.
+    // What the drawer content's buttons run, and the views that fill it (the header by default).
     DrawerContent::Actions content;
+    ShelfHeader::Actions header;
 };
 
 // The node that hosts a display's drawer content and tells everything inside which display it is on.
@@ -128,6 +132,8 @@ private:
     void endPeek();
     void updateDrawer();
     void updateContent();
+    ShelfHeader::Input headerInput() const;
+    void applyHeaders(Node& node);
 
     std::uint32_t display_;
     ShelfViewHooks hooks_;

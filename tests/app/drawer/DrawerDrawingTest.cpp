@@ -105,7 +105,10 @@ private Q_SLOTS:
         const DisplayLayout layouts[] = {DrawerFixture::notch(), DrawerFixture::hoverNotch(),
                                          DrawerFixture::pill(PillSide::bottom), DrawerFixture::pill(PillSide::left)};
         ShelfHarness h(layouts[style]);
-        h.view->apply(DrawerFixture::open(h.layout));
+        // The drawer's own drawing, without content over it.
+        ShelfViewInput open = DrawerFixture::open(h.layout);
+        open.drawerBuilt = false;
+        h.view->apply(open);
         const Size base = h.layout.drawerSize(resolve(h.layout.style(), LayoutChoice::rail));
         const QRectF drawer = h.local(h.layout.drawerRect(base, 0));
         const QImage image = h.render();

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace vireko;
@@ -82,6 +83,14 @@ void fillShelf(Node& host, const Size& base)
     }
 }
 
+// CPU seconds of this thread: what a frame costs without the time other processes take the core away.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 double percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
@@ -108,16 +117,24 @@ int main(int argc, char** argv)
         ManualTimeline time;
         Canvas canvas(time);
         canvas.resize(int(panel.width()), int(panel.height()));
-        auto& view = canvas.root().add<ShelfView>(canvas.driver(), DrawerFixture::display);
+        // The fixture stands where the arrangement goes, under the header.
+        ShelfViewHooks hooks;
+        hooks.content.arrangement = [&base](ShelfLayoutKind) {
+            auto shelf = std::make_unique<Node>();
+            fillShelf(*shelf, base);
+            return shelf;
+        };
+        auto& view = canvas.root().add<ShelfView>(canvas.driver(), DrawerFixture::display, hooks);
         ShelfViewInput in = DrawerFixture::closed(layout, 3);
         in.layoutChoice = LayoutChoice::stacks;
         in.drawerBuilt = true;
+        in.groupsEmpty = false;
+        in.header.unreadCount = 3;
         view.apply(in);
-        fillShelf(view.contentHost(), base);
 
         QImage target(int(panel.width() * scale), int(panel.height() * scale), QImage::Format_ARGB32_Premultiplied);
         target.setDevicePixelRatio(scale);
-        std::vector<double> drawer, plain;
+        std::vector<double> drawer, plain, drawerCpu;
         for (int run = 0; run < 8; ++run) {
             ShelfViewInput next = in;
             next.openScreen = DrawerFixture::display;
@@ -130,6 +147,7 @@ int main(int argc, char** argv)
                 for (int frame = 0; frame < 90 && (frame == 0 || view.drawer().progress.isMoving()); ++frame) {
                     time.advance(1.0 / 60);
                     QElapsedTimer t;
+                    const double cpu = threadSeconds();
                     t.start();
                     target.fill(Qt::transparent);
                     {
@@ -137,6 +155,7 @@ int main(int argc, char** argv)
                         canvas.paintTree(p);
                     }
                     drawer.push_back(double(t.nsecsElapsed()) / 1e6);
+                    drawerCpu.push_back((threadSeconds() - cpu) * 1e3);
                     t.restart();
                     target.fill(Qt::transparent);
                     {
@@ -149,9 +168,10 @@ int main(int argc, char** argv)
                 view.apply(in);
             }
         }
-        std::printf("%g×: %zu frames  drawer p50 %.2f ms  p99 %.2f ms   plain fill p50 %.2f ms  p99 %.2f ms\n", scale,
-                    drawer.size(), percentile(drawer, 0.5), percentile(drawer, 0.99), percentile(plain, 0.5),
-                    percentile(plain, 0.99));
+        std::printf("%g×: %zu frames  drawer p50 %.2f ms  p99 %.2f ms (this thread's CPU p99 %.2f ms)   "
+                    "plain fill p50 %.2f ms  p99 %.2f ms\n",
+                    scale, drawer.size(), percentile(drawer, 0.5), percentile(drawer, 0.99),
+                    percentile(drawerCpu, 0.99), percentile(plain, 0.5), percentile(plain, 0.99));
     }
     return 0;
 }

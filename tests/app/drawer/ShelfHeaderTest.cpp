@@ -4,6 +4,7 @@
 #include "app/drawer/ShelfHeader.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QMenu>
 #include <QtTest>
 
 using namespace vireko;
@@ -121,6 +122,23 @@ private Q_SLOTS:
         QCOMPARE(h.cleared, 0);
         h.canvas.pointerReleased(at);
         QCOMPARE(h.cleared, 1);
+    }
+
+    void closingAMenuEndsTheInteraction()
+    {
+        QMenu menu;
+        menu.addAction(QStringLiteral("Settings\u2026"));
+        int ended = 0;
+        MenuPopup::open(menu, QRectF(100, 10, 28, 28), nullptr, [&] { ++ended; });
+        QTRY_VERIFY(menu.isVisible());
+        QCOMPARE(menu.activeAction(), nullptr);
+        QCOMPARE(menu.pos().y(), 42);
+        menu.hide();
+        QCOMPARE(ended, 1);
+        // Once per opening.
+        menu.show();
+        menu.hide();
+        QCOMPARE(ended, 1);
     }
 
     void menuPlacement_data()

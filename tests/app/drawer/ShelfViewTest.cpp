@@ -274,6 +274,30 @@ private Q_SLOTS:
         QVERIFY(!h.view->isPeeking());
     }
 
+    void headerCapsTheProjectOnlyOnNotchDisplays()
+    {
+        auto cappedOn = [](const DisplayLayout& layout) {
+            ShelfHarness h(layout);
+            ShelfViewInput in = DrawerFixture::open(layout);
+            in.header.unreadCount = 2;
+            h.view->apply(in);
+            h.render();
+            std::vector<ShelfHeader*> headers;
+            std::function<void(Node&)> walk = [&](Node& n) {
+                if (auto* header = dynamic_cast<ShelfHeader*>(&n)) headers.push_back(header);
+                for (auto& c : n.children()) walk(*c);
+            };
+            walk(h.view->contentHost());
+            if (headers.size() != 1) return -1;
+            return headers[0]->input().unreadCount == 2 ? int(headers[0]->input().capped) : -2;
+        };
+        QCOMPARE(cappedOn(DrawerFixture::notch()), 1);
+        QCOMPARE(cappedOn(DrawerFixture::hoverNotch()), 1);
+        QCOMPARE(cappedOn(DrawerFixture::pill(PillSide::bottom)), 0);
+        // The side pills have no band; the empty notice carries the header.
+        QCOMPARE(cappedOn(DrawerFixture::pill(PillSide::left)), 0);
+    }
+
     void accessibilityLabelAndDisplay()
     {
         ShelfHarness h(DrawerFixture::notch());

@@ -1,6 +1,6 @@
 #include "app/shelf/ShelfModelHost.h"
 
-#include "core/model/AppSettings.h"
+#include "core/settings/AppSettings.h"
 
 #include <QJsonArray>
 

@@ -2,6 +2,7 @@
 
 #include "app/preview/FallbackPreview.h"
 #include "app/preview/ImagePreview.h"
+#include "app/preview/MediaPreview.h"
 #include "app/preview/PdfPreview.h"
 #include "app/preview/SvgPreview.h"
 #include "app/preview/TextPreview.h"
@@ -43,6 +44,9 @@ PreviewContent* PreviewContent::make(const QUrl& url, Opener opener, QWidget* pa
             break;
         case PreviewKind::video:
         case PreviewKind::audio:
+            // The player reads the file in the background; a file it cannot play reports failed().
+            content = new MediaPreview(url, kind);
+            break;
         case PreviewKind::html:
         case PreviewKind::remote:
         case PreviewKind::other:

@@ -24,6 +24,12 @@ public:
     // The renderer of the file's kind, or the fallback (icon, name, size, "Open") when the file cannot be
     // shown by it. Never null.
     static PreviewContent* make(const QUrl& url, Opener opener, QWidget* parent);
+
+Q_SIGNALS:
+    // The file turned out not to be renderable after all (a renderer that reads it in the background).
+    void failed();
+    // The content learnt its size (a video's frame size): preferredSize() changed.
+    void preferredSizeChanged();
 };
 
 }  // namespace vireko

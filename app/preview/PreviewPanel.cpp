@@ -1,6 +1,7 @@
 #include "app/preview/PreviewPanel.h"
 
 #include "app/compare/ScreenSpace.h"
+#include "app/preview/FallbackPreview.h"
 #include "app/preview/TransitionPicture.h"
 #include "core/model/KeyTable.h"
 #include "core/motion/Motion.h"
@@ -142,11 +143,31 @@ void PreviewPanel::load(const QUrl& file, const QString& title)
 {
     // The old renderer goes at once: a playing animation or an open document must not linger.
     delete content_;
-    content_ = PreviewContent::make(file, opener_, body_);
-    body_->layout()->addWidget(content_);
+    file_ = file;
+    setContent(PreviewContent::make(file, opener_, body_));
     title_->setText(title);
-    const QSize wanted = content_->preferredSize() + QSize(2, barHeight + 1);
-    resize(wanted);
+}
+
+void PreviewPanel::setContent(PreviewContent* content)
+{
+    content_ = content;
+    body_->layout()->addWidget(content_);
+    connect(content_, &PreviewContent::preferredSizeChanged, this, &PreviewPanel::fitContent);
+    // Replaced after the signal returns: the failed renderer is still on the stack.
+    connect(
+        content_, &PreviewContent::failed, this,
+        [this, content] {
+            if (content_ != content) return;
+            delete content_;
+            setContent(new FallbackPreview(file_, previewKind(file_), opener_, body_));
+        },
+        Qt::QueuedConnection);
+    fitContent();
+}
+
+void PreviewPanel::fitContent()
+{
+    resize(content_->preferredSize() + QSize(2, barHeight + 1));
 }
 
 void PreviewPanel::present(std::optional<Rect> from, const QString& picturePath)

@@ -66,6 +66,9 @@ protected:
 private:
     void zoom(const QRectF& from, const QRectF& to, std::function<void()> done);
     void stopZoom();
+    void setContent(PreviewContent* content);
+    // The window takes the size its content asks for.
+    void fitContent();
     void finishClose();
 
     ScreenFor screenFor_;
@@ -73,6 +76,7 @@ private:
     QLabel* title_;
     QWidget* body_;
     PreviewContent* content_ = nullptr;
+    QUrl file_;
     QSizeGrip* grip_;
     QWidget* zoomer_ = nullptr;
     QVariantAnimation* zoom_ = nullptr;

@@ -1,6 +1,7 @@
 #include "app/preview/PreviewContent.h"
 
 #include "app/preview/FallbackPreview.h"
+#include "app/preview/HtmlPreview.h"
 #include "app/preview/ImagePreview.h"
 #include "app/preview/MediaPreview.h"
 #include "app/preview/PdfPreview.h"
@@ -48,6 +49,9 @@ PreviewContent* PreviewContent::make(const QUrl& url, Opener opener, QWidget* pa
             content = new MediaPreview(url, kind);
             break;
         case PreviewKind::html:
+            // The engine starts here, at the first page: it is large and slow to start.
+            content = new HtmlPreview(url, opener);
+            break;
         case PreviewKind::remote:
         case PreviewKind::other:
             break;

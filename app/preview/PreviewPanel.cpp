@@ -2,6 +2,7 @@
 
 #include "app/compare/ScreenSpace.h"
 #include "app/preview/FallbackPreview.h"
+#include "app/preview/TextPreview.h"
 #include "app/preview/TransitionPicture.h"
 #include "core/model/KeyTable.h"
 #include "core/motion/Motion.h"

@@ -293,10 +293,10 @@ private Q_SLOTS:
         QCOMPARE(second.deletedPaths(), first->deletedPaths());
         QCOMPARE(second.titleChecks(), first->titleChecks());
         QCOMPARE(second.offsets(), first->offsets());
-        QCOMPARE(second.idsByContent(), first->idsByContent());
-        QCOMPARE(second.idsByPath(), first->idsByPath());
-        QCOMPARE(second.hiddenIDsByPath(), first->hiddenIDsByPath());
-        QCOMPARE(second.copyRefs(), first->copyRefs());
+        QCOMPARE(StoreInspector::idsByContent(second), StoreInspector::idsByContent(*first));
+        QCOMPARE(StoreInspector::idsByPath(second), StoreInspector::idsByPath(*first));
+        QCOMPARE(StoreInspector::hiddenIDsByPath(second), StoreInspector::hiddenIDsByPath(*first));
+        QCOMPARE(StoreInspector::copyRefs(second), StoreInspector::copyRefs(*first));
         QCOMPARE(second.revision(), 0);
         first.reset();
         QCOMPARE(derivedTablesMismatch(second), QString());

@@ -269,7 +269,7 @@ void Engine::deleteItems(const QStringList& ids)
     enqueue([this, ids] { store_->deleteItems(ids); });
 }
 
-void Engine::deleteAll(const std::set<QString>& sparing)
+void Engine::deleteAll(const IdSet& sparing)
 {
     enqueue([this, sparing] { store_->deleteAll(sparing); });
 }

@@ -60,7 +60,7 @@ public:
     void hide(const QStringList& ids);
     void unhide(const QStringList& ids);
     void deleteItems(const QStringList& ids);
-    void deleteAll(const std::set<QString>& sparing);
+    void deleteAll(const IdSet& sparing);
     void markSeen(const QStringList& ids);
 
     WorkQueue& queue() const { return *queue_; }

@@ -4,6 +4,7 @@
 
 #include "core/model/AtomicFile.h"
 #include "core/model/Date.h"
+#include "core/model/IdSet.h"
 #include "core/model/Session.h"
 #include "core/model/ShelfItem.h"
 #include "core/queue/WorkQueue.h"
@@ -30,7 +31,7 @@ namespace vireko {
 class Store {
 public:
     using Clock = std::function<Date()>;
-    using IdSet = std::set<QString>;
+    using IdSet = vireko::IdSet;
 
     // The in-memory form of "index.json".
     struct Index {

@@ -42,9 +42,9 @@ Snapshot snapshotOf(const QStringList& specs, const QStringList& hidden = {})
     return snapshot;
 }
 
-QSet<QString> setOf(const QStringList& ids)
+IdSet setOf(const QStringList& ids)
 {
-    return QSet<QString>(ids.begin(), ids.end());
+    return IdSet(ids.begin(), ids.end());
 }
 
 }  // namespace
@@ -182,7 +182,7 @@ private Q_SLOTS:
     {
         QFETCH(int, count);
         QFETCH(QString, expected);
-        QSet<QString> ids;
+        IdSet ids;
         for (int i = 0; i < count; ++i)
             ids.insert(QString::number(i));
         QCOMPARE(PendingUndo(PendingUndo::Delete{ids}).message(), expected);

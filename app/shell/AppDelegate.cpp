@@ -1,6 +1,7 @@
 // The application delegate: start-up order, settings routing, reopen, quit and SIGTERM.
 #include "app/shell/AppDelegate.h"
 
+#include "app/platform/AppActivation.h"
 #include "app/platform/TermSignal.h"
 #include "app/shell/FeedbackMail.h"
 #include "app/shell/SettingsAdapter.h"
@@ -245,8 +246,12 @@ void AppDelegate::watchFolder()
 {
     hover().suspend();
     if (!chooseFolder) return;
+    // The application the user came from gets the focus back, whether a folder was chosen or not.
+    std::optional<AppActivation::Window> cameFrom;
+    if (activation && !activation->isActive()) cameFrom = activation->frontmost();
     if (const std::optional<QString> path = chooseFolder(QStringLiteral("Watch Folder")))
         settings_.addWatchedFolder(*path);
+    if (cameFrom && activation) activation->returnTo(*cameFrom);
 }
 
 void AppDelegate::settingsChanged(const Preferences& now, const Preferences& old)

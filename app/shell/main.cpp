@@ -1,4 +1,5 @@
 // Entry point of the vireko executable: one instance per store, no main window, the capture engine running.
+#include "app/platform/AppActivation.h"
 #include "app/platform/SingleInstance.h"
 #include "app/platform/TermSignal.h"
 #include "app/shell/AppDelegate.h"
@@ -39,7 +40,8 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty() && qEnvironmentVariable("DISPLAY").isEmpty()) {
-        const QString notice = QStringLiteral("Vireko needs X11: this Wayland session has no XWayland display.");
+        const QString notice =
+            QStringLiteral("Vireko needs X11: this Wayland session has no XWayland display.");
         Log::write(Log::Category::app, Log::Level::error, notice);
         std::fprintf(stderr, "%s\n", qPrintable(notice));
     }
@@ -48,6 +50,7 @@ int main(int argc, char** argv)
     delegate.chooseFolder = [](const QString& prompt) {
         return FolderPicker::choose(prompt, std::nullopt, std::nullopt, false);
     };
+    delegate.activation = &AppActivation::standard();
     int reopens = 0;
     instance.handle("reopen", [&delegate, &reopens](const QByteArray&) {
         ++reopens;

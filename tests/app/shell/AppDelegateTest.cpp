@@ -1,5 +1,6 @@
 // The application delegate with fake subsystems: start-up, settings routing with the held engine update,
 // the login item, update checks, reopen, the watched-folder command and SIGTERM.
+#include "app/platform/AppActivation.h"
 #include "app/shell/AppDelegate.h"
 #include "tests/app/shell/ShellFakes.h"
 #include "tests/support/TestRegistry.h"
@@ -10,6 +11,19 @@
 using namespace vireko;
 using namespace vireko::test;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+class FakeActivation final : public AppActivation {
+public:
+    bool isActive() const override { return false; }
+    std::optional<Window> frontmost() override { return 0x2a00007; }
+    void activate(QWidget*) override {}
+    void returnTo(Window window) override { returned.push_back(window); }
+    std::vector<Window> returned;
+};
+
+}  // namespace
 
 class AppDelegateTest : public QObject {
     Q_OBJECT
@@ -204,6 +218,8 @@ private Q_SLOTS:
     void watchFolderAddsOnce()
     {
         launch();
+        FakeActivation activation;
+        delegate_->activation = &activation;
         std::optional<QString> answer = u"/work/notes"_s;
         QStringList prompts;
         delegate_->chooseFolder = [&](const QString& prompt) {
@@ -217,6 +233,8 @@ private Q_SLOTS:
         QCOMPARE(delegate_->settings().prefs().watchedFolders, QStringList{u"/work/notes"_s});
         QCOMPARE(prompts, QStringList(3, u"Watch Folder"_s));
         QCOMPARE(shell_->model->applied.size(), size_t(1));
+        // The focus goes back after each dialog, the cancelled one too.
+        QCOMPARE(activation.returned, (std::vector<AppActivation::Window>(3, 0x2a00007)));
     }
 
     void sigtermShutsTheModelDownThenExitsZero()

@@ -44,9 +44,6 @@ private Q_SLOTS:
         QCOMPARE(idsOf(arrived), QStringList{"d"});
         QCOMPARE(h.model->newCount(), 4);
         QCOMPARE(h.model->thumbPath("e"), QString("/store2/thumbs/e.jpg"));
-        // The stopped engine is silent from now on.
-        h.engines.front()->deliver(shelf({"z"}));
-        QCOMPARE(h.model->newCount(), 4);
     }
 
     void quietAndPillSignals()

@@ -1,6 +1,7 @@
 // Sound and video in the preview: a short WAV written here plays with the sound off until asked for, pauses
 // and resumes; a file the player cannot read turns into the fallback.
 #include "app/preview/MediaPreview.h"
+#include "app/preview/PreviewHost.h"
 #include "app/preview/PreviewPanel.h"
 #include "tests/support/TestRegistry.h"
 
@@ -126,6 +127,28 @@ private Q_SLOTS:
         const QImage shot = preview.grab().toImage();
         const QColor middle = shot.pixelColor(160, 100);
         QVERIFY2(middle.green() > 150 && middle.red() < 60, qPrintable(middle.name()));
+    }
+
+    void windowRecentresWhenTheVideoKnowsItsSize()
+    {
+        struct : Scheduler {
+            Id after(double, std::function<void()>) override { return ++last; }
+            void cancel(Id) override {}
+            void post(std::function<void()>) override {}
+            Id last = 0;
+        } scheduler;
+        PreviewHost host(scheduler, 1, {}, {});
+        host.panel().setZoomSeconds(0);
+        const QString path = write("sized.avi", avi(10));
+        host.controller().show(QUrl::fromLocalFile(path), "sized.avi", std::nullopt, {}, {});
+        const QSize before = host.panel().size();
+        QTRY_VERIFY_WITH_TIMEOUT(host.panel().size() != before, 5000);
+        // The small video asks for its least size; the window moves so its middle stays the screen's.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(host.panel().geometry().center().x() - available.center().x()) <= 1,
+                                 5000);
+        QVERIFY(qAbs(host.panel().geometry().center().y() - available.center().y()) <= 1);
+        QVERIFY(host.panel().width() < before.width());
     }
 
     void unreadableMediaFallsBack_data()

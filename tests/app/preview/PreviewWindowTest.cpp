@@ -110,6 +110,8 @@ private Q_SLOTS:
                                       << "fallback" << PreviewKind::text;
         QTest::newRow("binary") << "a.bin"
                                 << "fallback" << PreviewKind::other;
+        QTest::newRow("binary named as text") << "nul.txt"
+                                              << "fallback" << PreviewKind::text;
     }
     void rendererByKind()
     {
@@ -124,6 +126,7 @@ private Q_SLOTS:
         write("a.md", "# Title\n\nSome *text*.\n");
         write("a.json", "{\"a\": 1}\n");
         write("a.txt", "hello\n");
+        write("nul.txt", QByteArray("abc\0def", 7));
         write("bad.png", QByteArray::fromHex("89504e470d0a1a0a") + "garbage");
         write("bad.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect");
         write("bad.pdf", "%PDF-1.4\nthis is not a document");

@@ -1,9 +1,12 @@
 // The subsystems this program runs with. A subsystem that is not built yet has a placeholder here; when it is
 // built, its line below makes the real one instead.
+#include "app/platform/AppActivation.h"
 #include "app/platform/Autostart.h"
+#include "app/settings/SettingsWindow.h"
 #include "app/shell/EngineHost.h"
 #include "app/shell/Placeholders.h"
 #include "app/shell/QtScheduler.h"
+#include "app/shell/SettingsAdapter.h"
 #include "app/shell/ShellServices.h"
 
 namespace vireko {
@@ -13,7 +16,9 @@ ShellParts ShellParts::standard()
     ShellParts parts;
 
     // Shelf model: for now the capture engine alone, with no shelf on screen.
-    parts.model = [](AppSettings& settings) { return std::make_unique<EngineHost>(settings, Env::process()); };
+    parts.model = [](AppSettings& settings) {
+        return std::make_unique<EngineHost>(settings, Env::process());
+    };
 
     // Panels, the active display, hover and the desktop watcher.
     parts.panels = [](ShelfModelService&, AppSettings&) { return std::make_unique<placeholder::Panels>(); };
@@ -24,7 +29,9 @@ ShellParts ShellParts::standard()
     parts.spaces = [] { return std::make_unique<placeholder::Spaces>(); };
 
     // Global hot key.
-    parts.hotKey = [](AppSettings&, std::function<void()>) { return std::make_unique<placeholder::HotKey>(); };
+    parts.hotKey = [](AppSettings&, std::function<void()>) {
+        return std::make_unique<placeholder::HotKey>();
+    };
 
     // Main menu commands and the tray icon.
     parts.mainMenu = [] { return std::make_unique<placeholder::MainMenu>(); };
@@ -32,11 +39,14 @@ ShellParts ShellParts::standard()
 
     // Welcome window.
     parts.welcomeIsDue = [](AppSettings&) { return false; };
-    parts.welcome = [](ShelfModelService&, AppSettings&) -> std::unique_ptr<WelcomeService> { return nullptr; };
+    parts.welcome = [](ShelfModelService&, AppSettings&) -> std::unique_ptr<WelcomeService> {
+        return nullptr;
+    };
 
     // Settings window.
-    parts.settingsWindow = [](AppSettings&, UpdateService&) {
-        return std::make_unique<placeholder::SettingsWindow>();
+    parts.settingsWindow = [](AppSettings& settings, UpdateService& updates) {
+        return std::make_unique<SettingsWindow>(*SettingsAdapter::of(settings), updates,
+                                                AppActivation::standard());
     };
 
     // Updater.
@@ -44,7 +54,9 @@ ShellParts ShellParts::standard()
     parts.storedReminder = []() -> std::optional<UpdateReminder> { return std::nullopt; };
 
     // Telemetry.
-    parts.telemetry = [](const QString&, const QString&) { return std::make_unique<placeholder::Telemetry>(); };
+    parts.telemetry = [](const QString&, const QString&) {
+        return std::make_unique<placeholder::Telemetry>();
+    };
 
     // Login item and timers.
     parts.loginItem = [] { return std::make_unique<Autostart>(); };

@@ -103,8 +103,8 @@ void FolderRow::check()
     const quint64 generation = ++generation_;
     QPointer<FolderRow> row(this);
     const QString path = path_;
-    QThreadPool::globalInstance()->start([row, generation, path] {
-        PaneRules::FolderStatus status = PaneRules::folderStatus(path, Date::now());
+    QThreadPool::globalInstance()->start([row, generation, path, listable = listable] {
+        PaneRules::FolderStatus status = PaneRules::folderStatus(path, Date::now(), listable);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [row, generation, status] {

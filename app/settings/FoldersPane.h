@@ -28,6 +28,8 @@ public:
     QPushButton* resetButton() const { return reset_; }
     // The check runs off the GUI thread, once on showing, on a new folder and every 60 s while shown.
     void check();
+    // Whether a folder can be listed; replaceable because a test running as root can open any folder.
+    PaneRules::ListTest listable = PaneRules::canList;
 
 protected:
     void showEvent(QShowEvent* event) override;

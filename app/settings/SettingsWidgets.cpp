@@ -439,9 +439,17 @@ WholeNumberField::WholeNumberField(SettingsAdapter& settings, qint64 Preferences
 
     field_->setText(QString::number(shown_));
     unit_->setText(PaneRules::unitWord(shown_, one_, many_));
-    connect(field_, &QLineEdit::editingFinished, this, &WholeNumberField::commit);
+    connect(field_, &QLineEdit::returnPressed, this, &WholeNumberField::commit);
+    // Leaving the field commits as Return does, changed or not.
+    field_->installEventFilter(this);
     connect(stepper_, &Stepper::stepped, this, &WholeNumberField::step);
     connect(&settings_, &SettingsAdapter::prefsSet, this, &WholeNumberField::refresh);
+}
+
+bool WholeNumberField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == field_ && event->type() == QEvent::FocusOut) commit();
+    return QWidget::eventFilter(watched, event);
 }
 
 qint64 WholeNumberField::stored() const

@@ -173,6 +173,9 @@ public:
     Stepper* stepper() const { return stepper_; }
     QString unit() const { return unit_->text(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
     qint64 stored() const;

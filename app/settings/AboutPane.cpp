@@ -4,6 +4,8 @@
 #include "app/settings/SettingsStyle.h"
 #include "app/shell/FeedbackMail.h"
 #include "app/shell/ShellServices.h"
+#include "app/telemetry/TelemetryConfig.h"
+#include "app/telemetry/TelemetryText.h"
 #include "app/update/AppIcon.h"
 #include "core/model/Feedback.h"
 #include "core/settings/PaneRules.h"
@@ -94,9 +96,10 @@ AboutPane::AboutPane(SettingsAdapter& settings, UpdateService& updates, InfoDict
         first->add(new SettingToggle(QStringLiteral("Automatically check for updates"), std::nullopt));
     // Without a feed the switch still shows what is stored, but cannot change it.
     autoCheck_->toggle()->setEnabled(!updatesUnavailable_);
-    if (PaneRules::telemetryConfigured(info_)) {
+    if (TelemetryConfig::from(info_).isConfigured()) {
+        const QUrl privacy(info_.string(InfoDictionary::privacyKey).value_or(QString()));
         share_ = first->add(
-            new SettingToggle(QStringLiteral("Share anonymous usage"), PaneRules::telemetryDetail(info_)));
+            new SettingToggle(QStringLiteral("Share anonymous usage"), TelemetryText::detail(privacy)));
         connect(share_->toggle(), &QAbstractButton::toggled, this,
                 [this](bool on) { edit([on](Preferences& p) { p.shareUsage = on; }); });
     }

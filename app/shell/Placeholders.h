@@ -37,40 +37,9 @@ public:
     void start(std::function<void()>) override {}
 };
 
-class HotKey final : public HotKeyService {
-public:
-    void registerHotKey(qint64, qint64) override {}
-};
-
-class MainMenu final : public MainMenuService {
-public:
-    void install(MainMenuTargets) override {}
-};
-
-class StatusItem final : public StatusItemService {
-public:
-    void setVisible(bool) override {}
-    void refreshIcon() override {}
-};
-
 class SettingsWindow final : public SettingsWindowService {
 public:
     void show(std::optional<Pane>) override {}
-};
-
-class Updates final : public UpdateService {
-public:
-    void checkIfDue(bool) override {}
-    void checkNow() override {}
-    void showWaiting() override {}
-    std::optional<UpdateReminder> reminder() const override { return std::nullopt; }
-};
-
-class Telemetry final : public TelemetryService {
-public:
-    void setEnabled(bool) override {}
-    void arrived(const std::vector<ShelfItem>&) override {}
-    void viewed(const ShelfItem&) override {}
 };
 
 }  // namespace vireko::placeholder

@@ -2,12 +2,23 @@
 // built, its line below makes the real one instead.
 #include "app/platform/AppActivation.h"
 #include "app/platform/Autostart.h"
+#include "app/platform/XcbConnection.h"
 #include "app/settings/SettingsWindow.h"
-#include "app/shell/EngineHost.h"
+#include "app/shelf/ShelfModelHost.h"
+#include "app/shell/AppShortcuts.h"
+#include "app/shell/HotKeyRegistration.h"
 #include "app/shell/Placeholders.h"
 #include "app/shell/QtScheduler.h"
 #include "app/shell/SettingsAdapter.h"
 #include "app/shell/ShellServices.h"
+#include "app/shell/StatusItem.h"
+#include "app/shell/WelcomeController.h"
+#include "app/telemetry/TelemetryController.h"
+#include "app/update/UpdateController.h"
+#include "core/model/Feedback.h"
+#include "core/model/WelcomeText.h"
+#include "core/motion/Motion.h"
+#include "core/settings/AppSettings.h"
 
 namespace vireko {
 
@@ -15,9 +26,9 @@ ShellParts ShellParts::standard()
 {
     ShellParts parts;
 
-    // Shelf model: for now the capture engine alone, with no shelf on screen.
+    // Shelf model, fed by the capture engine.
     parts.model = [](AppSettings& settings) {
-        return std::make_unique<EngineHost>(settings, Env::process());
+        return std::make_unique<ShelfModelHost>(settings, Env::process(), Motion::scale());
     };
 
     // Panels, the active display, hover and the desktop watcher.
@@ -28,19 +39,22 @@ ShellParts ShellParts::standard()
     };
     parts.spaces = [] { return std::make_unique<placeholder::Spaces>(); };
 
-    // Global hot key.
-    parts.hotKey = [](AppSettings&, std::function<void()>) {
-        return std::make_unique<placeholder::HotKey>();
+    // Global hot key, on our own X connection (none on Wayland without XWayland).
+    parts.hotKey = [](AppSettings& settings, std::function<void()> pressed) {
+        return std::make_unique<HotKeyRegistration>(settings, std::move(pressed),
+                                                    XcbConnection::application());
     };
 
     // Main menu commands and the tray icon.
-    parts.mainMenu = [] { return std::make_unique<placeholder::MainMenu>(); };
-    parts.statusItem = [](StatusCallbacks) { return std::make_unique<placeholder::StatusItem>(); };
+    parts.mainMenu = [] { return std::make_unique<AppShortcuts>(); };
+    parts.statusItem = [](StatusCallbacks callbacks) {
+        return std::make_unique<StatusItem>(std::move(callbacks));
+    };
 
     // Welcome window.
-    parts.welcomeIsDue = [](AppSettings&) { return false; };
-    parts.welcome = [](ShelfModelService&, AppSettings&) -> std::unique_ptr<WelcomeService> {
-        return nullptr;
+    parts.welcomeIsDue = [](AppSettings& settings) { return WelcomeText::isDue(settings.defaults()); };
+    parts.welcome = [](ShelfModelService& model, AppSettings& settings) -> std::unique_ptr<WelcomeService> {
+        return std::make_unique<WelcomeController>(model, settings, AppActivation::standard());
     };
 
     // Settings window.
@@ -50,12 +64,15 @@ ShellParts ShellParts::standard()
     };
 
     // Updater.
-    parts.updates = [](const QString&) { return std::make_unique<placeholder::Updates>(); };
-    parts.storedReminder = []() -> std::optional<UpdateReminder> { return std::nullopt; };
+    parts.updates = [](const QString& supportDir) { return UpdateController::make(supportDir); };
+    parts.storedReminder = [] {
+        return UpdateController::storedReminder(UserDefaults::standard(),
+                                                Feedback::build(InfoDictionary::main()));
+    };
 
     // Telemetry.
-    parts.telemetry = [](const QString&, const QString&) {
-        return std::make_unique<placeholder::Telemetry>();
+    parts.telemetry = [](const QString& supportDir, const QString& appVersion) {
+        return TelemetryController::make(supportDir, appVersion);
     };
 
     // Login item and timers.

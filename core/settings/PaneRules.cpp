@@ -100,29 +100,6 @@ QString abbreviatedPath(const QString& path)
     return path;
 }
 
-bool telemetryConfigured(const InfoDictionary& info)
-{
-    auto host = info.string(InfoDictionary::telemetryHostKey);
-    auto token = info.string(InfoDictionary::telemetryKeyKey);
-    if (!host || !token || token->isEmpty()) return false;
-    const QUrl url(*host, QUrl::StrictMode);
-    return url.isValid() && url.scheme() == QStringLiteral("https") && !url.host().isEmpty();
-}
-
-QString telemetryDetail(const InfoDictionary& info)
-{
-    QString text = QStringLiteral(
-        "Counts a few milestones, like your first artifact or preview, and how many items arrive each day. "
-        "Never prompts, file names or images.");
-    if (auto privacy = info.string(InfoDictionary::privacyKey)) {
-        const QUrl url(*privacy, QUrl::StrictMode);
-        if (url.isValid() && url.scheme() == QStringLiteral("https"))
-            text += QStringLiteral(" Details at ") +
-                    url.toString(QUrl::RemoveScheme | QUrl::StripTrailingSlash).mid(2) + QLatin1Char('.');
-    }
-    return text;
-}
-
 QString copyright(const InfoDictionary& info)
 {
     return info.string(InfoDictionary::copyrightKey).value_or(QString());

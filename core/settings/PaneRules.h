@@ -48,10 +48,6 @@ QString relativeTime(Date then, Date now);
 // The home folder written as "~".
 QString abbreviatedPath(const QString& path);
 
-// Telemetry is configured when the build names an https capture host and a non-empty token.
-bool telemetryConfigured(const InfoDictionary& info);
-// The usage-sharing detail; the privacy page's address without its scheme ends it when the build has one.
-QString telemetryDetail(const InfoDictionary& info);
 // The copyright line, empty when the dictionary has none.
 QString copyright(const InfoDictionary& info);
 

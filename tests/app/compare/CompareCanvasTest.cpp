@@ -114,6 +114,25 @@ private Q_SLOTS:
         QCOMPARE(rects->b, Rect(112, 62, 200, 200));
     }
 
+    void largeReductionsAreSmooth()
+    {
+        // A one-pixel checkerboard shown at a quarter of its size must turn an even grey, not a pattern.
+        QImage board(400, 400, QImage::Format_RGB32);
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 400; ++x)
+                board.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        Pair pair(board, board);
+        QImage canvas(124, 124, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::red);
+        {
+            QPainter p(&canvas);
+            CompareCanvas::paintStep(p, QRectF(0, 0, 124, 124), pair.state, pair.pictures);
+        }
+        for (int y = 20; y < 104; y += 7)
+            for (int x = 20; x < 104; x += 5)
+                QVERIFY2(std::abs(qGray(canvas.pixel(x, y)) - 128) < 24, "uneven");
+    }
+
     void fittingKeepsTheAspectAndThePadding()
     {
         QCOMPARE(CompareCanvas::fitted(QSizeF(400, 100), QRectF(0, 0, 224, 224)), QRectF(12, 87, 200, 50));

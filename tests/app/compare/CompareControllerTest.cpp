@@ -1,10 +1,12 @@
 // The compare controller in virtual time: opening from a thumbnail, settling, closing back into it, the
 // phases in between, keys, updates, and the panel's frames.
 #include "app/compare/CompareController.h"
+#include "app/compare/CompareControllerPort.h"
 #include "tests/app/compare/CompareFixtures.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace vireko;
@@ -261,6 +263,37 @@ private Q_SLOTS:
         h.open();
         const QList<Rect> rects = h.controller.hoverRects(drawer);
         QCOMPARE(rects, (QList<Rect>{drawer, surface, Rect(396, 580, 720, 44)}));
+    }
+
+    void actsAsTheShelfModelsComparePort()
+    {
+        Harness h;
+        QTemporaryDir dir;
+        const QString thumb = dir.filePath(u"thumb.jpg"_s);
+        QVERIFY(test::filled(36, 27, Qt::green).save(thumb));
+        std::optional<std::uint32_t> asked;
+        CompareControllerPort port(h.controller, [&](std::optional<std::uint32_t> display) -> const QScreen* {
+            asked = display;
+            return nullptr;  // unknown: the primary screen
+        });
+        port.open(
+            versions(3), u"chart.png"_s, [] { return std::optional(thumbnail); }, drawer, 7u, thumb);
+        QCOMPARE(asked, std::optional<std::uint32_t>(7));
+        QVERIFY(port.isPanelVisible());
+        QCOMPARE(h.controller.state().title(), u"chart.png"_s);
+        QCOMPARE(h.controller.state().images().value(2).width, 36);
+        h.queue.advance(1);
+        QVERIFY(port.isOpen());
+        port.handle(ShelfKey::left);
+        QCOMPARE(port.shownEntry()->id, 1);
+        port.update(u"chart v4"_s, versions(4));
+        QCOMPARE(h.controller.state().entries().size(), 4);
+        port.close();
+        QVERIFY(!port.isOpen());
+        // A thumbnail that cannot be read leaves no placeholder.
+        h.queue.advance(1);
+        port.open(versions(2), u"x"_s, {}, std::nullopt, std::nullopt, dir.filePath(u"gone.jpg"_s));
+        QVERIFY(!h.controller.state().placeholderURL());
     }
 
     void panelNeverTakesTheKeyboard()

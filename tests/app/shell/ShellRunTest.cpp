@@ -62,9 +62,9 @@ class ShellRunTest : public QObject {
         return QJsonDocument::fromJson(test::readFile(supportDir_ + u"/index.json"_s)).object();
     }
 
-    static bool terminate(QProcess& process)
+    static bool terminate(QProcess& process, int signal = SIGTERM)
     {
-        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        ::kill(static_cast<pid_t>(process.processId()), signal);
         return process.waitForFinished(15000) && process.exitStatus() == QProcess::NormalExit &&
                process.exitCode() == 0;
     }
@@ -151,7 +151,8 @@ private Q_SLOTS:
         const QStringList aside = QDir(QFileInfo(defaults).absolutePath())
                                       .entryList({u"defaults.unreadable-*.json"_s}, QDir::Files);
         QCOMPARE(aside.size(), 1);
-        QVERIFY(terminate(*next));
+        // Ctrl+C ends it as cleanly as SIGTERM.
+        QVERIFY(terminate(*next, SIGINT));
     }
 };
 

@@ -8,7 +8,6 @@
 #include <utime.h>
 #include <QDir>
 #include <QFile>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -276,34 +275,6 @@ private Q_SLOTS:
         QFETCH(QString, text);
         const Date now(800000000.0);
         QCOMPARE(PaneRules::relativeTime(now - ago, now), text);
-    }
-
-    void telemetryNeedsAnHttpsHostAndAToken_data()
-    {
-        QTest::addColumn<QString>("host");
-        QTest::addColumn<QString>("token");
-        QTest::addColumn<bool>("configured");
-        QTest::newRow("both") << u"https://t.example"_s << u"key"_s << true;
-        QTest::newRow("http") << u"http://t.example"_s << u"key"_s << false;
-        QTest::newRow("empty token") << u"https://t.example"_s << QString() << false;
-        QTest::newRow("no host") << QString() << u"key"_s << false;
-    }
-    void telemetryNeedsAnHttpsHostAndAToken()
-    {
-        QFETCH(QString, host);
-        QFETCH(QString, token);
-        QFETCH(bool, configured);
-        QJsonObject values;
-        if (!host.isEmpty()) values[InfoDictionary::telemetryHostKey] = host;
-        values[InfoDictionary::telemetryKeyKey] = token;
-        QCOMPARE(PaneRules::telemetryConfigured(InfoDictionary(values)), configured);
-    }
-    void telemetryDetailNamesThePrivacyPage()
-    {
-        const InfoDictionary info(
-            QJsonObject{{InfoDictionary::privacyKey, u"https://vireko.example/privacy"_s}});
-        QVERIFY(PaneRules::telemetryDetail(info).endsWith(u" Details at vireko.example/privacy."_s));
-        QVERIFY(PaneRules::telemetryDetail(InfoDictionary()).endsWith(u"file names or images."_s));
     }
 };
 

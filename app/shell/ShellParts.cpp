@@ -66,8 +66,7 @@ ShellParts ShellParts::standard()
     // Updater.
     parts.updates = [](const QString& supportDir) { return UpdateController::make(supportDir); };
     parts.storedReminder = [] {
-        return UpdateController::storedReminder(UserDefaults::standard(),
-                                                Feedback::build(InfoDictionary::main()));
+        return UpdateController::storedReminder(UserDefaults::standard(), Feedback::build(InfoDictionary::main()));
     };
 
     // Telemetry.

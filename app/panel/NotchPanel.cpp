@@ -34,6 +34,12 @@ xcb_window_t NotchPanel::xWindow() const
     return x_ && testAttribute(Qt::WA_WState_Created) ? xcb_window_t(winId()) : XCB_NONE;
 }
 
+void NotchPanel::orderFront()
+{
+    show();
+    if (x_) raise();
+}
+
 void NotchPanel::place(const QRect& frame)
 {
     if (geometry() == frame) return;

@@ -30,6 +30,8 @@ public:
     // The content's opacity for the panel's fades (painter opacity, the window stays opaque to X).
     Animated& fade() { return fade_; }
 
+    // Shows the panel above every other window, without taking the focus.
+    void orderFront();
     // Moves and sizes the window, only when the frame differs.
     void place(const QRect& frame);
     // Pointer pass-through: false lets every press and movement through to the windows beneath.

@@ -48,7 +48,8 @@ RawPointerMonitor::Position RawPointerMonitor::position()
     auto reply = connection_.reply(xcb_query_pointer_reply,
                                    xcb_query_pointer(connection_.raw(), connection_.root()));
     if (!reply) return {};
-    return {QPoint(reply->root_x, reply->root_y), reply->child};
+    const bool down = reply->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3);
+    return {QPoint(reply->root_x, reply->root_y), reply->child, down};
 }
 
 void RawPointerMonitor::raw()

@@ -21,6 +21,8 @@ public:
     struct Position {
         QPoint root;
         xcb_window_t child = XCB_NONE;
+        // Buttons 1–3 held.
+        bool buttonDown = false;
     };
 
     explicit RawPointerMonitor(XcbConnection& connection, QObject* parent = nullptr);

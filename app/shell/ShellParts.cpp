@@ -5,8 +5,8 @@
 #include "app/platform/AppActivation.h"
 #include "app/platform/Autostart.h"
 #include "app/platform/XcbConnection.h"
+#include "app/shelf/ShelfModelHost.h"
 #include "app/shell/AppShortcuts.h"
-#include "app/shell/EngineHost.h"
 #include "app/shell/HotKeyRegistration.h"
 #include "app/shell/Placeholders.h"
 #include "app/shell/QtScheduler.h"
@@ -17,6 +17,7 @@
 #include "app/update/UpdateController.h"
 #include "core/model/Feedback.h"
 #include "core/model/WelcomeText.h"
+#include "core/motion/Motion.h"
 #include "core/settings/AppSettings.h"
 
 namespace vireko {
@@ -25,8 +26,10 @@ ShellParts ShellParts::standard()
 {
     ShellParts parts;
 
-    // Shelf model: for now the capture engine alone, with no shelf on screen.
-    parts.model = [](AppSettings& settings) { return std::make_unique<EngineHost>(settings, Env::process()); };
+    // Shelf model, fed by the capture engine.
+    parts.model = [](AppSettings& settings) {
+        return std::make_unique<ShelfModelHost>(settings, Env::process(), Motion::scale());
+    };
 
     // Panels, the active display, hover and the desktop watcher.
     parts.panels = [](ShelfModelService& model, AppSettings& settings) -> std::unique_ptr<PanelService> {

@@ -3,6 +3,9 @@
 
 #include "core/model/AtomicFile.h"
 #include "core/model/RegularFile.h"
+#include "core/model/ShelfItem.h"
+
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -82,3 +85,22 @@ std::optional<QString> write(const QString& itemsDir, const QString& id, const Q
 }
 
 }  // namespace vireko::LinkFile
+
+namespace vireko {
+
+bool isUsableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir() && info.isReadable();
+}
+
+std::optional<QString> dragOutPath(const ShelfItem& item, const QString& itemsDir)
+{
+    if (item.fileURL && item.fileURL->isLocalFile() && isUsableFile(item.fileURL->toLocalFile()))
+        return item.fileURL->toLocalFile();
+    if (item.sourcePath && isUsableFile(*item.sourcePath)) return *item.sourcePath;
+    if (item.remoteURL) return LinkFile::write(itemsDir, item.id, item.title, *item.remoteURL);
+    return std::nullopt;
+}
+
+}  // namespace vireko

@@ -22,3 +22,15 @@ std::optional<QString> write(const QString& itemsDir, const QString& id, const Q
                              const QUrl& url);
 
 }  // namespace vireko::LinkFile
+
+namespace vireko {
+
+struct ShelfItem;
+
+// What dragging an item out hands over: its local file when usable, else the file it was found at, else a
+// link file for its https address; nothing when none applies.
+std::optional<QString> dragOutPath(const ShelfItem& item, const QString& itemsDir);
+// Something is there, it is no folder, and it can be read.
+bool isUsableFile(const QString& path);
+
+}  // namespace vireko

@@ -3,8 +3,8 @@
 #include "app/platform/AppActivation.h"
 #include "app/platform/Autostart.h"
 #include "app/platform/XcbConnection.h"
+#include "app/shelf/ShelfModelHost.h"
 #include "app/shell/AppShortcuts.h"
-#include "app/shell/EngineHost.h"
 #include "app/shell/HotKeyRegistration.h"
 #include "app/shell/Placeholders.h"
 #include "app/shell/QtScheduler.h"
@@ -15,6 +15,7 @@
 #include "app/update/UpdateController.h"
 #include "core/model/Feedback.h"
 #include "core/model/WelcomeText.h"
+#include "core/motion/Motion.h"
 #include "core/settings/AppSettings.h"
 
 namespace vireko {
@@ -23,8 +24,10 @@ ShellParts ShellParts::standard()
 {
     ShellParts parts;
 
-    // Shelf model: for now the capture engine alone, with no shelf on screen.
-    parts.model = [](AppSettings& settings) { return std::make_unique<EngineHost>(settings, Env::process()); };
+    // Shelf model, fed by the capture engine.
+    parts.model = [](AppSettings& settings) {
+        return std::make_unique<ShelfModelHost>(settings, Env::process(), Motion::scale());
+    };
 
     // Panels, the active display, hover and the desktop watcher.
     parts.panels = [](ShelfModelService&, AppSettings&) { return std::make_unique<placeholder::Panels>(); };

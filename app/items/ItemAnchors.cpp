@@ -60,7 +60,7 @@ std::optional<Rect> ItemAnchors::frame(const QString& id, std::uint32_t display)
     return std::nullopt;
 }
 
-std::optional<QString> ItemAnchors::hit(const std::set<QString>& ids, std::uint32_t display,
+std::optional<QString> ItemAnchors::hit(const IdSet& ids, std::uint32_t display,
                                         Point point) const
 {
     for (const QString& id : ids) {

@@ -28,7 +28,7 @@ public:
     qsizetype count(const QString& id) const { return qsizetype(anchors_.value(id).size()); }
 
     std::optional<Rect> frame(const QString& id, std::uint32_t display) const override;
-    std::optional<QString> hit(const std::set<QString>& ids, std::uint32_t display,
+    std::optional<QString> hit(const IdSet& ids, std::uint32_t display,
                                Point point) const override;
 
     // The part of the node on its canvas that is not clipped away, in Qt's global coordinates; empty when

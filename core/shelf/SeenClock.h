@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 namespace vireko {
@@ -17,10 +16,9 @@ public:
     double delay() const { return delay_; }
     const IdSet& reported() const { return reported_; }
 
-    // Takes the ids in view at `now` (monotonic seconds) and returns, in ascending code-point order, those
-    // whose unbroken visibility has lasted the delay, as the list the engine marks seen; each id is returned
-    // once until reset().
-    QStringList update(const IdSet& visible, double now);
+    // Takes the ids in view at `now` (monotonic seconds) and returns those whose unbroken visibility has
+    // lasted the delay; each id is returned once until reset().
+    IdSet update(const IdSet& visible, double now);
     // When the next id falls due, if any is being timed.
     std::optional<double> deadline() const;
     void reset();

@@ -16,6 +16,7 @@
 #include "core/model/PreferenceChoices.h"
 #include "core/shelf/CollapsedSections.h"
 #include "core/shelf/DeckFan.h"
+#include "core/shelf/MenuRow.h"
 #include "core/shelf/ScrollEvent.h"
 #include "core/shelf/SeenClock.h"
 #include "core/shelf/ShelfFilter.h"
@@ -270,6 +271,17 @@ public:
     // Seconds left in the undo window; nothing while nothing is held.
     std::optional<double> undoRemaining() const;
 
+    // ---- Menus, built afresh for each press from the state at that moment
+    // Settings…, Recently Hidden (when anything is hidden), Delete All Items, Quit Vireko.
+    QList<MenuRow> shelfMenu();
+    // All Projects, then every project with its item count, the chosen one checked.
+    QList<MenuRow> projectMenu();
+    // Each kind with its count, Only New, Clear Filters.
+    QList<MenuRow> filterMenu();
+    // The application shows a menu between these two; the drawer counts as busy meanwhile.
+    void menuOpened() { isMenuOpen_ = true; }
+    void menuClosed();
+
     // ---- Filters
     void setFilter(const ShelfFilter& filter);
     void setProject(const std::optional<QString>& project);
@@ -278,6 +290,8 @@ public:
     void clearFilters();
 
 private:
+    // A row handler that does nothing once the model is gone.
+    std::function<void()> guarded(std::function<void()> work) const;
     template <typename T>
     bool assign(T& field, const T& value, Field which)
     {

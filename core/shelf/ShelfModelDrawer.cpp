@@ -120,8 +120,8 @@ void ShelfModel::updateSeen()
     for (const QString& id : visibility_.visible(openScreen_))
         if (unreadIDs_.contains(id)) timed.insert(id);
     const double now = ports_.clock->now();
-    const QStringList due = seenClock_.update(timed, now);
-    if (!due.isEmpty()) engine_->markSeen(due);
+    const IdSet due = seenClock_.update(timed, now);
+    if (!due.empty()) engine_->markSeen(QStringList(due.begin(), due.end()));
     if (const std::optional<double> deadline = seenClock_.deadline())
         seenTimer_ = later(std::max(0.0, *deadline - now) + timerSlack, [this] {
             seenTimer_ = 0;

@@ -67,13 +67,13 @@ void ShelfModel::send(const EngineCommand& command)
             if (!all->sparing.contains(it.key())) ids.insert(it.key());
         trashOriginals(ids);
         originalPaths_.clear();
-        engine_->deleteAll(all->sparing);
+        engine_->deleteAll(IdSet(all->sparing.begin(), all->sparing.end()));
     }
 }
 
 void ShelfModel::trashOriginals(const IdSet& ids)
 {
-    std::set<QString> paths;  // one move per path, in a stable order
+    IdSet paths;  // one move per path, in a stable order
     for (const QString& id : ids)
         if (const auto it = originalPaths_.constFind(id); it != originalPaths_.constEnd()) {
             paths.insert(*it);

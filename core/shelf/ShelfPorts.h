@@ -7,8 +7,8 @@
 #include "core/display/Geometry.h"
 #include "core/display/ShelfKey.h"
 #include "core/engine/EngineConfig.h"
-#include "core/model/IdSet.h"
 #include "core/model/Preferences.h"
+#include "core/model/IdSet.h"
 #include "core/model/ShelfItem.h"
 #include "core/motion/Animation.h"
 #include "core/store/Snapshot.h"
@@ -138,7 +138,8 @@ public:
     // The screen frame of the first live view of the item on the display.
     virtual std::optional<Rect> frame(const QString& id, std::uint32_t display) const = 0;
     // The first of `ids` with a view on the display whose visible part contains `point` (screen coordinates).
-    virtual std::optional<QString> hit(const IdSet& ids, std::uint32_t display, Point point) const = 0;
+    virtual std::optional<QString> hit(const IdSet& ids, std::uint32_t display,
+                                       Point point) const = 0;
 };
 
 class PointerPort {

@@ -110,6 +110,9 @@ public:
     // Copies bytes into "items" as the item's file; an existing file of that name is kept as it is.
     std::optional<QUrl> copyIn(const QByteArray& bytes, const QString& id, const QString& ext,
                                WriteError* error = nullptr);
+    // The same for bytes already written to a temporary in "items", which becomes the item's file.
+    std::optional<QUrl> copyIn(TemporaryFile& staged, const QString& id, const QString& ext,
+                               WriteError* error = nullptr);
     QUrl thumbURL(const QString& id) const;
     void remove(const QString& id);
     void dropFiles(const QList<ItemVersion>& versions);

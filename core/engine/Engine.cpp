@@ -141,6 +141,7 @@ void Engine::start(bool watch)
         retentionTimer_ = queue_->every(sweepPeriod, [this, alive = alive_] {
             if (!*alive || stopped_) return;
             sweepRetention();
+            retryNotTaken();
             schedulePublish();
         });
     });
@@ -289,12 +290,13 @@ void Engine::initialPass()
     readTitles();
     ingest_->regroupFolderItems();
     for (const QString& path : transcripts_->recent(config_.recentWindow, now_()))
-        transcripts_->read(path, now_(), [this](const TranscriptBatch& batch) { ingestBatch(batch); });
+        readTranscript(path);
     for (const ScratchFile& file : scanner_.files())
         ingestFile({file.path, Source::scratchpad, file.sessionID, file.slug, false}, true);
     for (const QString& path :
          ChromeScreenshots::files(config_.paths.chromeRoot, config_.recentWindow, now_()))
         ingestFile({path, Source::chrome, std::nullopt, std::nullopt, false}, true);
+    retryNotTaken();
     store_->setNeedsSave();
     publish();
 }
@@ -373,14 +375,12 @@ void Engine::handle(const QStringList& paths)
         });
     if (!folderTouched && scratchpads.isEmpty() && transcripts.isEmpty()) return;
     for (const QString& path : transcripts)
-        transcripts_->read(path, now_(), [this](const TranscriptBatch& batch) { ingestBatch(batch); });
+        readTranscript(path);
     for (const QString& pad : scratchpads) {
         const QList<ScratchFile> files = scanner_.files(pad);
         if (!files.isEmpty()) {
             const QString transcript = transcripts_->path(files.first().slug, files.first().sessionID);
-            if (!transcripts_->isOpen(transcript) && fs::exists(transcript))
-                transcripts_->read(transcript, now_(),
-                                   [this](const TranscriptBatch& batch) { ingestBatch(batch); });
+            if (!transcripts_->isOpen(transcript) && fs::exists(transcript)) readTranscript(transcript);
         }
         for (const ScratchFile& file : files)
             ingestFile({file.path, Source::scratchpad, file.sessionID, file.slug, false}, false);
@@ -427,6 +427,7 @@ void Engine::ingestFile(const FileJob& job, bool skipIfIngested)
     if (!stamp) {
         stamps_.remove(job.path);
         folderRejected_.remove(job.path);
+        store_->setRetry(job.path, false);
         return;
     }
     if (auto known = stamps_.constFind(job.path);
@@ -455,7 +456,16 @@ void Engine::ingestNow(const FileJob& job, const Stamp& stamp)
     candidate.slug = job.slug;
     candidate.createdAt = stamp.modified;
     if (job.noteArrival) candidate.arrivedAt = arrivalDate(job.path, stamp.modified);
-    report(ingest_->ingest(candidate), job.path);
+    const Ingest::Outcome outcome = ingest_->ingest(candidate);
+    report(outcome, job.path);
+    if (outcome.isNotTaken()) {
+        // Neither stamp nor rejection mark: the next event, sweep or start offers the file again.
+        stamps_.remove(job.path);
+        folderRejected_.remove(job.path);
+        store_->setRetry(job.path, true);
+        return;
+    }
+    store_->setRetry(job.path, false);
     if (job.source == Source::folder) {
         if (hasFolderItem(job.path))
             folderRejected_.remove(job.path);
@@ -607,11 +617,41 @@ void Engine::rescan(const QString& root)
 
 // ---- Transcripts, reports, retention
 
-void Engine::ingestBatch(const TranscriptBatch& batch)
+bool Engine::ingestBatch(const TranscriptBatch& batch)
 {
-    if (batch.isEmpty()) return;
-    for (const Ingest::Outcome& outcome : ingest_->apply(batch))
+    if (batch.isEmpty()) return true;
+    bool taken = true;
+    for (const Ingest::Outcome& outcome : ingest_->apply(batch)) {
         report(outcome, u"transcript"_s);
+        if (outcome.isNotTaken()) taken = false;
+    }
+    return taken;
+}
+
+void Engine::readTranscript(const QString& path)
+{
+    // A batch whose items could not be stored keeps the stored offset before it, here and after a restart.
+    const bool taken =
+        transcripts_->readTaking(path, now_(), [this](const TranscriptBatch& batch) { return ingestBatch(batch); });
+    store_->setRetry(path, !taken);
+}
+
+void Engine::retryNotTaken()
+{
+    QStringList paths;
+    const Store::IdSet waiting = store_->retryPaths();
+    for (const QString& path : waiting) {
+        const bool known = scanner_.scratchpad(path) || transcripts_->owns(path) ||
+                           ChromeScreenshots::matches(path) ||
+                           std::any_of(folderRoots_.begin(), folderRoots_.end(),
+                                       [&](const QString& root) { return ItemFilter::isInside(path, root); });
+        // Gone, or no longer anywhere the engine looks: nothing left to retry.
+        if (known && fs::exists(path))
+            paths.append(path);
+        else
+            store_->setRetry(path, false);
+    }
+    if (!paths.isEmpty()) handle(paths);
 }
 
 void Engine::report(const Ingest::Outcome& outcome, const QString& place)

@@ -122,7 +122,10 @@ private:
     void scheduleRescan(const QString& root);
     void runRescans();
     void rescan(const QString& root);
-    void ingestBatch(const TranscriptBatch& batch);
+    // Whether every item of the batch could be stored.
+    bool ingestBatch(const TranscriptBatch& batch);
+    void readTranscript(const QString& path);
+    void retryNotTaken();
     void report(const Ingest::Outcome& outcome, const QString& place);
     void sweepRetention();
     std::unique_ptr<DirectoryWatcher> makeWatcher(const QString& root, const DirectoryWatcher::Scope& scope,

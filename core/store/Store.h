@@ -44,10 +44,12 @@ public:
         std::optional<QMap<QString, Date>> deleted;
         std::optional<QMap<QString, Date>> deletedPaths;
         std::optional<QMap<QString, Date>> titleChecks;
+        // Files and transcripts whose items could not be stored yet; written only when there are some.
+        std::optional<QStringList> retry;
 
         bool operator==(const Index&) const = default;
 
-        // All ten keys; nothing when a record cannot be stored.
+        // The ten keys, and "retry" when it holds paths; nothing when a record cannot be stored.
         std::optional<QJsonObject> toJson() const;
         // Items and hidden records that do not decode are skipped; any other fault fails the whole index.
         static std::optional<Index> fromJson(const QByteArray& bytes);
@@ -86,6 +88,9 @@ public:
     const QMap<QString, Date>& deleted() const { return deleted_; }
     const QMap<QString, Date>& deletedPaths() const { return deletedPaths_; }
     const QMap<QString, Date>& titleChecks() const { return titleChecks_; }
+    // Paths found while their items could not be stored (the items folder unwritable, the file unreadable):
+    // offered again at the next start and sweep.
+    const IdSet& retryPaths() const { return retry_; }
 
     qint64 revision() const { return revision_; }
     bool isFirstRun() const { return isFirstRun_; }
@@ -135,6 +140,7 @@ public:
     QStringList purge(Date olderThan);
     void setOffset(quint64 offset, const QString& path);
     void setTitleChecked(const QString& sessionID, Date modified);
+    void setRetry(const QString& path, bool retry);
 
     // For inspection.
     qint64 snapshotBuilds() const { return snapshotBuilds_; }
@@ -167,7 +173,8 @@ private:
     static std::optional<QByteArray> encodeOffsets(const QMap<QString, quint64>& offsets);
     static std::optional<QMap<QString, quint64>> decodeOffsets(const QByteArray& bytes);
     static void moveAsideUnreadable(const QString& path, Date now);
-    void saveIndex();
+    // False when the index could not be written; it stays dirty unless a record has no JSON form.
+    bool saveIndex();
     void writeOffsets();
     void markDirty(bool bumpRevision);
     void markOffsetsDirty();
@@ -205,6 +212,7 @@ private:
     QMap<QString, Date> deleted_;
     QMap<QString, Date> deletedPaths_;
     QMap<QString, Date> titleChecks_;
+    IdSet retry_;
     qint64 revision_ = 0;
     bool isFirstRun_ = true;
     std::optional<Date> previousRunAt_;
@@ -214,6 +222,8 @@ private:
     double debounce_;
     double offsetsDebounce_;
     bool indexDirty_ = false;
+    // Whether the last index save succeeded (or none was needed): offsets are written only then.
+    bool indexSaved_ = true;
     bool offsetsDirty_ = false;
     WorkQueue::Id indexWritePending_ = 0;  // the scheduled save, 0 when none
     WorkQueue::Id offsetsWritePending_ = 0;

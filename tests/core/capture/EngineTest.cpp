@@ -3,6 +3,7 @@
 #include "core/engine/Engine.h"
 #include "core/model/Log.h"
 #include "tests/core/capture/EngineHarness.h"
+#include "tests/core/engine/DeniedReads.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/TestSupport.h"
@@ -374,6 +375,84 @@ private Q_SLOTS:
         QCOMPARE(out.latest()->items.size(), 3);
         for (qsizetype i = 0; i < first.size(); ++i)
             QCOMPARE(out.latest()->items[i].id, first[i].id);
+        engine->stop();
+    }
+
+    void itemsThatCouldNotBeStoredArriveAfterARestart()
+    {
+        AgentHome home;
+        const Date now = Date::now();
+        writeFile(home.transcript(u"-w-f"_s, u"fs"_s),
+                  promptLine(u"fs"_s, u"p1"_s, u"plot it"_s, now - 20, u"/w/f"_s) +
+                      imageResultLine(u"fs"_s, u"t1"_s, makePng(50, 50, 81), now - 10, u"/w/f"_s));
+        const QString pad = home.scratchpad(u"-w-f"_s, u"fs"_s);
+        writeFile(pad + u"/plot.png"_s, makePng(64, 64, 82));
+        setModified(pad + u"/plot.png"_s, now - 8);
+        writeFile(home.watched + u"/w.png"_s, makePng(64, 64, 83));
+        setModified(home.watched + u"/w.png"_s, now - 8);
+        const QString items = home.support + u"/items"_s;
+        {
+            Deliveries out;
+            auto queue = std::make_shared<VirtualQueue>();
+            auto engine = makeEngine(home.config(), queue, out);
+            // Nothing can be copied while a plain file stands where the items folder belongs.
+            QVERIFY(QDir(items).removeRecursively());
+            writeFile(items, "not a folder");
+            engine->start(false);
+            queue->runUntilIdle();
+            QVERIFY(out.latest()->items.isEmpty());
+            engine->stop();
+        }
+        QVERIFY(QFile::remove(items));
+        QVERIFY(QDir().mkpath(items));
+
+        // A quarter of an hour later everything is outside the recent window, and still nothing is lost.
+        Deliveries out;
+        auto queue = std::make_shared<VirtualQueue>();
+        auto engine = makeEngine(home.config(), queue, out, [now] { return now + 900.0; });
+        engine->start(false);
+        queue->runUntilIdle();
+        const Snapshot snapshot = *out.latest();
+        SourceSet sources;
+        for (const ShelfItem& item : snapshot.items)
+            sources.insert(item.sourceKinds.begin(), item.sourceKinds.end());
+        QCOMPARE(snapshot.items.size(), 3);
+        QCOMPARE(sources, (SourceSet{Source::scratchpad, Source::transcript, Source::folder}));
+        QVERIFY(engine->store().retryPaths().empty());
+        engine->stop();
+    }
+
+    void unreadableFilesAreTakenOnceReadable()
+    {
+        AgentHome home;
+        Deliveries out;
+        auto queue = std::make_shared<VirtualQueue>();
+        auto engine = makeEngine(home.config(), queue, out);
+        engine->start(false);
+        queue->runUntilIdle();
+        const QString padFile = home.scratchpad(u"-w-u"_s, u"us"_s) + u"/locked.png"_s;
+        const QString folderFile = home.watched + u"/locked.png"_s;
+        for (const QString& path : {padFile, folderFile}) {
+            writeFile(path, makePng(64, 64, path.size()));
+            setModified(path, Date::now() - 5);
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0), 0);
+        }
+        {
+            DeniedReads denied;
+            engine->deliverEvents(home.scratch, {padFile}, {0x100});
+            engine->deliverEvents(home.watched, {folderFile}, {0x100});
+            queue->runUntilIdle();
+            queue->advance(1.0);
+        }
+        QVERIFY(out.latest()->items.isEmpty());
+        // chmod changes neither size nor date; its event alone brings the files in.
+        for (const QString& path : {padFile, folderFile})
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        engine->deliverEvents(home.scratch, {padFile}, {0x400});
+        engine->deliverEvents(home.watched, {folderFile}, {0x400});
+        queue->runUntilIdle();
+        queue->advance(1.0);
+        QCOMPARE(out.latest()->items.size(), 2);
         engine->stop();
     }
 

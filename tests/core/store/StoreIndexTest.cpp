@@ -105,6 +105,30 @@ private Q_SLOTS:
         QCOMPARE(object.value("hidden"_L1).toArray().last().toString(), u"never-stored"_s);
     }
 
+    void pathsToRetryLastAcrossARestart()
+    {
+        QTemporaryDir dir;
+        ManualClock clock;
+        {
+            Store store(dir.path(), clock.clock());
+            store.setRetry(u"/w/b.png"_s, true);
+            store.setRetry(u"/w/a.png"_s, true);
+            store.setRetry(u"/w/c.png"_s, true);
+            store.setRetry(u"/w/c.png"_s, false);
+            QVERIFY(store.indexDirty());
+            store.flush();
+            QCOMPARE(readObject(store.indexPath()).value("retry"_L1).toArray(),
+                     QJsonArray({u"/w/a.png"_s, u"/w/b.png"_s}));
+        }
+        Store again(dir.path(), clock.clock());
+        QCOMPARE(again.retryPaths(), (Store::IdSet{u"/w/a.png"_s, u"/w/b.png"_s}));
+        // A damaged list costs only itself.
+        writeFile(again.indexPath(), R"({"items":[],"sessions":[],"prompts":[],"retry":[1]})");
+        Store damaged(dir.path(), clock.clock());
+        QVERIFY(!damaged.isFirstRun());
+        QVERIFY(damaged.retryPaths().empty());
+    }
+
     void load_data()
     {
         QTest::addColumn<QByteArray>("json");

@@ -6,8 +6,8 @@
 #include "bench/AgentCorpus.h"
 #include "core/engine/Engine.h"
 #include "core/engine/EngineConfig.h"
-#include "core/engine/WorkQueue.h"
 #include "core/model/VirekoPaths.h"
+#include "core/queue/WorkQueue.h"
 
 #include <spawn.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // file event to its delivery under no-defer, each next to a bare inotify loop measured in the same run.
 // Usage: bench_watcher [events (200)] [latency in seconds (0.05)]
 #include "core/engine/DirectoryWatcher.h"
-#include "core/engine/WorkQueue.h"
+#include "core/queue/WorkQueue.h"
 
 #include <fcntl.h>
 #include <sys/inotify.h>

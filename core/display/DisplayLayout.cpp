@@ -35,7 +35,7 @@ DisplayLayout::DisplayLayout(const DisplayStyle& style, const Rect& screenFrame,
 DisplayLayout DisplayLayout::make(const DisplayStyleChoice& choice, const NotchGeometry& geometry,
                                   const std::optional<Rect>& visibleFrame)
 {
-    return DisplayLayout(choice.style(geometry.hasNotch()), geometry.screenFrame, visibleFrame,
+    return DisplayLayout(DisplayStyle::of(choice, geometry.hasNotch()), geometry.screenFrame, visibleFrame,
                          choice.isPill() ? std::nullopt : geometry.notchRect);
 }
 

@@ -1,8 +1,8 @@
 // The effective style of one display: a pill, the real notch, or the virtual notch of a display without one.
 #pragma once
 
-#include "core/display/DisplayStyleChoice.h"
-#include "core/display/DisplayStylePosition.h"
+#include "core/model/DisplayStyleChoice.h"
+#include "core/model/DisplayStylePosition.h"
 
 #include <QHashFunctions>
 #include <optional>
@@ -16,6 +16,8 @@ public:
     static DisplayStyle pill(PillSide side) { return DisplayStyle(Kind::pill, side); }
     static DisplayStyle notch() { return DisplayStyle(Kind::notch, std::nullopt); }
     static DisplayStyle hoverNotch() { return DisplayStyle(Kind::hoverNotch, std::nullopt); }
+    // The style of one display: the notch choice gives the virtual notch on a display without a notch.
+    static DisplayStyle of(const DisplayStyleChoice& choice, bool hasNotch);
 
     Kind kind() const { return kind_; }
     std::optional<PillSide> pillSide() const { return side_; }

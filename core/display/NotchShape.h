@@ -3,9 +3,9 @@
 // Everything here is in view coordinates: origin at the top left, y down.
 #pragma once
 
-#include "core/display/DisplayStylePosition.h"
 #include "core/display/Geometry.h"
 #include "core/display/ShapePath.h"
+#include "core/model/DisplayStylePosition.h"
 
 #include <Qt>
 

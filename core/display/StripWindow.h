@@ -1,7 +1,7 @@
 // Which turn decks of a long strip are worth building: those on or near the visible part of the strip.
 #pragma once
 
-#include "core/model/Env.h"
+#include "core/model/ClosedRange.h"
 
 #include <QList>
 #include <QString>

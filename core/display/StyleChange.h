@@ -2,7 +2,7 @@
 // while nothing shows, and it then rises into place. Stale delayed steps are recognised by a generation.
 #pragma once
 
-#include "core/display/DisplayStyleChoice.h"
+#include "core/model/DisplayStyleChoice.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/engine/InotifyTree.h"
-#include "core/engine/WorkQueue.h"
+#include "core/queue/WorkQueue.h"
 
 #include <QStringList>
 #include <cstdint>

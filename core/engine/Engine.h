@@ -7,7 +7,7 @@
 #include "core/engine/Ingest.h"
 #include "core/engine/ScratchpadScanner.h"
 #include "core/engine/TranscriptSet.h"
-#include "core/engine/WorkQueue.h"
+#include "core/queue/WorkQueue.h"
 #include "core/store/Store.h"
 
 #include <QHash>

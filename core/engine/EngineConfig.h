@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/model/Env.h"
+#include "core/model/Preferences.h"
 #include "core/model/ShelfItemKind.h"
 #include "core/model/VirekoPaths.h"
 
@@ -11,15 +12,13 @@
 
 namespace vireko {
 
-struct Preferences;
-
 struct EngineConfig {
     // What a new configuration asks of the running engine.
     enum class Change { none, update, restart };
 
-    static constexpr qint64 versionsDefault = 4;
-    static constexpr qint64 maxItemsDefault = 500;
-    static constexpr ClosedRange<qint64> maxItemsRange{1, 5000};
+    static constexpr qint64 versionsDefault = Preferences::versionsDefault;
+    static constexpr qint64 maxItemsDefault = Preferences::maxItemsDefault;
+    static constexpr ClosedRange<qint64> maxItemsRange = Preferences::maxItemsRange;
 
     VirekoPaths paths;
     qint64 retentionDays;

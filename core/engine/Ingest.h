@@ -2,10 +2,10 @@
 // session and prompt records in step with the transcripts.
 #pragma once
 
+#include "core/engine/ActivityTracker.h"
 #include "core/engine/Candidate.h"
 #include "core/engine/FileContent.h"
 #include "core/engine/ItemFilter.h"
-#include "core/engine/SessionActivity.h"
 #include "core/engine/TranscriptRecords.h"
 #include "core/model/Date.h"
 #include "core/store/Store.h"

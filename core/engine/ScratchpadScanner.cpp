@@ -4,18 +4,11 @@
 #include "core/model/ShelfItemKind.h"
 #include "core/model/VirekoPaths.h"
 
-#include <unistd.h>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace vireko {
-
-QString ScratchpadScanner::defaultRoot(const Env::Environment& env)
-{
-    if (auto root = Env::string(u"VIREKO_SCRATCH_ROOT"_s, env)) return *root;
-    return u"/tmp/claude-"_s + QString::number(getuid());
-}
 
 bool ScratchpadScanner::rootIsTrusted() const
 {

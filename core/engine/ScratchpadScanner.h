@@ -29,9 +29,6 @@ public:
     {
     }
 
-    // VIREKO_SCRATCH_ROOT when set, else "/tmp/claude-" and the user's numeric id.
-    static QString defaultRoot(const Env::Environment& env = Env::process());
-
     const QString& root() const { return root_; }
 
     // A directory owned by this user that neither group nor others may write; only such a root is read.

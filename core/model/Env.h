@@ -2,19 +2,13 @@
 // that does not parse or lies outside its range gives the default, never a clamped value.
 #pragma once
 
+#include "core/model/ClosedRange.h"
+
 #include <QHash>
 #include <QString>
 #include <optional>
 
 namespace vireko {
-
-template <typename T>
-struct ClosedRange {
-    T lower;
-    T upper;
-    constexpr bool contains(T value) const { return value >= lower && value <= upper; }
-    bool operator==(const ClosedRange&) const = default;
-};
 
 namespace Env {
 

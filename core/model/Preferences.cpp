@@ -101,7 +101,7 @@ Preferences Preferences::load(const DefaultsDictionary& dictionary)
     stored.flag(u"launchAtLogin"_s, prefs.launchAtLogin);
     stored.flag(u"deleteOriginals"_s, prefs.deleteOriginals);
     stored.whole(u"retentionDays"_s, prefs.retentionDays, retentionRange);
-    stored.whole(u"maxItems"_s, prefs.maxItems, EngineConfig::maxItemsRange);
+    stored.whole(u"maxItems"_s, prefs.maxItems, maxItemsRange);
     stored.flag(u"compareVersions"_s, prefs.compareVersions);
     stored.whole(u"versionsShown"_s, prefs.versionsShown, versionsRange);
     stored.whole(u"compareKeyCode"_s, prefs.compareKeyCode, [](qint64 value) {

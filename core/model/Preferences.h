@@ -2,8 +2,7 @@
 // the user defaults.
 #pragma once
 
-#include "core/display/DisplayStyleChoice.h"
-#include "core/engine/EngineConfig.h"
+#include "core/model/DisplayStyleChoice.h"
 #include "core/model/Env.h"
 #include "core/model/PreferenceChoices.h"
 #include "core/model/ShelfItemKind.h"
@@ -25,6 +24,9 @@ struct Preferences {
     static constexpr ClosedRange<qint64> retentionRange{1, 365};
     static constexpr ClosedRange<qint64> versionsRange{2, 9};
     static constexpr ClosedRange<qint64> pulseRange{1, 3};
+    static constexpr qint64 versionsDefault = 4;
+    static constexpr qint64 maxItemsDefault = 500;
+    static constexpr ClosedRange<qint64> maxItemsRange{1, 5000};
     static constexpr qint64 compareKeyDefault = 9;
     // Return, Tab, Space, Delete, Escape, Forward Delete and the four arrow keys.
     static constexpr std::array<qint64, 10> compareKeysReserved{36, 48, 49, 51, 53, 117, 123, 124, 125, 126};
@@ -42,9 +44,9 @@ struct Preferences {
     bool launchAtLogin = false;
     bool deleteOriginals = false;
     qint64 retentionDays = 30;
-    qint64 maxItems = EngineConfig::maxItemsDefault;
+    qint64 maxItems = maxItemsDefault;
     bool compareVersions = true;
-    qint64 versionsShown = EngineConfig::versionsDefault;
+    qint64 versionsShown = versionsDefault;
     qint64 compareKeyCode = compareKeyDefault;
     ArrivalSignal arrivalSignal = ArrivalSignal::glow;
     GlowStrength glowStrength = GlowStrength::balanced;

@@ -1,7 +1,5 @@
 #include "core/model/VirekoPaths.h"
 
-#include "core/engine/ScratchpadScanner.h"
-
 #include <pwd.h>
 #include <unistd.h>
 #include <QDir>
@@ -65,7 +63,7 @@ VirekoPaths VirekoPaths::resolve(const Env::Environment& env, const std::optiona
         paths.claudeHome = appendPath(homeDirectory(), u".claude"_s);
 
     if (Env::string(u"VIREKO_SCRATCH_ROOT"_s, env) || !scratchRoot)
-        paths.scratchRoot = ScratchpadScanner::defaultRoot(env);
+        paths.scratchRoot = defaultScratchRoot(env);
     else
         paths.scratchRoot = *scratchRoot;
 
@@ -90,6 +88,12 @@ QString VirekoPaths::canonicalPath(const QString& path)
     QString result = QFile::decodeName(resolved);
     std::free(resolved);
     return result;
+}
+
+QString VirekoPaths::defaultScratchRoot(const Env::Environment& env)
+{
+    if (auto root = Env::string(u"VIREKO_SCRATCH_ROOT"_s, env)) return *root;
+    return u"/tmp/claude-"_s + QString::number(getuid());
 }
 
 }  // namespace vireko

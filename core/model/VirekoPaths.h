@@ -31,6 +31,8 @@ struct VirekoPaths {
     static QString homeDirectory();
     static QString defaultSupportDir();
     static QString temporaryDirectory();
+    // VIREKO_SCRATCH_ROOT when set, else "/tmp/claude-" and the user's numeric id.
+    static QString defaultScratchRoot(const Env::Environment& env = Env::process());
 };
 
 }  // namespace vireko

@@ -5,6 +5,7 @@
 #include "core/display/DisplayLayout.h"
 #include "core/display/DisplayStyle.h"
 #include "core/display/Geometry.h"
+#include "core/model/ClosedRange.h"
 #include "core/model/Env.h"
 #include "core/model/PreferenceChoices.h"
 #include "core/motion/Animation.h"

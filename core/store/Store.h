@@ -2,11 +2,11 @@
 // offsets and title checks, kept in "index.json" and "offsets.json" with the copied files beside them.
 #pragma once
 
-#include "core/engine/WorkQueue.h"
+#include "core/model/AtomicFile.h"
 #include "core/model/Date.h"
 #include "core/model/Session.h"
 #include "core/model/ShelfItem.h"
-#include "core/model/AtomicFile.h"
+#include "core/queue/WorkQueue.h"
 #include "core/store/HiddenRecord.h"
 #include "core/store/Snapshot.h"
 

@@ -16,10 +16,12 @@ class DisplayStyleTest : public QObject {
 private Q_SLOTS:
     void styleOfDisplay()
     {
-        QCOMPARE(DisplayStyleChoice::notch().style(false), DisplayStyle::hoverNotch());
-        QCOMPARE(DisplayStyleChoice::notch().style(true), DisplayStyle::notch());
-        QCOMPARE(DisplayStyleChoice::pill(PillSide::left).style(true), DisplayStyle::pill(PillSide::left));
-        QCOMPARE(DisplayStyleChoice::pill(PillSide::left).style(false), DisplayStyle::pill(PillSide::left));
+        QCOMPARE(DisplayStyle::of(DisplayStyleChoice::notch(), false), DisplayStyle::hoverNotch());
+        QCOMPARE(DisplayStyle::of(DisplayStyleChoice::notch(), true), DisplayStyle::notch());
+        QCOMPARE(DisplayStyle::of(DisplayStyleChoice::pill(PillSide::left), true),
+                 DisplayStyle::pill(PillSide::left));
+        QCOMPARE(DisplayStyle::of(DisplayStyleChoice::pill(PillSide::left), false),
+                 DisplayStyle::pill(PillSide::left));
         QVERIFY(DisplayStyle::pill(PillSide::left) != DisplayStyle::pill(PillSide::right));
         QVERIFY(DisplayStyle::notch() != DisplayStyle::hoverNotch());
         QVERIFY(qHash(DisplayStyle::pill(PillSide::left)) != qHash(DisplayStyle::pill(PillSide::right)));

@@ -1,5 +1,4 @@
 // Environment reading, folder resolution, canonical paths, folder activity and digests.
-#include "core/engine/ScratchpadScanner.h"
 #include "core/model/Env.h"
 #include "core/model/FolderActivity.h"
 #include "core/model/Hex.h"
@@ -146,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(VirekoPaths::resolve({}, {}, u"/pref/s"_s).scratchRoot, u"/pref/s"_s);
         QCOMPARE(VirekoPaths::resolve(envWith(u"VIREKO_SCRATCH_ROOT"_s, u"   "_s), {}, {}).scratchRoot,
                  uidRoot);
-        QCOMPARE(ScratchpadScanner::defaultRoot(envWith(u"VIREKO_SCRATCH_ROOT"_s, u" "_s)), uidRoot);
+        QCOMPARE(VirekoPaths::defaultScratchRoot(envWith(u"VIREKO_SCRATCH_ROOT"_s, u" "_s)), uidRoot);
 
         QCOMPARE(VirekoPaths::resolve(envWith(u"VIREKO_SUPPORT_DIR"_s, u"/env/support"_s), {}, {}).supportDir,
                  u"/env/support"_s);

@@ -1,4 +1,4 @@
-#include "core/engine/SessionActivity.h"
+#include "core/engine/ActivityTracker.h"
 
 #include "core/engine/FileSystem.h"
 #include "core/model/Session.h"

@@ -1,4 +1,4 @@
-#include "core/display/DisplayStyleChoice.h"
+#include "core/model/DisplayStyleChoice.h"
 
 #include "core/model/Text.h"
 
@@ -7,6 +7,19 @@
 using namespace Qt::StringLiterals;
 
 namespace vireko {
+
+DisplayStylePosition position(PillSide side)
+{
+    switch (side) {
+        case PillSide::left:
+            return DisplayStylePosition::left;
+        case PillSide::bottom:
+            return DisplayStylePosition::bottom;
+        case PillSide::right:
+            return DisplayStylePosition::right;
+    }
+    return DisplayStylePosition::bottom;
+}
 
 QString rawValue(PillSide side)
 {

@@ -1,4 +1,4 @@
-#include "core/engine/WorkQueue.h"
+#include "core/queue/WorkQueue.h"
 
 #include <poll.h>
 #include <pthread.h>

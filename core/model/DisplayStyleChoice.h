@@ -1,7 +1,7 @@
 // The user's display style: the notch drawer or a pill on one screen edge.
 #pragma once
 
-#include "core/display/DisplayStylePosition.h"
+#include "core/model/DisplayStylePosition.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,8 +18,6 @@ std::optional<PillSide> pillSideFromRaw(const QString& raw);
 // The screen edge of the same name.
 DisplayStylePosition position(PillSide side);
 
-class DisplayStyle;
-
 class DisplayStyleChoice {
 public:
     static DisplayStyleChoice notch() { return DisplayStyleChoice(); }
@@ -29,9 +27,6 @@ public:
     bool isPill() const { return side_.has_value(); }
     // The pill's side; nothing for the notch.
     std::optional<PillSide> pillSide() const { return side_; }
-
-    // The style of one display: the notch choice gives the virtual notch on a display without a notch.
-    DisplayStyle style(bool hasNotch) const;
 
     // "notch", or "pill-" and the side.
     QString rawValue() const;

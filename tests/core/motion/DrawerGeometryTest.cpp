@@ -1,7 +1,7 @@
 // The drawer's geometry per style at rest, part-way, open and overshooting, with and without reduce motion,
 // in the panel's view coordinates.
-#include "core/display/DrawerGeometry.h"
 #include "core/display/DrawerGrowth.h"
+#include "core/motion/DrawerGeometry.h"
 #include "core/motion/Motion.h"
 #include "tests/core/display/GeometryCompare.h"
 #include "tests/support/TestRegistry.h"

@@ -1,5 +1,5 @@
 // The display style choice: raw values and the migration of the retired per-display list.
-#include "core/display/DisplayStyleChoice.h"
+#include "core/model/DisplayStyleChoice.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QtTest>

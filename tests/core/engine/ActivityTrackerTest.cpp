@@ -1,5 +1,5 @@
 // Which session was active last, and whether it was active within the last minute.
-#include "core/engine/SessionActivity.h"
+#include "core/engine/ActivityTracker.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QtTest>
@@ -13,7 +13,7 @@ constexpr Date tenOClock(700000000.0);
 
 }  // namespace
 
-class SessionActivityTest : public QObject {
+class ActivityTrackerTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void emptyTracker()
@@ -65,5 +65,5 @@ private Q_SLOTS:
     }
 };
 
-VIREKO_TEST(SessionActivityTest)
-#include "SessionActivityTest.moc"
+VIREKO_TEST(ActivityTrackerTest)
+#include "ActivityTrackerTest.moc"

@@ -28,6 +28,4 @@ private:
     std::map<QString, Date> lastActive_;
 };
 
-using SessionActivity = ActivityTracker;
-
 }  // namespace vireko

@@ -1,4 +1,4 @@
-#include "core/display/DrawerGeometry.h"
+#include "core/motion/DrawerGeometry.h"
 
 #include "core/display/DrawerGrowth.h"
 #include "core/motion/Motion.h"

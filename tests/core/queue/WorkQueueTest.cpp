@@ -1,5 +1,5 @@
 // The serial work queues: order of work, delays, cancelling, repeating timers and descriptor watches.
-#include "core/engine/WorkQueue.h"
+#include "core/queue/WorkQueue.h"
 #include "tests/support/TestRegistry.h"
 
 #include <sys/eventfd.h>

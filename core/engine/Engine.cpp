@@ -414,10 +414,14 @@ bool Engine::shouldRetry(Source source, const QString& path) const
 
 std::optional<Date> Engine::arrivalDate(const QString& path, Date modified) const
 {
-    // Linux keeps no "date added"; the birth time of the file in its folder stands for it.
+    // Linux keeps no "date added". A copy is born in the folder; a file moved or linked in keeps its birth
+    // time but its status changes then. The later of the two stands for the arrival.
     const auto info = fs::info(path);
-    if (!info || !info->created || *info->created <= modified) return std::nullopt;
-    return info->created;
+    if (!info) return std::nullopt;
+    std::optional<Date> arrived = info->created;
+    if (info->changed && (!arrived || *info->changed > *arrived)) arrived = info->changed;
+    if (!arrived || *arrived <= modified) return std::nullopt;
+    return arrived;
 }
 
 void Engine::ingestFile(const FileJob& job, bool skipIfIngested)

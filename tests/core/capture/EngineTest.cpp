@@ -1,6 +1,7 @@
 // The capture engine end to end on real folders laid out like the agent's: settling, transcripts, screenshot
 // holds, watched folders, rescans, coalesced publishing, stopping and restarting.
 #include "core/engine/Engine.h"
+#include "core/engine/FileSystem.h"
 #include "core/model/Log.h"
 #include "tests/core/capture/EngineHarness.h"
 #include "tests/core/engine/DeniedReads.h"
@@ -453,6 +454,52 @@ private Q_SLOTS:
         queue->runUntilIdle();
         queue->advance(1.0);
         QCOMPARE(out.latest()->items.size(), 2);
+        engine->stop();
+    }
+
+    void watchedFileCountsFromItsArrival_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("copied in") << u"copy"_s;
+        QTest::newRow("moved in") << u"move"_s;
+        QTest::newRow("linked in") << u"link"_s;
+    }
+
+    void watchedFileCountsFromItsArrival()
+    {
+        QFETCH(QString, how);
+        AgentHome home;
+        Deliveries out;
+        auto queue = std::make_shared<VirtualQueue>();
+        auto engine = makeEngine(home.config(), queue, out);
+        engine->start(false);
+        queue->runUntilIdle();
+        const QString outside = home.root + u"/downloads/old.png"_s;
+        writeFile(outside, makePng(64, 64, 91));
+        // Last modified as it was made, a moment before it reaches the folder.
+        const auto made = fs::info(outside);
+        const Date modified = made->created.value_or(*made->modified);
+        setModified(outside, modified);
+        QThread::msleep(20);  // the file system's clock moves on before the file arrives
+        const QString inside = home.watched + u"/old.png"_s;
+        const QByteArray from = QFile::encodeName(outside);
+        const QByteArray to = QFile::encodeName(inside);
+        if (how == u"copy"_s) {
+            QVERIFY(QFile::copy(outside, inside));
+            setModified(inside, modified);  // as cp -p and most downloaders keep it
+        } else if (how == u"move"_s) {
+            QCOMPARE(::rename(from.constData(), to.constData()), 0);
+        } else {
+            QCOMPARE(::link(from.constData(), to.constData()), 0);
+        }
+        const auto arrived = fs::info(inside);
+        const Date expected = std::max(arrived->created.value_or(fs::distantPast), *arrived->changed);
+        QVERIFY(expected > modifiedOf(inside));
+        engine->deliverEvents(home.watched, {inside}, {0x100});
+        queue->runUntilIdle();
+        queue->advance(1.0);
+        QCOMPARE(out.latest()->items.size(), 1);
+        QCOMPARE(out.latest()->items.first().createdAt, expected);
         engine->stop();
     }
 

@@ -175,6 +175,7 @@ void Engine::stop()
         for (auto& [folder, watcher] : folderWatchers_)
             watcher->stop();
         folderWatchers_.clear();
+        watchedRoots_.clear();
         if (retentionTimer_) queue_->cancel(retentionTimer_);
         retentionTimer_ = 0;
         watching_ = false;
@@ -361,8 +362,7 @@ void Engine::handle(const QStringList& paths)
             if (pendingChrome_.contains(path)) continue;
             pendingChrome_.insert(path);
             after(config_.chromeHold, [this, path] { endChromeHold(path); });
-        } else if (std::any_of(folderRoots_.begin(), folderRoots_.end(),
-                               [&](const QString& root) { return ItemFilter::isInside(path, root); })) {
+        } else if (isInWatchedFolder(path)) {
             ingestFile({path, Source::folder, std::nullopt, std::nullopt, true}, false);
             if (!fs::exists(path)) vanished.append(canonicalURL(path));
             folderTouched = true;
@@ -532,6 +532,21 @@ void Engine::syncFolderWatchers()
         if (folderWatchers_.contains(folder)) continue;
         folderWatchers_[folder] = makeWatcher(folder, DirectoryWatcher::Scope::everything(), 0.25, true);
     }
+    // Each watcher reports paths below the canonical form of its folder, taken when it was made: a folder
+    // missing at start behind a link is reported by its target's path, while its configured text stays
+    // the key of its session.
+    watchedRoots_.clear();
+    for (const auto& [folder, watcher] : folderWatchers_)
+        watchedRoots_.insert({folder, canonicalURL(folder)});
+}
+
+bool Engine::isInWatchedFolder(const QString& path) const
+{
+    return std::any_of(folderRoots_.begin(), folderRoots_.end(), [&](const QString& root) {
+        if (ItemFilter::isInside(path, root)) return true;
+        const auto watched = watchedRoots_.find(root);
+        return watched != watchedRoots_.end() && ItemFilter::isInside(path, watched->second);
+    });
 }
 
 void Engine::scanFolder(const QString& folder)
@@ -646,9 +661,7 @@ void Engine::retryNotTaken()
     const Store::IdSet waiting = store_->retryPaths();
     for (const QString& path : waiting) {
         const bool known = scanner_.scratchpad(path) || transcripts_->owns(path) ||
-                           ChromeScreenshots::matches(path) ||
-                           std::any_of(folderRoots_.begin(), folderRoots_.end(),
-                                       [&](const QString& root) { return ItemFilter::isInside(path, root); });
+                           ChromeScreenshots::matches(path) || isInWatchedFolder(path);
         // Gone, or no longer anywhere the engine looks: nothing left to retry.
         if (known && fs::exists(path))
             paths.append(path);

@@ -119,6 +119,7 @@ private:
     void scanFolder(const QString& folder);
     bool pruneFolderItems(const std::optional<QStringList>& under);
     void syncFolderWatchers();
+    bool isInWatchedFolder(const QString& path) const;
     void scheduleRescan(const QString& root);
     void runRescans();
     void rescan(const QString& root);
@@ -156,6 +157,7 @@ private:
     std::optional<bool> claudeFound_;
     WorkQueue::Id retentionTimer_ = 0;
     std::map<QString, std::unique_ptr<DirectoryWatcher>> folderWatchers_;
+    std::map<QString, QString> watchedRoots_;  // each watched folder's path as its watcher reports it
     bool watching_ = false;
     bool stopped_ = false;
     QSet<QString> folderRejected_;

@@ -58,12 +58,23 @@ namespace WatchedFolder {
 
 std::optional<QString> root(const QString& path, const QStringList& roots)
 {
-    std::optional<QString> best;
-    for (const QString& root : roots) {
-        if (!ItemFilter::isInside(path, root)) continue;
-        if (!best || root.size() > best->size()) best = root;
-    }
-    return best;
+    const auto longest = [&](const auto& form) {
+        std::optional<QString> best;
+        qsizetype bestSize = 0;
+        for (const QString& root : roots) {
+            const QString folder = form(root);
+            if (!ItemFilter::isInside(path, folder)) continue;
+            if (!best || folder.size() > bestSize) {
+                best = root;
+                bestSize = folder.size();
+            }
+        }
+        return best;
+    };
+    if (auto found = longest([](const QString& root) { return root; })) return found;
+    // A root that did not exist when it was configured may lie behind a link; canonical paths below it
+    // belong to it by its configured text.
+    return longest([](const QString& root) { return VirekoPaths::canonicalPath(root); });
 }
 
 }  // namespace WatchedFolder

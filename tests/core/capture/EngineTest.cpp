@@ -189,6 +189,31 @@ private Q_SLOTS:
         engine->stop();
     }
 
+    void watchedFolderMadeLaterBehindALink()
+    {
+        AgentHome home;
+        QVERIFY(QDir().mkpath(home.root + u"/disk"_s));
+        QCOMPARE(::symlink(QFile::encodeName(home.root + u"/disk"_s).constData(),
+                           QFile::encodeName(home.root + u"/link"_s).constData()),
+                 0);
+        const QString configured = home.root + u"/link/shots"_s;  // missing at start
+        auto config = home.config();
+        config.watchedFolders = {configured};
+        Deliveries out;
+        auto engine = makeEngine(config, std::make_shared<ThreadQueue>(), out);
+        engine->start(true);
+        engine->queue().sync([] {});  // the first passes and the watchers are in place
+        writeFile(home.root + u"/disk/shots/photo.png"_s, makePng(80, 60, 95));
+        QVERIFY(out.waitFor([](const Snapshot& s) { return s.items.size() == 1; }));
+        const ShelfItem item = out.latest()->items.first();
+        QCOMPARE(item.sessionID, Session::folderID(configured));
+        QCOMPARE(item.sourcePath, home.root + u"/disk/shots/photo.png"_s);
+        // Deleting it still removes its item.
+        QVERIFY(QFile::remove(home.root + u"/disk/shots/photo.png"_s));
+        QVERIFY(out.waitFor([](const Snapshot& s) { return s.items.isEmpty(); }));
+        engine->stop();
+    }
+
     void newSessionReadsItsTranscriptFirst()
     {
         AgentHome home;

@@ -1,10 +1,61 @@
-// Entry point of the vireko executable.
+// Entry point of the vireko executable: one instance per store, no main window, the capture engine running.
+#include "app/platform/SingleInstance.h"
+#include "app/platform/TermSignal.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/FolderPicker.h"
+#include "app/shell/ShellServices.h"
+#include "core/engine/EngineConfig.h"
+#include "core/model/InfoDictionary.h"
+#include "core/model/UserDefaults.h"
+
 #include <QApplication>
+#include <QJsonDocument>
 #include <cstdio>
+
+using namespace vireko;
 
 int main(int argc, char** argv)
 {
+    // Before Qt or libvips start a thread, so that every thread inherits the mask and SIGTERM is only ever
+    // read from the signalfd on the GUI thread.
+    TermSignal::blockInThisThread();
+
     QApplication app(argc, argv);
-    std::puts("Vireko: the application shell is being built; nothing runs yet.");
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Vireko"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    InfoDictionary::setMain(InfoDictionary::read(InfoDictionary::pathFor(QApplication::applicationDirPath())));
+
+    const Env::Environment env = Env::process();
+    const QString supportDir = EngineConfig::make(Preferences::load(UserDefaults::standard().dictionary()), env)
+                                   .paths.supportDir;
+    SingleInstance instance(SingleInstance::standardPlaces(supportDir, env));
+    if (instance.start() == SingleInstance::Role::secondary) {
+        if (SingleInstance::request(SingleInstance::standardPlaces(supportDir, env), "reopen")) return 0;
+        std::fprintf(stderr, "Vireko is already running on %s but does not answer.\n", qPrintable(supportDir));
+        return 1;
+    }
+    if (qEnvironmentVariable("WAYLAND_DISPLAY").size() > 0 && qEnvironmentVariable("DISPLAY").isEmpty())
+        std::fprintf(stderr, "Vireko needs X11: this Wayland session has no XWayland display.\n");
+
+    AppDelegate delegate(UserDefaults::standard(), ShellParts::standard(), env);
+    delegate.chooseFolder = [](const QString& prompt) {
+        return FolderPicker::choose(prompt, std::nullopt, std::nullopt, false);
+    };
+    instance.handle("reopen", [&delegate](const QByteArray&) {
+        QMetaObject::invokeMethod(&delegate, [&delegate] { delegate.reopen(); }, Qt::QueuedConnection);
+        return QByteArray("ok");
+    });
+    // Questions only tests may ask.
+    if (qEnvironmentVariable("VIREKO_TEST_QUERIES") == QLatin1String("1")) {
+        instance.handle("state", [&delegate](const QByteArray&) {
+            return QJsonDocument(delegate.model().testState()).toJson(QJsonDocument::Compact);
+        });
+        instance.handle("hide", [&delegate](const QByteArray& id) {
+            delegate.model().hide({QString::fromUtf8(id)});
+            return QByteArray("ok");
+        });
+    }
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::willTerminate);
+    delegate.didFinishLaunching();
+    return QApplication::exec();
 }

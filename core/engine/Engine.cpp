@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -34,11 +35,10 @@ private:
     Store& store_;
 };
 
-bool isInsideList(const QString& path, const QStringList& folders)
+bool isInsideAny(const QString& path, const QStringList& folders)
 {
-    for (const QString& folder : folders)
-        if (path == folder || path.startsWith(folder + u'/')) return true;
-    return false;
+    return std::any_of(folders.begin(), folders.end(),
+                       [&](const QString& folder) { return ItemFilter::isInside(path, folder); });
 }
 
 }  // namespace
@@ -569,7 +569,7 @@ bool Engine::pruneFolderItems(const std::optional<QStringList>& under)
     for (const ShelfItem& item : items) {
         if (!FolderIdentity::isFolderOnly(item) || !item.sourcePath) continue;
         const QString& path = *item.sourcePath;
-        if (under && !isInsideList(path, *under)) continue;
+        if (under && !isInsideAny(path, *under)) continue;
         const auto root = WatchedFolder::root(path, folderRoots_);
         if (!root || !fs::exists(*root) || fs::exists(path)) continue;
         stamps_.remove(path);

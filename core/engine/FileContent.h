@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/model/AtomicFile.h"
+#include "core/model/RegularFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,10 +32,9 @@ public:
     static std::optional<FileContent> open(const QString& path);
     // Bytes already in memory.
     explicit FileContent(QByteArray bytes);
-    FileContent(FileContent&& other) noexcept;
+    FileContent(FileContent&&) noexcept = default;
     FileContent& operator=(FileContent&&) = delete;
     FileContent(const FileContent&) = delete;
-    ~FileContent();
 
     // Every byte is in bytes().
     bool isWhole() const { return whole_; }
@@ -51,10 +51,10 @@ public:
     std::optional<Staged> stage(const QString& folder, Failure* failure);
 
 private:
-    FileContent(QByteArray head, int fd, qint64 size);
+    FileContent(QByteArray head, RegularFile file, qint64 size);
     QByteArray bytes_;
     bool whole_ = true;
-    int fd_ = -1;
+    std::optional<RegularFile> file_;  // open until the rest of a larger file is streamed
     qint64 size_ = 0;
 };
 

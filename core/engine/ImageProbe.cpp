@@ -1,8 +1,8 @@
 #include "core/engine/ImageProbe.h"
 
 #include "core/model/AtomicFile.h"
+#include "core/model/RegularFile.h"
 
-#include <QFile>
 #include <mutex>
 #include <vips/vips8>
 
@@ -130,12 +130,11 @@ std::optional<ImageProbe::Source> ImageProbe::source(const QByteArray& data)
 
 std::optional<ImageProbe::Source> ImageProbe::sourceAt(const QString& path)
 {
-    QFile file(path);
-    // QFile reads with read(2); the bytes are copied out of the file before anything decodes them.
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    return source(data);
+    // Read with read(2): the bytes are copied out of the file before anything decodes them, and a pipe
+    // named like an image is never opened for reading, so it cannot stall a caller.
+    const auto data = readRegularFile(path);
+    if (!data) return std::nullopt;
+    return source(*data);
 }
 
 std::optional<ImageProbe::Image> ImageProbe::thumbnail(const Source& source, qint64 maxPixel,

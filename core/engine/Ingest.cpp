@@ -4,12 +4,9 @@
 #include "core/engine/FolderIdentity.h"
 #include "core/engine/ImageProbe.h"
 #include "core/model/Hex.h"
+#include "core/model/RegularFile.h"
 #include "core/model/VirekoPaths.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <set>
@@ -21,28 +18,6 @@ namespace vireko {
 namespace {
 
 const QString hiddenReason = u"hidden from the shelf"_s;
-
-// The bytes of a regular file, at most `limit` of them when it is given. Paths come from folders and
-// transcripts that others write: the file is opened without waiting and taken only when it is a regular
-// file, so a pipe or device under an image's name cannot stall the engine.
-std::optional<QByteArray> readRegular(const QString& path, std::optional<qint64> limit = std::nullopt)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray bytes = limit ? file.read(*limit) : file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes;
-}
 
 }  // namespace
 
@@ -423,7 +398,7 @@ Ingest::Outcome Ingest::ingestArtifact(const ArtifactInfo& info, const Candidate
 
 std::optional<QString> htmlTitle(const QString& path)
 {
-    const auto head = readRegular(path, 16384);
+    const auto head = readRegularFile(path, 16384);
     if (!head || head->isEmpty()) return std::nullopt;
     const QString text = QString::fromUtf8(*head);
     static const QRegularExpression titleTag(u"<title[^>]*>[^<]*</title>"_s,

@@ -1,11 +1,9 @@
 #include "core/engine/TranscriptSet.h"
 
+#include "core/engine/FileSystem.h"
 #include "core/model/VirekoPaths.h"
 
 #include <QFile>
-
-#include <dirent.h>
-#include <sys/stat.h>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -16,28 +14,11 @@ namespace {
 
 const QString transcriptSuffix = u".jsonl"_s;
 
-// The names in a folder, in the file system's order, hidden ones included; none when it cannot be listed.
-QStringList names(const QString& folder)
-{
-    QStringList found;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir) return found;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        found.append(QFile::decodeName(name));
-    }
-    ::closedir(dir);
-    return found;
-}
-
-// A file without readable attributes counts as older than any cutoff.
+// A file without readable attributes counts as older than any cutoff. Links are followed.
 bool modifiedSince(const QString& path, Date cutoff)
 {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return false;
-    const Date modified = Date::fromUnix(double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9);
-    return modified >= cutoff;
+    const auto info = fs::info(path, true);
+    return info && info->modified && *info->modified >= cutoff;
 }
 
 }  // namespace
@@ -87,16 +68,16 @@ QStringList TranscriptSet::recent(double within, Date now) const
     const auto take = [&](const QString& path) {
         if (modifiedSince(path, cutoff)) found.append(path);
     };
-    for (const QString& slug : names(folder)) {
+    for (const QString& slug : fs::listNames(folder).value_or(QStringList{})) {
         const QString project = folder + u'/' + slug;
-        for (const QString& entry : names(project)) {
+        for (const QString& entry : fs::listNames(project).value_or(QStringList{})) {
             const QString path = project + u'/' + entry;
             if (entry.endsWith(transcriptSuffix)) {
                 take(path);
                 continue;
             }
             const QString subagents = path + u"/subagents"_s;
-            for (const QString& name : names(subagents))
+            for (const QString& name : fs::listNames(subagents).value_or(QStringList{}))
                 if (name.endsWith(transcriptSuffix)) take(subagents + u'/' + name);
         }
     }

@@ -2,8 +2,7 @@
 
 #include "core/engine/TranscriptParser.h"
 #include "core/model/Log.h"
-
-#include <QFile>
+#include "core/model/RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,32 +20,6 @@ namespace vireko {
 namespace {
 
 constexpr qsizetype padding = TranscriptParser::padding;
-
-// A transcript opened for reading, closed when it goes out of scope. Only a regular file is opened, and
-// without waiting, so that a pipe or device named like a transcript cannot stall the engine.
-class OpenFile {
-public:
-    explicit OpenFile(const QString& path)
-        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
-    {
-        struct stat info {};
-        if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~OpenFile()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Reads up to n bytes at a position, going on after short reads; the number read, 0 at the end or on failure.
 qint64 readAt(int fd, char* into, qint64 n, quint64 position)
@@ -414,14 +387,15 @@ TranscriptTailer::LookBack TranscriptTailer::lookBack(int fd, quint64 p) const
 
 void TranscriptTailer::read(const Each& each)
 {
-    OpenFile file(path_);
-    if (file.fd() < 0) return;
-    const std::optional<Date> created = creationDate(file.fd());
+    // A pipe or device named like a transcript is never opened for reading, so it cannot stall the engine.
+    const auto file = RegularFile::open(path_);
+    if (!file) return;
+    const std::optional<Date> created = creationDate(file->fd());
     LookBack back;
     if (!offset_) {
         struct stat info {};
-        if (::fstat(file.fd(), &info) == 0 && quint64(info.st_size) > window_)
-            back = lookBack(file.fd(), quint64(info.st_size) - window_);
+        if (::fstat(file->fd(), &info) == 0 && quint64(info.st_size) > window_)
+            back = lookBack(file->fd(), quint64(info.st_size) - window_);
     }
     bool titlesGiven = back.titles.isEmpty();
     const auto started = [&] {
@@ -434,7 +408,7 @@ void TranscriptTailer::read(const Each& each)
         }
         return batch;
     };
-    readLines(file.fd(), [&](std::span<const Line> lines) {
+    readLines(file->fd(), [&](std::span<const Line> lines) {
         TranscriptBatch batch = started();
         fold(lines, batch);
         each(batch);
@@ -448,10 +422,10 @@ void TranscriptTailer::read(const Each& each)
 QList<SessionTitle> TranscriptTailer::titles(const QUrl& url, quint64 bytes)
 {
     TranscriptTailer tailer(url, std::nullopt, bytes, titleChunk);
-    OpenFile file(tailer.path_);
-    if (file.fd() < 0) return {};
+    const auto file = RegularFile::open(tailer.path_);
+    if (!file) return {};
     QList<SessionTitle> found;
-    tailer.readLines(file.fd(), [&](std::span<const Line> lines) {
+    tailer.readLines(file->fd(), [&](std::span<const Line> lines) {
         for (const Line& line : lines) {
             if (!TranscriptParser::mayBeTitle(line.bytes)) continue;
             auto record = TranscriptParser::record(line.bytes, line.readable);

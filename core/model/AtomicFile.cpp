@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRandomGenerator>
+#include <QUuid>
 #include <cerrno>
 
 using namespace Qt::StringLiterals;
@@ -116,6 +118,25 @@ void removeStaleTemporaries(const QString& folder)
                                             QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names)
         QFile::remove(dir.filePath(name));
+}
+
+QString unreadablePath(const QString& path, const QDateTime& now)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    const QString stem = info.absolutePath() + u'/' + info.completeBaseName() + u".unreadable-"_s +
+                         QLocale::c().toString(now.toUTC(), u"yyyyMMdd'T'HHmmss"_s);
+    const QString plain = stem + suffix;
+    if (!QFileInfo::exists(plain) && !QFileInfo(plain).isSymLink()) return plain;
+    return stem + u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + suffix;
+}
+
+std::optional<QString> moveAsideUnreadable(const QString& path, const QDateTime& now)
+{
+    const QString target = unreadablePath(path, now);
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
+        return std::nullopt;
+    return target;
 }
 
 }  // namespace vireko

@@ -3,8 +3,10 @@
 
 #include <sys/types.h>
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace vireko {
 
@@ -44,6 +46,14 @@ private:
 
 bool writeAtomically(const QString& path, const QByteArray& bytes, WriteError* error = nullptr,
                      mode_t mode = 0666, Durability durability = Durability::synced);
+
+// Where an unreadable file of ours at `path` is moved: "<name>.unreadable-" + the UTC time as
+// yyyyMMdd'T'HHmmss + the file's extension, with "-" and a new UUID before the extension when that name is
+// taken.
+QString unreadablePath(const QString& path, const QDateTime& now);
+// Renames the file at `path` to its unreadable name, so that the next write starts afresh and the old bytes
+// stay for a look; the new path, or nothing when the rename failed (errno says why).
+std::optional<QString> moveAsideUnreadable(const QString& path, const QDateTime& now);
 
 // Deletes the temporaries that writes cut short by a crash left in `folder`.
 void removeStaleTemporaries(const QString& folder);

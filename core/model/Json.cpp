@@ -9,16 +9,16 @@ Reader Reader::of(const QJsonValue& value)
     return reader;
 }
 
-std::optional<QJsonValue> Reader::present(QLatin1StringView key) const
+std::optional<QJsonValue> present(const QJsonObject& object, QLatin1StringView key)
 {
-    const auto it = object_.constFind(key);
-    if (it == object_.constEnd() || it->isNull() || it->isUndefined()) return std::nullopt;
+    const auto it = object.constFind(key);
+    if (it == object.constEnd() || it->isNull() || it->isUndefined()) return std::nullopt;
     return *it;
 }
 
 std::optional<QJsonValue> Reader::required(QLatin1StringView key)
 {
-    auto value = present(key);
+    auto value = present(object_, key);
     if (!value) ok_ = false;
     return value;
 }
@@ -36,7 +36,7 @@ QString Reader::text(QLatin1StringView key)
 
 std::optional<QString> Reader::optionalText(QLatin1StringView key)
 {
-    const auto value = present(key);
+    const auto value = present(object_, key);
     if (!value) return std::nullopt;
     if (!value->isString()) {
         ok_ = false;
@@ -58,7 +58,7 @@ Date Reader::date(QLatin1StringView key)
 
 std::optional<Date> Reader::optionalDate(QLatin1StringView key)
 {
-    const auto value = present(key);
+    const auto value = present(object_, key);
     if (!value) return std::nullopt;
     if (!value->isDouble()) {
         ok_ = false;
@@ -69,7 +69,7 @@ std::optional<Date> Reader::optionalDate(QLatin1StringView key)
 
 std::optional<qint64> Reader::optionalWhole(QLatin1StringView key)
 {
-    const auto value = present(key);
+    const auto value = present(object_, key);
     if (!value) return std::nullopt;
     auto whole = wholeNumber(*value);
     if (!whole) ok_ = false;
@@ -110,7 +110,7 @@ QJsonArray Reader::array(QLatin1StringView key)
 
 std::optional<QJsonArray> Reader::optionalArray(QLatin1StringView key)
 {
-    const auto value = present(key);
+    const auto value = present(object_, key);
     if (!value) return std::nullopt;
     if (!value->isArray()) {
         ok_ = false;

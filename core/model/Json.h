@@ -34,14 +34,14 @@ public:
     std::optional<QJsonArray> optionalArray(QLatin1StringView key);
 
 private:
-    // The value under a key, or nothing when it is missing or null.
-    std::optional<QJsonValue> present(QLatin1StringView key) const;
     std::optional<QJsonValue> required(QLatin1StringView key);
 
     QJsonObject object_;
     bool ok_ = true;
 };
 
+// The value under a key, or nothing when it is missing or null.
+std::optional<QJsonValue> present(const QJsonObject& object, QLatin1StringView key);
 // A whole number held by a JSON number (an integral value inside the signed 64-bit range).
 std::optional<qint64> wholeNumber(const QJsonValue& value);
 // A URL text as stored: an absolute, valid URL.

@@ -4,6 +4,7 @@
 
 #include "core/model/Json.h"
 #include "core/model/Log.h"
+#include "core/model/RegularFile.h"
 #include "core/model/VirekoPaths.h"
 
 #include <fcntl.h>
@@ -16,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QUuid>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -239,36 +239,22 @@ UserDefaults& UserDefaults::standard()
     return store;
 }
 
-QString UserDefaults::backupPath(const QString& path, const QDateTime& now)
-{
-    const QFileInfo info(path);
-    const QString stem = info.absolutePath() + u'/' + info.completeBaseName() + u".unreadable-"_s +
-                         now.toUTC().toString(u"yyyyMMdd'T'HHmmss"_s);
-    const QString plain = stem + u".json"_s;
-    if (!QFileInfo::exists(plain) && !QFileInfo(plain).isSymLink()) return plain;
-    return stem + u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".json"_s;
-}
-
 DefaultsDictionary UserDefaults::readLocked() const
 {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        // No file yet is an empty store; anything else in the way (a folder, an unreadable file) is moved
-        // aside below so that a later write does not fail forever.
+    const auto bytes = readRegularFile(path_);
+    if (!bytes) {
+        // No file yet is an empty store; anything else in the way (a folder, a pipe, an unreadable file) is
+        // moved aside below so that a later write does not fail forever.
         if (!QFileInfo::exists(path_) && !QFileInfo(path_).isSymLink()) return {};
     } else {
-        const QByteArray bytes = file.readAll();
-        const bool complete = file.error() == QFileDevice::NoError;
-        file.close();
         QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-        if (complete && error.error == QJsonParseError::NoError && document.isObject())
+        const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+        if (error.error == QJsonParseError::NoError && document.isObject())
             if (auto dictionary = decodeDictionary(document.object())) return *dictionary;
     }
-    const QString backup = backupPath(path_, QDateTime::currentDateTimeUtc());
-    if (::rename(QFile::encodeName(path_).constData(), QFile::encodeName(backup).constData()) == 0)
+    if (const auto backup = moveAsideUnreadable(path_, QDateTime::currentDateTimeUtc()))
         Log::write(Log::Category::app, Log::Level::error, u"user defaults unreadable, moved aside to %1"_s,
-                   {Log::priv(backup)});
+                   {Log::priv(*backup)});
     else
         Log::write(Log::Category::app, Log::Level::error, u"user defaults unreadable and not moved: %1"_s,
                    {Log::pub(QString::fromLocal8Bit(strerror(errno)))});

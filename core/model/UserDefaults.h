@@ -83,10 +83,6 @@ public:
     // Sets every entry and removes every key of `removals` in one write.
     bool update(const DefaultsDictionary& values, const QStringList& removals = {});
 
-    // Where an unreadable file at `path` is moved: "<name>.unreadable-" + the UTC time as yyyyMMdd'T'HHmmss
-    // + ".json", with "-" and a UUID before ".json" when that name is taken.
-    static QString backupPath(const QString& path, const QDateTime& now);
-
 private:
     DefaultsDictionary readLocked() const;
 

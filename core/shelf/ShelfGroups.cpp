@@ -1,12 +1,12 @@
 #include "core/shelf/ShelfGroups.h"
 
 #include "core/engine/FileSystem.h"
+#include "core/model/Env.h"
 #include "core/shelf/FolderLabels.h"
 #include "core/shelf/ShelfText.h"
 
 #include <QHash>
 #include <algorithm>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -154,23 +154,7 @@ qint64 ShelfGroups::captureNumber(const std::optional<QString>& captureID)
     if (!captureID) return 0;
     const QStringList pieces = captureID->split(u'#', Qt::SkipEmptyParts);
     if (pieces.isEmpty()) return 0;
-    const QString& last = pieces.last();
-    qsizetype i = 0;
-    const bool negative = last.at(0) == u'-';
-    if (negative || last.at(0) == u'+') ++i;
-    if (i == last.size()) return 0;
-    // Accumulate towards the negative end, which holds one more value than the positive one.
-    qint64 value = 0;
-    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
-    for (; i < last.size(); ++i) {
-        const char16_t c = last.at(i).unicode();
-        if (c < u'0' || c > u'9') return 0;
-        const int digit = c - u'0';
-        if (value < (lowest + digit) / 10) return 0;
-        value = value * 10 - digit;
-    }
-    if (negative) return value;
-    return value == lowest ? 0 : -value;
+    return Env::parseInteger(pieces.last()).value_or(0);
 }
 
 QList<ShelfItem> ShelfGroups::arrivalOrder(QList<ShelfItem> items)

@@ -2,14 +2,15 @@
 #include "core/store/Store.h"
 
 #include "core/model/Log.h"
+#include "core/model/RegularFile.h"
 #include "core/model/VirekoPaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
-#include <QUuid>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -17,13 +18,10 @@ namespace vireko {
 
 namespace {
 
-std::optional<QByteArray> readBytes(const QString& path)
+// Something is at the path, even a link to nothing.
+bool somethingAt(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes;
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
 }
 
 // Writes one of the store's files, which hold prompts and paths and so are kept private to the user;
@@ -86,7 +84,7 @@ void Store::load()
         removeStaleTemporaries(folder);
 
     const QString path = indexPath();
-    const auto bytes = readBytes(path);
+    const auto bytes = readRegularFile(path);
     const auto index = bytes ? Index::fromJson(*bytes) : std::nullopt;
     if (index) {
         isFirstRun_ = false;
@@ -108,11 +106,16 @@ void Store::load()
             retry_.insert(path);
     } else {
         isFirstRun_ = true;
-        if (QFileInfo::exists(path)) moveAsideUnreadable(path, now_());
+        if (somethingAt(path)) moveAside(path);
     }
 
-    if (const auto offsetBytes = readBytes(offsetsPath()))
+    // Offsets that do not decode are only a cost (transcripts are read again); what is no regular file
+    // is moved aside, as the index is, so that the next write can take its place.
+    if (const auto offsetBytes = readRegularFile(offsetsPath())) {
         if (auto offsets = decodeOffsets(*offsetBytes)) offsets_ = std::move(*offsets);
+    } else if (somethingAt(offsetsPath())) {
+        moveAside(offsetsPath());
+    }
 
     launchedAt_ = now_();
     for (const ShelfItem& item : std::as_const(items_))
@@ -121,15 +124,11 @@ void Store::load()
         indexHidden(record);
 }
 
-void Store::moveAsideUnreadable(const QString& path, Date now)
+void Store::moveAside(const QString& path) const
 {
-    const QString stamp = QLocale::c().toString(now.toDateTime().toUTC(), u"yyyyMMdd'T'HHmmss"_s);
-    const QString folder = QFileInfo(path).absolutePath() + u'/';
-    QString target = folder + u"index.unreadable-"_s + stamp + u".json"_s;
-    if (QFileInfo::exists(target))
-        target = folder + u"index.unreadable-"_s + stamp + u'-' +
-                 QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".json"_s;
-    QFile::rename(path, target);
+    if (!moveAsideUnreadable(path, now_().toDateTime()))
+        Log::write(Log::Category::store, Log::Level::error, u"%1 unreadable and not moved aside: %2"_s,
+                   {Log::pub(QFileInfo(path).fileName()), Log::pub(QString::fromLocal8Bit(strerror(errno)))});
 }
 
 bool Store::saveIndex()

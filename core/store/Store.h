@@ -172,7 +172,7 @@ private:
     static std::optional<QByteArray> encodeIndex(const Index& index);
     static std::optional<QByteArray> encodeOffsets(const QMap<QString, quint64>& offsets);
     static std::optional<QMap<QString, quint64>> decodeOffsets(const QByteArray& bytes);
-    static void moveAsideUnreadable(const QString& path, Date now);
+    void moveAside(const QString& path) const;
     // False when the index could not be written; it stays dirty unless a record has no JSON form.
     bool saveIndex();
     void writeOffsets();

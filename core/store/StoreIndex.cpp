@@ -13,14 +13,6 @@ namespace vireko {
 
 namespace {
 
-// Missing and null both read as absent.
-std::optional<QJsonValue> present(const QJsonObject& object, QLatin1StringView key)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull()) return std::nullopt;
-    return value;
-}
-
 // A text-to-date object; nothing when any value is not a number.
 std::optional<QMap<QString, Date>> dateMap(const QJsonValue& value)
 {
@@ -127,12 +119,12 @@ std::optional<Store::Index> Store::Index::fromJson(const QByteArray& bytes)
     const QJsonObject object = document.object();
 
     Index index;
-    if (const auto value = present(object, "version"_L1)) {
+    if (const auto value = json::present(object, "version"_L1)) {
         const auto version = json::wholeNumber(*value);
         if (!version) return std::nullopt;
         index.version = *version;
     }
-    if (const auto value = present(object, "lastRunAt"_L1)) {
+    if (const auto value = json::present(object, "lastRunAt"_L1)) {
         if (!value->isDouble()) return std::nullopt;
         index.lastRunAt = Date(value->toDouble());
     }
@@ -145,14 +137,14 @@ std::optional<Store::Index> Store::Index::fromJson(const QByteArray& bytes)
     index.sessions = std::move(*sessions);
     index.prompts = std::move(*prompts);
 
-    if (const auto value = present(object, "hidden"_L1)) {
+    if (const auto value = json::present(object, "hidden"_L1)) {
         auto hidden = textList(*value);
         if (!hidden) return std::nullopt;
         index.hidden = std::move(*hidden);
     }
     // Only a hint of work left over: a damaged list is dropped rather than costing the index.
-    if (const auto value = present(object, "retry"_L1)) index.retry = textList(*value);
-    if (const auto value = present(object, "hiddenItems"_L1)) {
+    if (const auto value = json::present(object, "retry"_L1)) index.retry = textList(*value);
+    if (const auto value = json::present(object, "hiddenItems"_L1)) {
         auto records = recordList<HiddenRecord>(*value, BadElement::isSkipped);
         if (!records) return std::nullopt;
         index.hiddenItems = std::move(*records);
@@ -160,7 +152,7 @@ std::optional<Store::Index> Store::Index::fromJson(const QByteArray& bytes)
     for (auto [key, field] :
          {std::pair{"deleted"_L1, &index.deleted}, std::pair{"deletedPaths"_L1, &index.deletedPaths},
           std::pair{"titleChecks"_L1, &index.titleChecks}}) {
-        if (const auto value = present(object, key)) {
+        if (const auto value = json::present(object, key)) {
             auto map = dateMap(*value);
             if (!map) return std::nullopt;
             *field = std::move(*map);

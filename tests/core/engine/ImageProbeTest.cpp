@@ -165,6 +165,16 @@ private Q_SLOTS:
         QVERIFY(near(pixel(*thumb, 40, 10), {10, 10, 200, 255}));
     }
 
+    void pipeNamedLikeAnImageIsNotWaitedOn()
+    {
+        const QString path = folder().filePath(u"shot.png"_s);
+        test::makeFifo(path);
+        std::optional<ImageProbe::Source> source;
+        QVERIFY(test::returnsWithoutWaitingOn(path, [&] { source = ImageProbe::sourceAt(path); }));
+        QVERIFY(!source);
+        QVERIFY(!ImageProbe::thumbnailAt(path, 360, 0));
+    }
+
     void storedThumbnail()
     {
         const QString big = folder().filePath(u"big.jpg"_s);

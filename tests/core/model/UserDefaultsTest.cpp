@@ -1,5 +1,6 @@
 // The user-defaults file: types kept, single keys changed without touching others, concurrent writers,
 // atomic replacement and damaged files moved aside.
+#include "core/model/AtomicFile.h"
 #include "core/model/UserDefaults.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/TestSupport.h"
@@ -175,14 +176,26 @@ private Q_SLOTS:
         QCOMPARE(UserDefaults(path_).dictionary(), (DefaultsDictionary{{u"z"_s, 1}}));
     }
 
+    void pipeInPlaceOfTheFileMovedAside()
+    {
+        test::makeFifo(path_);
+        DefaultsDictionary read{{u"x"_s, 1}};
+        QVERIFY(test::returnsWithoutWaitingOn(path_, [&] { read = UserDefaults(path_).dictionary(); }));
+        QVERIFY(read.empty());
+        QVERIFY(!QFileInfo::exists(path_));
+        const QStringList aside = QDir(QFileInfo(path_).path()).entryList(QDir::System);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(aside[0].startsWith(u"defaults.unreadable-"_s), qPrintable(aside[0]));
+        QVERIFY(UserDefaults(path_).set(u"z"_s, 1));
+    }
+
     void backupNameTaken()
     {
         const QDateTime at(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC);
         const QString folder = QFileInfo(path_).path();
-        QCOMPARE(UserDefaults::backupPath(path_, at),
-                 folder + u"/defaults.unreadable-20240102T030405.json"_s);
+        QCOMPARE(unreadablePath(path_, at), folder + u"/defaults.unreadable-20240102T030405.json"_s);
         test::writeFile(folder + u"/defaults.unreadable-20240102T030405.json"_s, "old");
-        const QString taken = UserDefaults::backupPath(path_, at);
+        const QString taken = unreadablePath(path_, at);
         QVERIFY(
             QRegularExpression(u"/defaults\\.unreadable-20240102T030405-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-"
                                "[0-9A-F]{4}-[0-9A-F]{12}\\.json$"_s)

@@ -7,6 +7,7 @@
 #include "tests/support/TestRegistry.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -219,6 +220,47 @@ private Q_SLOTS:
         store.setOffset(42, u"/t.jsonl"_s);
         queue.advance(5.0);
         QCOMPARE(readFile(store.offsetsPath()), QByteArray("{\"/t.jsonl\":42}"));
+    }
+
+    void storedFileThatIsNoRegularFileIsMovedAside_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fifo");
+        QTest::addColumn<QString>("asidePrefix");
+        QTest::newRow("index is a pipe") << u"index.json"_s << true << u"index.unreadable-"_s;
+        QTest::newRow("offsets are a pipe") << u"offsets.json"_s << true << u"offsets.unreadable-"_s;
+        QTest::newRow("index is a folder") << u"index.json"_s << false << u"index.unreadable-"_s;
+        QTest::newRow("offsets are a folder") << u"offsets.json"_s << false << u"offsets.unreadable-"_s;
+    }
+
+    void storedFileThatIsNoRegularFileIsMovedAside()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, fifo);
+        QFETCH(QString, asidePrefix);
+        QTemporaryDir dir;
+        const QString path = dir.path() + u'/' + name;
+        if (fifo)
+            makeFifo(path);
+        else
+            QVERIFY(QDir().mkpath(path));
+        ManualClock clock;
+        std::unique_ptr<Store> store;
+        QVERIFY(returnsWithoutWaitingOn(path,
+                                        [&] { store = std::make_unique<Store>(dir.path(), clock.clock()); }));
+        QVERIFY(store->isFirstRun());
+        QVERIFY(store->offsets().isEmpty());
+        QVERIFY(!exists(path));
+        const QStringList aside =
+            QDir(dir.path())
+                .entryList({asidePrefix + u'*'},
+                           QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
+        QCOMPARE(aside.size(), 1);
+        // Both files can be written again.
+        store->setOffset(3, u"/t.jsonl"_s);
+        store->flush();
+        QCOMPARE(readFile(store->offsetsPath()), QByteArray("{\"/t.jsonl\":3}"));
+        QVERIFY(!Store(dir.path()).isFirstRun());
     }
 
     void offsetsLoad()

@@ -1,0 +1,280 @@
+#include "app/canvas/Node.h"
+
+#include "app/canvas/Animated.h"
+#include "app/canvas/Canvas.h"
+#include "core/motion/Motion.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace vireko {
+
+namespace {
+
+// The picture a leaving node left behind, fading and moving by its transition until it goes.
+class GhostNode final : public Node {
+public:
+    GhostNode(FrameDriver& driver, QImage picture, const Transition& transition)
+        : picture_(std::move(picture)), transition_(transition), progress_(driver, 0)
+    {
+        setAcceptsPointer(false);
+        progress_.setOnSettled([this] {
+            if (Node* p = parent()) p->take(*this);
+        });
+    }
+    void start(const Animation& animation) { progress_.animate(1, animation); }
+    bool isMoving() const { return progress_.isMoving(); }
+
+    void paint(QPainter& painter) override
+    {
+        const double p = progress_.value();
+        painter.save();
+        if (transition_.fade) painter.setOpacity(painter.opacity() * std::clamp(1 - p, 0.0, 1.0));
+        painter.translate(0, transition_.offsetY * p);
+        painter.drawImage(bounds(), picture_);
+        painter.restore();
+    }
+
+private:
+    QImage picture_;
+    Transition transition_;
+    Animated progress_;
+};
+
+}  // namespace
+
+Node::Node() = default;
+
+Node::~Node()
+{
+    // Children go first, so the canvas forgets them before their parent.
+    removeChildren();
+    if (canvas_) canvas_->forget(this);
+}
+
+Node& Node::insert(std::unique_ptr<Node> child, std::size_t index)
+{
+    Node& ref = *child;
+    child->parent_ = this;
+    index = std::min(index, children_.size());
+    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+    ref.attach(canvas_);
+    update();
+    return ref;
+}
+
+std::unique_ptr<Node> Node::take(Node& child)
+{
+    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
+    if (it == children_.end()) return nullptr;
+    std::unique_ptr<Node> out = std::move(*it);
+    children_.erase(it);
+    update();
+    out->parent_ = nullptr;
+    out->attach(nullptr);
+    return out;
+}
+
+void Node::removeChildren()
+{
+    while (!children_.empty()) {
+        std::unique_ptr<Node> last = std::move(children_.back());
+        children_.pop_back();
+        last.reset();
+    }
+    update();
+}
+
+std::size_t Node::indexOf(const Node& child) const
+{
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        if (children_[i].get() == &child) return i;
+    return children_.size();
+}
+
+void Node::attach(Canvas* canvas)
+{
+    if (canvas_ == canvas) return;
+    if (canvas_) canvas_->forget(this);
+    canvas_ = canvas;
+    for (auto& child : children_) child->attach(canvas);
+}
+
+void Node::setFrame(const QRectF& frame)
+{
+    if (frame == frame_) return;
+    frame_ = frame;
+    update();
+}
+
+void Node::setOpacity(double opacity)
+{
+    opacity = std::clamp(std::isfinite(opacity) ? opacity : 0.0, 0.0, 1.0);
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
+    update();
+}
+
+void Node::setTransform(const QTransform& transform)
+{
+    if (transform == transform_) return;
+    transform_ = transform;
+    update();
+}
+
+void Node::setClip(const QPainterPath& clip)
+{
+    clip_ = clip;
+    update();
+}
+
+void Node::setVisible(bool visible)
+{
+    if (visible == visible_) return;
+    visible_ = visible;
+    update();
+}
+
+QTransform Node::toParent() const
+{
+    return transform_ * QTransform::fromTranslate(frame_.x(), frame_.y());
+}
+
+QTransform Node::toCanvas() const
+{
+    QTransform t = toParent();
+    for (const Node* p = parent_; p; p = p->parent_) t = t * p->toParent();
+    return t;
+}
+
+QPointF Node::mapFromCanvas(const QPointF& point) const
+{
+    return toCanvas().inverted().map(point);
+}
+
+void Node::setAccessibleName(const QString& name)
+{
+    accessibleName_ = name;
+}
+
+void Node::update()
+{
+    if (canvas_) canvas_->update();
+}
+
+FrameDriver& Node::driver() const
+{
+    Q_ASSERT(canvas_);
+    return canvas_->driver();
+}
+
+void Node::leave(Node& child, const Transition& transition, const Animation& animation)
+{
+    const std::size_t index = indexOf(child);
+    if (index == children_.size()) return;
+    if (!canvas_ || animation.kind == Animation::Kind::none) {
+        take(child);
+        return;
+    }
+    const QRectF rect = child.toParent().mapRect(child.bounds());
+    const double dpr = std::max(1.0, canvas_->devicePixelRatioF());
+    QImage picture(std::max(1, int(std::ceil(rect.width() * dpr))), std::max(1, int(std::ceil(rect.height() * dpr))),
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-rect.topLeft());
+        child.paintTree(painter);
+    }
+    FrameDriver& frames = canvas_->driver();
+    take(child);
+    auto ghost = std::make_unique<GhostNode>(frames, std::move(picture), transition);
+    ghost->setFrame(rect);
+    GhostNode& ref = *ghost;
+    insert(std::move(ghost), index);
+    ref.start(animation);
+    if (!ref.isMoving()) take(ref);
+}
+
+void Node::paint(QPainter&) {}
+void Node::paintOver(QPainter&) {}
+
+bool Node::contains(const QPointF& point) const
+{
+    return bounds().contains(point) && (clip_.isEmpty() || clip_.contains(point));
+}
+
+void Node::hoverChanged(bool) {}
+bool Node::pressed(const PointerEvent&)
+{
+    return false;
+}
+void Node::moved(const PointerEvent&) {}
+void Node::released(const PointerEvent&) {}
+void Node::cancelled() {}
+bool Node::wheel(const WheelEvent&)
+{
+    return false;
+}
+
+void Node::paintContent(QPainter& painter)
+{
+    paint(painter);
+    for (auto& child : children_) child->paintTree(painter);
+    paintOver(painter);
+}
+
+void Node::paintTree(QPainter& painter)
+{
+    if (!visible_ || opacity_ <= 0) return;
+    layout();
+    painter.save();
+    painter.setTransform(toParent(), true);
+    const bool layered = !clip_.isEmpty() || (groupOpacity_ && opacity_ < 1);
+    if (!layered) {
+        painter.setOpacity(painter.opacity() * opacity_);
+        paintContent(painter);
+        painter.restore();
+        return;
+    }
+    // A layer in device pixels covering what the clip (or the node) can show, composited back as one: the
+    // clip's edge is antialiased and the group fades as a whole.
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QTransform world = painter.worldTransform();
+    const QRectF local = clip_.isEmpty() ? bounds() : clip_.boundingRect();
+    const QRectF deviceArea(0, 0, painter.device()->width() / dpr, painter.device()->height() / dpr);
+    const QRectF area = world.mapRect(local).intersected(deviceArea);
+    if (area.isEmpty()) {
+        painter.restore();
+        return;
+    }
+    const QPointF origin(std::floor(area.left() * dpr) / dpr, std::floor(area.top() * dpr) / dpr);
+    const QSize pixels(int(std::ceil((area.right() - origin.x()) * dpr)), int(std::ceil((area.bottom() - origin.y()) * dpr)));
+    if (layer_.size() != pixels || layer_.devicePixelRatio() != dpr) {
+        layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer_.setDevicePixelRatio(dpr);
+    }
+    layer_.fill(Qt::transparent);
+    {
+        QPainter inner(&layer_);
+        inner.setRenderHints(painter.renderHints());
+        inner.setTransform(world * QTransform::fromTranslate(-origin.x(), -origin.y()));
+        paintContent(inner);
+        if (!clip_.isEmpty()) {
+            inner.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            inner.setRenderHint(QPainter::Antialiasing);
+            inner.setPen(Qt::NoPen);
+            inner.setBrush(Qt::black);
+            inner.drawPath(clip_);
+        }
+    }
+    painter.resetTransform();
+    painter.setOpacity(painter.opacity() * opacity_);
+    painter.drawImage(origin, layer_);
+    painter.restore();
+}
+
+}  // namespace vireko

@@ -1,0 +1,164 @@
+// A light drawing node of a canvas: one rectangle in its parent, painted with QPainter, with children drawn
+// over it. Cards, grids, rails, headers and the drawer itself are nodes; a panel holds no other widgets.
+//
+// How to write one:
+// - Subclass Node, override paint() (local coordinates: the origin is the node's top-left corner, one unit
+//   is one point) and, for input, contains(), pressed()/moved()/released(), wheel() and hoverChanged().
+// - Place children with setFrame() in the parent's coordinates. Painter state that applies to a node and
+//   its subtree: setOpacity(), setTransform() (about the node's origin, after moving it to its frame),
+//   setClip() (an antialiased path in local coordinates) and setGroupOpacity() (the subtree is composited
+//   as one layer, so overlapping children do not show through each other while fading).
+// - Anything that moves is an Animated value (driver() gives the canvas's frame driver); read it in
+//   paint() and update your children's frames from it in layout(), which the canvas calls before every
+//   paint. Call update() after changing something that is drawn.
+// - A node that leaves with a transition hands itself to leave() and a ghost of it fades or slides out.
+// - Accessibility: setAccessibleName() makes the node one of the canvas's accessible children;
+//   setAccessibleHidden() hides a whole subtree (for example content still growing in).
+#pragma once
+
+#include <QAccessible>
+#include <QImage>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace vireko {
+
+class Canvas;
+class FrameDriver;
+struct Transition;
+struct Animation;
+
+struct PointerEvent {
+    // In the receiving node's coordinates, and in the canvas's.
+    QPointF position;
+    QPointF canvasPosition;
+    Qt::MouseButton button = Qt::LeftButton;
+    Qt::KeyboardModifiers modifiers;
+    // The canvas's timeline, seconds.
+    double time = 0;
+};
+
+struct WheelEvent {
+    QPointF position;
+    // Precise deltas in points when the device has them (touchpads), else 0.
+    QPointF pixelDelta;
+    // Eighths of a degree, as Qt reports them; 120 is one notch.
+    QPoint angleDelta;
+    Qt::ScrollPhase phase = Qt::NoScrollPhase;
+    double time = 0;
+};
+
+class Node {
+public:
+    Node();
+    virtual ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    // Tree. Children paint in order, later ones on top; hit testing goes the other way.
+    template <class T, class... Args>
+    T& add(Args&&... args)
+    {
+        auto child = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *child;
+        insert(std::move(child), children_.size());
+        return ref;
+    }
+    Node& insert(std::unique_ptr<Node> child, std::size_t index);
+    std::unique_ptr<Node> take(Node& child);
+    void removeChildren();
+    Node* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+    std::size_t indexOf(const Node& child) const;
+    // The canvas the node is shown on, or null while it is not in a canvas's tree.
+    Canvas* canvas() const { return canvas_; }
+
+    // Geometry and painter state.
+    QRectF frame() const { return frame_; }
+    void setFrame(const QRectF& frame);
+    QRectF bounds() const { return QRectF(QPointF(), frame_.size()); }
+    double opacity() const { return opacity_; }
+    void setOpacity(double opacity);
+    const QTransform& transform() const { return transform_; }
+    void setTransform(const QTransform& transform);
+    const QPainterPath& clip() const { return clip_; }
+    void setClip(const QPainterPath& clip);
+    void clearClip() { setClip(QPainterPath()); }
+    void setGroupOpacity(bool group) { groupOpacity_ = group; }
+    bool isVisible() const { return visible_; }
+    void setVisible(bool visible);
+    // Whether the node and its subtree take the pointer (hover, presses, wheel); drawing is unaffected.
+    bool acceptsPointer() const { return acceptsPointer_; }
+    void setAcceptsPointer(bool accepts) { acceptsPointer_ = accepts; }
+    // Local to parent: move to the frame's origin, then the node's transform.
+    QTransform toParent() const;
+    // Local to canvas coordinates, and back.
+    QTransform toCanvas() const;
+    QPointF mapFromCanvas(const QPointF& point) const;
+    QRectF canvasRect() const { return toCanvas().mapRect(bounds()); }
+
+    // Leaves with a ghost: the child is drawn once into a picture, removed at once, and the picture fades
+    // (and moves by the transition's offset) with the animation, then goes. Without an animation, or
+    // outside a canvas, the child just goes.
+    void leave(Node& child, const Transition& transition, const Animation& animation);
+
+    // Accessibility.
+    void setAccessibleName(const QString& name);
+    QString accessibleName() const { return accessibleName_; }
+    void setAccessibleRole(QAccessible::Role role) { role_ = role; }
+    QAccessible::Role accessibleRole() const { return role_; }
+    void setAccessibleHidden(bool hidden) { accessibleHidden_ = hidden; }
+    bool isAccessibleHidden() const { return accessibleHidden_; }
+
+    void update();
+    // The canvas's frame driver; only valid while the node is in a canvas.
+    FrameDriver& driver() const;
+
+    // Called before every paint, top down: place children from the animated values here.
+    virtual void layout() {}
+    virtual void paint(QPainter& painter);
+    // Drawn after the children, on top of them.
+    virtual void paintOver(QPainter& painter);
+    // Whether a local point is on the node (the clip counts too); the bounds by default.
+    virtual bool contains(const QPointF& point) const;
+    virtual void hoverChanged(bool inside);
+    // Answer true to take the pointer until the release; unhandled presses go on to the parent.
+    virtual bool pressed(const PointerEvent& event);
+    virtual void moved(const PointerEvent& event);
+    virtual void released(const PointerEvent& event);
+    // The pointer was taken away (the node left, or the canvas lost it) before the release.
+    virtual void cancelled();
+    // Answer true when the wheel was used; otherwise it goes on to the parent.
+    virtual bool wheel(const WheelEvent& event);
+
+private:
+    friend class Canvas;
+    void attach(Canvas* canvas);
+    void paintTree(QPainter& painter);
+    void paintContent(QPainter& painter);
+
+    Node* parent_ = nullptr;
+    Canvas* canvas_ = nullptr;
+    std::vector<std::unique_ptr<Node>> children_;
+    QRectF frame_;
+    double opacity_ = 1;
+    QTransform transform_;
+    QPainterPath clip_;
+    bool groupOpacity_ = false;
+    bool visible_ = true;
+    bool acceptsPointer_ = true;
+    QString accessibleName_;
+    QAccessible::Role role_ = QAccessible::StaticText;
+    bool accessibleHidden_ = false;
+    // Reused between frames while the layer keeps its size.
+    QImage layer_;
+};
+
+}  // namespace vireko

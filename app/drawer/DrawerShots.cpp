@@ -1,0 +1,104 @@
+// Pictures of the drawer: closed and open in every display style, the glow and count signals and the
+// three forms of the peek pile, drawn from the fixture displays at a fixed time.
+#include "app/canvas/AnimationScope.h"
+#include "app/canvas/Canvas.h"
+#include "app/drawer/DrawerFixture.h"
+#include "app/drawer/ShelfView.h"
+#include "app/shots/ShotRegistry.h"
+
+#include <QPainter>
+
+namespace vireko {
+
+namespace {
+
+using shots::ShotContext;
+
+// Draws the panel over a plain backdrop so the black drawer and the white lines both show.
+QImage picture(const ShotContext& context, const ShelfViewInput& input,
+               const std::function<void(ShelfView&, ManualTimeline&)>& then = {})
+{
+    ManualTimeline timeline(context.now);
+    Canvas canvas(timeline);
+    const Rect panel = input.layout->panelFrame();
+    canvas.resize(int(panel.width()), int(panel.height()));
+    auto& view = canvas.root().add<ShelfView>(canvas.driver(), DrawerFixture::display);
+    view.apply(input);
+    if (then) then(view, timeline);
+    const QImage drawn = canvas.render(2);
+    QImage out(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(2);
+    QPainter p(&out);
+    QLinearGradient backdrop(0, 0, 0, canvas.height());
+    backdrop.setColorAt(0, QColor(92, 112, 138));
+    backdrop.setColorAt(1, QColor(58, 70, 92));
+    p.fillRect(QRectF(0, 0, canvas.width(), canvas.height()), backdrop);
+    p.drawImage(QPointF(), drawn);
+    p.end();
+    out.setDevicePixelRatio(1);
+    return out;
+}
+
+struct Style {
+    const char* name;
+    DisplayLayout (*layout)();
+};
+
+const Style styles[] = {
+    {"notch", &DrawerFixture::notch},
+    {"virtual-notch", &DrawerFixture::hoverNotch},
+    {"pill-left", [] { return DrawerFixture::pill(PillSide::left); }},
+    {"pill-bottom", [] { return DrawerFixture::pill(PillSide::bottom); }},
+    {"pill-right", [] { return DrawerFixture::pill(PillSide::right); }},
+};
+
+int registerAll()
+{
+    for (const Style& style : styles) {
+        const QString name = QString::fromLatin1(style.name);
+        auto layout = style.layout;
+        shots::registerShot(qPrintable(QStringLiteral("drawer-closed-") + name),
+                            [layout](const ShotContext& c) { return picture(c, DrawerFixture::closed(layout())); });
+        shots::registerShot(qPrintable(QStringLiteral("drawer-glow-") + name), [layout](const ShotContext& c) {
+            return picture(c, DrawerFixture::closed(layout(), 3, ArrivalSignal::glow));
+        });
+        shots::registerShot(qPrintable(QStringLiteral("drawer-count-") + name), [layout](const ShotContext& c) {
+            return picture(c, DrawerFixture::closed(layout(), 12, ArrivalSignal::count));
+        });
+        shots::registerShot(qPrintable(QStringLiteral("drawer-open-") + name),
+                            [layout](const ShotContext& c) { return picture(c, DrawerFixture::open(layout())); });
+        // Part-way: the drawer growing out of its rest shape.
+        shots::registerShot(qPrintable(QStringLiteral("drawer-opening-") + name), [layout](const ShotContext& c) {
+            return picture(c, DrawerFixture::closed(layout()), [layout](ShelfView& view, ManualTimeline& t) {
+                {
+                    AnimationScope scope(Motion::open(layout().style()));
+                    view.apply(DrawerFixture::open(layout()));
+                }
+                t.advance(0.12);
+            });
+        });
+    }
+    for (PeekPileStyle pile : allPeekPileStyles) {
+        const QString name = QStringLiteral("drawer-peek-") + rawValue(pile);
+        shots::registerShot(qPrintable(name), [pile](const ShotContext& c) {
+            ShelfViewInput in = DrawerFixture::closed(DrawerFixture::pill(PillSide::right), 3);
+            in.pillPile = pile;
+            in.showsPillPreview = true;
+            return picture(c, in, [pile, c](ShelfView& view, ManualTimeline& t) {
+                ShelfViewInput next = view.input();
+                next.arrivalTick = 1;
+                next.arrivalCount = 3;
+                next.arrivalThumbnails = DrawerFixture::writeThumbnails(c.scratch, 3);
+                view.apply(next);
+                t.advance(1.0);
+            });
+        });
+    }
+    return 0;
+}
+
+[[maybe_unused]] const int registered = registerAll();
+
+}  // namespace
+
+}  // namespace vireko

@@ -1,0 +1,86 @@
+// The shelf model for the application: the core model on Qt's clock, timers and desktop, fed by the real
+// engine on its own thread, with one signal per published value that fires only when that value changed.
+#pragma once
+
+#include "app/platform/DesktopWorkspace.h"
+#include "app/platform/QtClipboard.h"
+#include "app/shelf/QtShelfPorts.h"
+#include "core/shelf/ShelfModel.h"
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+class QWheelEvent;
+
+namespace vireko {
+
+class ShelfModelAdapter final : public QObject {
+    Q_OBJECT
+public:
+    // Touch scrolling on X11 has no end phase: this much quiet ends it.
+    static constexpr int liftQuietMs = 100;
+
+    // Without a factory the model drives the capture engine, each on a new queue.
+    ShelfModelAdapter(SettingsPort& settings, Env::Environment env, double motionScale,
+                      QObject* parent = nullptr, EngineFactory makeEngine = {});
+    ~ShelfModelAdapter() override;
+
+    ShelfModel& model() { return *model_; }
+    const ShelfModel& model() const { return *model_; }
+
+    // A wheel or touchpad event over a display's panel; false when the shelf did not take it.
+    bool wheel(const QWheelEvent& event, ShelfModel::Display display);
+    // The plain values of a Qt wheel event (pixel deltas are touchpad deltas, angle deltas wheel lines).
+    static ScrollEvent scrollEvent(QPoint pixelDelta, QPoint angleDelta, double timestamp);
+
+Q_SIGNALS:
+    void groupsChanged();
+    void unreadCountChanged();
+    void filterChanged();
+    void signalUnreadChanged();
+    void arrivalTickChanged();
+    void peekHoveredChanged();
+    void versionChanged();
+    void layoutsChanged();
+    void openScreenChanged();
+    void drawerDisplaysChanged();
+    void selectedSessionIDChanged();
+    void selectedItemIDChanged();
+    void layoutChoiceChanged();
+    void signalChanged();
+    void glowStrengthChanged();
+    void glowPulsesChanged();
+    void pillPreviewChanged();
+    void pillPileChanged();
+    void styleSunkChanged();
+    void stylePulseTickChanged();
+    void pendingUndoChanged();
+    void collapsedChanged();
+    void fanChanged();
+    void hoverFrozenChanged();
+    void claudeFoundChanged();
+    void watchesFoldersChanged();
+    void railSidebarChanged();
+
+private:
+    void changed(ShelfModel::Field field);
+    void lift();
+
+    MonotonicClock clock_;
+    TimerScheduler scheduler_{this};
+    ChangeAnimator animator_;
+    NoPreview preview_;
+    NoCompare compare_;
+    NoTips tips_;
+    NoDragOut dragOut_;
+    NoAnchors anchors_;
+    NoPointer pointer_;
+    DesktopWorkspace workspace_;
+    QtClipboard clipboard_;
+    std::unique_ptr<ShelfModel> model_;
+    QTimer liftTimer_;
+    std::optional<ShelfModel::Display> touching_;
+};
+
+}  // namespace vireko

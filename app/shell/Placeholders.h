@@ -1,0 +1,76 @@
+// Stand-ins for subsystems that are not part of the program yet: each does nothing visible, so the
+// start-up order runs whole and the real subsystem replaces its stand-in in ShellParts::standard().
+#pragma once
+
+#include "app/shell/ShellServices.h"
+
+namespace vireko::placeholder {
+
+class Panels final : public PanelService {
+public:
+    void syncPanels() override {}
+    void applyDisplayStyle(const DisplayStyleChoice&) override {}
+    void setCompareKey(qint64) override {}
+    void scheduleSettle() override {}
+    std::optional<Rect> openDrawerFrame(quint32) const override { return std::nullopt; }
+};
+
+class ActiveDisplay final : public ActiveDisplayService {
+public:
+    void start(bool) override {}
+    void evaluate() override {}
+};
+
+class Hover final : public HoverService {
+public:
+    void start() override {}
+    void suspend() override {}
+    void tick() override {}
+    void hotkeyPressed() override {}
+    void displaysChanged() override {}
+    void updateKeyPanel() override {}
+    void peekTapped(quint32) override {}
+};
+
+class Spaces final : public SpacesService {
+public:
+    void start(std::function<void()>) override {}
+};
+
+class HotKey final : public HotKeyService {
+public:
+    void registerHotKey(qint64, qint64) override {}
+};
+
+class MainMenu final : public MainMenuService {
+public:
+    void install(MainMenuTargets) override {}
+};
+
+class StatusItem final : public StatusItemService {
+public:
+    void setVisible(bool) override {}
+    void refreshIcon() override {}
+};
+
+class SettingsWindow final : public SettingsWindowService {
+public:
+    void show(std::optional<Pane>) override {}
+};
+
+class Updates final : public UpdateService {
+public:
+    void checkIfDue(bool) override {}
+    void checkNow() override {}
+    void showWaiting() override {}
+    std::optional<UpdateReminder> reminder() const override { return std::nullopt; }
+};
+
+class Telemetry final : public TelemetryService {
+public:
+    void setEnabled(bool) override {}
+    void arrived(const std::vector<ShelfItem>&) override {}
+    void viewed(const ShelfItem&) override {}
+};
+
+}  // namespace vireko::placeholder

@@ -1,0 +1,35 @@
+// The settings object as a QObject: one signal per published value, for the views that watch them.
+#pragma once
+
+#include "core/model/AppSettings.h"
+
+#include <QObject>
+
+namespace vireko {
+
+class SettingsAdapter : public QObject {
+    Q_OBJECT
+public:
+    explicit SettingsAdapter(AppSettings& settings, QObject* parent = nullptr);
+    ~SettingsAdapter() override;
+
+    AppSettings& settings() const { return settings_; }
+    const Preferences& prefs() const { return settings_.prefs(); }
+
+Q_SIGNALS:
+    // After every store into the preferences, changed or not (as a view re-reads what it shows).
+    void prefsSet();
+    // After a store that changed them, with the change already saved.
+    void prefsChanged();
+    void hotkeyErrorChanged();
+    void launchAtLoginErrorChanged();
+    void displaysChanged();
+    void sessionsNoticeChanged();
+    void scratchNoticeChanged();
+
+private:
+    AppSettings& settings_;
+    Preferences last_;
+};
+
+}  // namespace vireko

@@ -1,0 +1,56 @@
+// The subsystems this program runs with. A subsystem that is not built yet has a placeholder here; when it is
+// built, its line below makes the real one instead.
+#include "app/platform/Autostart.h"
+#include "app/shell/EngineHost.h"
+#include "app/shell/Placeholders.h"
+#include "app/shell/QtScheduler.h"
+#include "app/shell/ShellServices.h"
+
+namespace vireko {
+
+ShellParts ShellParts::standard()
+{
+    ShellParts parts;
+
+    // Shelf model: for now the capture engine alone, with no shelf on screen.
+    parts.model = [](AppSettings& settings) { return std::make_unique<EngineHost>(settings, Env::process()); };
+
+    // Panels, the active display, hover and the desktop watcher.
+    parts.panels = [](ShelfModelService&, AppSettings&) { return std::make_unique<placeholder::Panels>(); };
+    parts.activeDisplay = [](AppSettings&) { return std::make_unique<placeholder::ActiveDisplay>(); };
+    parts.hover = [](PanelService&, ShelfModelService&, AppSettings&) {
+        return std::make_unique<placeholder::Hover>();
+    };
+    parts.spaces = [] { return std::make_unique<placeholder::Spaces>(); };
+
+    // Global hot key.
+    parts.hotKey = [](AppSettings&, std::function<void()>) { return std::make_unique<placeholder::HotKey>(); };
+
+    // Main menu commands and the tray icon.
+    parts.mainMenu = [] { return std::make_unique<placeholder::MainMenu>(); };
+    parts.statusItem = [](StatusCallbacks) { return std::make_unique<placeholder::StatusItem>(); };
+
+    // Welcome window.
+    parts.welcomeIsDue = [](AppSettings&) { return false; };
+    parts.welcome = [](ShelfModelService&, AppSettings&) -> std::unique_ptr<WelcomeService> { return nullptr; };
+
+    // Settings window.
+    parts.settingsWindow = [](AppSettings&, UpdateService&) {
+        return std::make_unique<placeholder::SettingsWindow>();
+    };
+
+    // Updater.
+    parts.updates = [](const QString&) { return std::make_unique<placeholder::Updates>(); };
+    parts.storedReminder = []() -> std::optional<UpdateReminder> { return std::nullopt; };
+
+    // Telemetry.
+    parts.telemetry = [](const QString&, const QString&) { return std::make_unique<placeholder::Telemetry>(); };
+
+    // Login item and timers.
+    parts.loginItem = [] { return std::make_unique<Autostart>(); };
+    parts.scheduler = [] { return std::make_unique<QtScheduler>(); };
+
+    return parts;
+}
+
+}  // namespace vireko

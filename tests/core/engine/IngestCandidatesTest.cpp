@@ -4,6 +4,7 @@
 #include "core/engine/Ingest.h"
 #include "core/model/Hex.h"
 #include "tests/core/engine/DeniedReads.h"
+#include "tests/core/engine/ImageBombs.h"
 #include "tests/core/engine/IngestFixtures.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/TestSupport.h"
@@ -459,6 +460,18 @@ private Q_SLOTS:
         QCOMPARE(all.size(), 2);
         for (const QString& name : all)
             QVERIFY2(!name.startsWith(u'.'), qPrintable(name));
+    }
+
+    void imageBeyondThePixelBudgetIsTakenWithoutThumbnail()
+    {
+        IngestRig rig;
+        const QString path = rig.write(u"scratch/huge.gif"_s, gifBomb());
+        const Outcome outcome = rig.ingest->ingest(fileCandidate(Source::scratchpad, path, launch + 10));
+        QCOMPARE(outcome.kind, Outcome::Kind::added);
+        const ShelfItem& item = rig.item(outcome.text);
+        QCOMPARE(item.width, qint64(65535));
+        QCOMPARE(item.height, qint64(65535));
+        QVERIFY(!rig.hasThumbnail(outcome.text));
     }
 
     void filesThatCannotBeStoredAreNotTaken_data()

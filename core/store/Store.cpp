@@ -139,8 +139,12 @@ bool Store::saveIndex()
     index.items = items_.values();
     index.sessions = sessions_.values();
     index.prompts = prompts_.values();
-    // The tables are ordered maps, so these come out ascending by id already.
-    index.hidden = QStringList(hidden_.begin(), hidden_.end());
+    // In code-point order, which is the order of the UTF-8 bytes; the set's own order compares UTF-16 code
+    // units, which puts characters beyond U+FFFF before those from U+E000 up.
+    QStringList hidden(hidden_.begin(), hidden_.end());
+    std::stable_sort(hidden.begin(), hidden.end(),
+                     [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    index.hidden = std::move(hidden);
     index.hiddenItems = hiddenItems_.values();
     index.deleted = deleted_;
     index.deletedPaths = deletedPaths_;

@@ -130,6 +130,34 @@ private Q_SLOTS:
         QVERIFY(damaged.retryPaths().empty());
     }
 
+    void hiddenIDsAreSavedInCodePointOrder()
+    {
+        QTemporaryDir dir;
+        ManualClock clock;
+        Store store(dir.path(), clock.clock());
+        // U+FFFD lies before U+1F600 by code point, after its surrogates by UTF-16 unit.
+        for (const QString& id : {u"\U0001F600"_s, u"\uFFFD"_s, u"z"_s, u"\u00E9"_s})
+            store.hide(id);
+        store.flush();
+        QCOMPARE(readObject(store.indexPath()).value("hidden"_L1).toArray(),
+                 QJsonArray({u"z"_s, u"\u00E9"_s, u"\uFFFD"_s, u"\U0001F600"_s}));
+    }
+
+    void theFirstOfTwoEqualIDsIsKept()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.path() + u"/index.json"_s,
+                  R"({"items":[],"sessions":[{"id":"s","startedAt":1,"lastActive":2},)"
+                  R"({"id":"s","startedAt":1,"lastActive":7}],)"
+                  R"("prompts":[{"id":"p","sessionID":"s","at":1,"text":"first"},)"
+                  R"({"id":"p","sessionID":"s","at":1,"text":"second"}]})");
+        ManualClock clock;
+        Store store(dir.path(), clock.clock());
+        QCOMPARE(store.sessions().size(), 1);
+        QCOMPARE(store.sessions().value(u"s"_s).lastActive, Date(2));
+        QCOMPARE(store.prompts().value(u"p"_s).text, u"first"_s);
+    }
+
     void load_data()
     {
         QTest::addColumn<QByteArray>("json");

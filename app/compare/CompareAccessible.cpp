@@ -19,13 +19,15 @@ class CompareElement : public QAccessibleInterface, public QAccessibleActionInte
 public:
     enum class Kind { close, canvas, strip, picker, chip };
 
-    CompareElement(const CompareAccessible* card, Kind kind, int mode = 0, const CompareElement* parent = nullptr)
+    CompareElement(const CompareAccessible* card, Kind kind, int mode = 0,
+                   const CompareElement* parent = nullptr)
         : card_(card), kind_(kind), mode_(mode), parent_(parent)
     {
     }
     ~CompareElement() override
     {
-        for (const QAccessible::Id id : chips_) QAccessible::deleteAccessibleInterface(id);
+        for (const QAccessible::Id id : chips_)
+            QAccessible::deleteAccessibleInterface(id);
     }
 
     bool isValid() const override { return card_->isValid(); }
@@ -42,7 +44,8 @@ public:
         if (kind_ != Kind::picker || index < 0 || index >= 3) return nullptr;
         if (chips_.empty()) {
             for (int m = 0; m < 3; ++m)
-                chips_.push_back(QAccessible::registerAccessibleInterface(new CompareElement(card_, Kind::chip, m, this)));
+                chips_.push_back(
+                    QAccessible::registerAccessibleInterface(new CompareElement(card_, Kind::chip, m, this)));
         }
         return QAccessible::accessibleInterface(chips_[size_t(index)]);
     }
@@ -66,29 +69,31 @@ public:
         const int i = s.index();
         const int n = int(s.entries().size());
         switch (kind_) {
-        case Kind::close:
-            if (t == QAccessible::Name) return QStringLiteral("Close");
-            if (t == QAccessible::Description) return QStringLiteral("Close (Esc)");
-            break;
-        case Kind::canvas: {
-            if (t != QAccessible::Name && t != QAccessible::Value) break;
-            const CompareMode mode = i < n ? CompareNavigation::effective(s.mode(), i) : CompareMode::step;
-            if (mode == CompareMode::wipe)
-                return t == QAccessible::Name ? CompareText::wipeLabel(i) : CompareText::wipeValue(s.wipe());
-            if (t == QAccessible::Value) break;
-            if (mode == CompareMode::difference) return CompareText::differenceLabel(i);
-            return CompareText::stepLabel(s.title(), i, n);
-        }
-        case Kind::strip:
-            if (t == QAccessible::Name) return QStringLiteral("Version");
-            if (t == QAccessible::Value) return CompareText::stripValue(i, n);
-            break;
-        case Kind::picker:
-            if (t == QAccessible::Name) return QStringLiteral("Compare mode");
-            break;
-        case Kind::chip:
-            if (t == QAccessible::Name) return title(allCompareModes[size_t(mode_)]);
-            break;
+            case Kind::close:
+                if (t == QAccessible::Name) return QStringLiteral("Close");
+                if (t == QAccessible::Description) return QStringLiteral("Close (Esc)");
+                break;
+            case Kind::canvas: {
+                if (t != QAccessible::Name && t != QAccessible::Value) break;
+                const CompareMode mode =
+                    i < n ? CompareNavigation::effective(s.mode(), i) : CompareMode::step;
+                if (mode == CompareMode::wipe)
+                    return t == QAccessible::Name ? CompareText::wipeLabel(i)
+                                                  : CompareText::wipeValue(s.wipe());
+                if (t == QAccessible::Value) break;
+                if (mode == CompareMode::difference) return CompareText::differenceLabel(i);
+                return CompareText::stepLabel(s.title(), i, n);
+            }
+            case Kind::strip:
+                if (t == QAccessible::Name) return QStringLiteral("Version");
+                if (t == QAccessible::Value) return CompareText::stripValue(i, n);
+                break;
+            case Kind::picker:
+                if (t == QAccessible::Name) return QStringLiteral("Compare mode");
+                break;
+            case Kind::chip:
+                if (t == QAccessible::Name) return title(allCompareModes[size_t(mode_)]);
+                break;
         }
         return {};
     }
@@ -100,11 +105,21 @@ public:
         const CompareView::Layout l = view->layout();
         QRectF r;
         switch (kind_) {
-        case Kind::close: r = l.close; break;
-        case Kind::canvas: r = l.canvas; break;
-        case Kind::strip: r = l.strip; break;
-        case Kind::picker: r = l.picker; break;
-        case Kind::chip: r = l.chips[size_t(mode_)]; break;
+            case Kind::close:
+                r = l.close;
+                break;
+            case Kind::canvas:
+                r = l.canvas;
+                break;
+            case Kind::strip:
+                r = l.strip;
+                break;
+            case Kind::picker:
+                r = l.picker;
+                break;
+            case Kind::chip:
+                r = l.chips[size_t(mode_)];
+                break;
         }
         const QRect local = view->cardTransform().mapRect(r).toAlignedRect();
         return QRect(view->mapToGlobal(local.topLeft()), local.size());
@@ -112,11 +127,16 @@ public:
     QAccessible::Role role() const override
     {
         switch (kind_) {
-        case Kind::close: return QAccessible::Button;
-        case Kind::canvas: return adjustable() ? QAccessible::Slider : QAccessible::Graphic;
-        case Kind::strip: return QAccessible::Slider;
-        case Kind::picker: return QAccessible::Grouping;
-        case Kind::chip: return QAccessible::RadioButton;
+            case Kind::close:
+                return QAccessible::Button;
+            case Kind::canvas:
+                return adjustable() ? QAccessible::Slider : QAccessible::Graphic;
+            case Kind::strip:
+                return QAccessible::Slider;
+            case Kind::picker:
+                return QAccessible::Grouping;
+            case Kind::chip:
+                return QAccessible::RadioButton;
         }
         return QAccessible::NoRole;
     }
@@ -138,11 +158,15 @@ public:
     QStringList actionNames() const override
     {
         switch (kind_) {
-        case Kind::close:
-        case Kind::chip: return {pressAction()};
-        case Kind::strip: return {increaseAction(), decreaseAction()};
-        case Kind::canvas: return adjustable() ? QStringList{increaseAction(), decreaseAction()} : QStringList{};
-        case Kind::picker: return {};
+            case Kind::close:
+            case Kind::chip:
+                return {pressAction()};
+            case Kind::strip:
+                return {increaseAction(), decreaseAction()};
+            case Kind::canvas:
+                return adjustable() ? QStringList{increaseAction(), decreaseAction()} : QStringList{};
+            case Kind::picker:
+                return {};
         }
         return {};
     }
@@ -192,7 +216,8 @@ CompareAccessible::CompareAccessible(CompareView* view) : QAccessibleWidget(view
 
 CompareAccessible::~CompareAccessible()
 {
-    for (const QAccessible::Id id : children_) QAccessible::deleteAccessibleInterface(id);
+    for (const QAccessible::Id id : children_)
+        QAccessible::deleteAccessibleInterface(id);
 }
 
 CompareView* CompareAccessible::view() const

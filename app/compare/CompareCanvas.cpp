@@ -1,6 +1,6 @@
 #include "app/compare/CompareCanvas.h"
 
-#include "app/compare/CompareStyle.h"
+#include "app/canvas/ShelfStyle.h"
 #include "core/compare/CompareStrip.h"
 #include "core/compare/CompareText.h"
 #include "core/motion/ShelfMetrics.h"
@@ -51,15 +51,16 @@ void paintHandle(QPainter& p, const QPointF& centre)
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(CompareStyle::wipeShade());
+    p.setBrush(ShelfStyle::wipeShade());
     p.drawEllipse(circle);
     // The ring lies inside the circle's edge.
     p.setPen(QPen(Qt::white, 2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(circle.adjusted(1, 1, -1, -1));
     const double s = ShelfStyle::wipeIconSize + 1;
-    p.drawImage(QRectF(centre.x() - s / 2, centre.y() - s / 2, s, s),
-                icon(QStringLiteral(":/compare/icons/arrow-left-and-right.svg"), s, p.device()->devicePixelRatioF()));
+    p.drawImage(
+        QRectF(centre.x() - s / 2, centre.y() - s / 2, s, s),
+        icon(QStringLiteral(":/compare/icons/arrow-left-and-right.svg"), s, p.device()->devicePixelRatioF()));
     p.restore();
 }
 
@@ -154,10 +155,10 @@ std::optional<CompareGeometry::Overlay> overlayRects(const CompareState& state, 
 
 QRectF capsuleRect(const QString& text, const QPointF& topLeft)
 {
-    const QFontMetricsF metrics(CompareStyle::countFont());
+    const QFontMetricsF metrics(ShelfStyle::countFont());
     const Size pad = ShelfMetrics::compareLabelPadding;
-    return QRectF(topLeft, QSizeF(metrics.horizontalAdvance(text) + 2 * pad.width,
-                                  metrics.height() + 2 * pad.height));
+    return QRectF(topLeft,
+                  QSizeF(metrics.horizontalAdvance(text) + 2 * pad.width, metrics.height() + 2 * pad.height));
 }
 
 void paintCapsule(QPainter& p, const QString& text, const QRectF& rect)
@@ -165,10 +166,10 @@ void paintCapsule(QPainter& p, const QString& text, const QRectF& rect)
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(CompareStyle::labelBackground());
+    p.setBrush(ShelfStyle::labelBackground());
     p.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
-    p.setFont(CompareStyle::countFont());
-    p.setPen(CompareStyle::badgeText());
+    p.setFont(ShelfStyle::countFont());
+    p.setPen(ShelfStyle::badgeText());
     p.drawText(rect, Qt::AlignCenter, text);
     p.restore();
 }
@@ -198,7 +199,7 @@ void paintWipe(QPainter& p, const QRectF& area, const CompareState& state, const
     p.setPen(Qt::NoPen);
     // A soft shadow on both sides keeps the divider visible over white.
     for (int spread = 3; spread >= 1; --spread) {
-        p.setBrush(CompareStyle::black(0.4 / 3));
+        p.setBrush(ShelfStyle::black(0.4 / 3));
         p.drawRect(QRectF(x - 1 - spread, area.y(), 2 + 2 * spread, area.height()));
     }
     p.setBrush(Qt::white);
@@ -247,13 +248,13 @@ void paintStrip(QPainter& p, const QRectF& strip, const CompareState& state, Dot
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(CompareStyle::stripFill());
+    p.setBrush(ShelfStyle::compareStripFill());
     p.drawRect(QRectF(strip.x() + layout.trackFrom, strip.y() + CompareStrip::trackTop,
                       layout.trackTo - layout.trackFrom, 1));
 
     const bool seconds = CompareText::sharesMinute(entries);
-    const QFont caption = CompareStyle::captionFont();
-    const QFont small = CompareStyle::smallFont();
+    const QFont caption = ShelfStyle::captionFont();
+    const QFont small = ShelfStyle::smallFont();
     const double captionHeight = QFontMetricsF(caption).height();
     const double smallHeight = QFontMetricsF(small).height();
     const double t = std::clamp(motion.progress, 0.0, 1.0);
@@ -265,17 +266,18 @@ void paintStrip(QPainter& p, const QRectF& strip, const CompareState& state, Dot
         const double alpha = before.alpha + (now.alpha - before.alpha) * t;
         const double cy = strip.y() + CompareStrip::dotRow / 2;
         p.setPen(Qt::NoPen);
-        p.setBrush(CompareStyle::white(alpha));
+        p.setBrush(ShelfStyle::white(alpha));
         p.drawEllipse(QPointF(cx, cy), d / 2, d / 2);
 
         const bool shown = e.id == state.index();
-        const QRectF numberRect(cx - layout.cell / 2, strip.y() + CompareStrip::dotRow + CompareStrip::cellSpacing,
-                                layout.cell, captionHeight);
+        const QRectF numberRect(cx - layout.cell / 2,
+                                strip.y() + CompareStrip::dotRow + CompareStrip::cellSpacing, layout.cell,
+                                captionHeight);
         p.setFont(caption);
-        p.setPen(shown ? CompareStyle::primaryText() : CompareStyle::tertiaryText());
+        p.setPen(shown ? ShelfStyle::primaryText() : ShelfStyle::tertiaryText());
         p.drawText(numberRect, Qt::AlignHCenter | Qt::AlignTop, CompareText::versionTag(e.id));
 
-        QColor timeColour = CompareStyle::tertiaryText();
+        QColor timeColour = ShelfStyle::tertiaryText();
         if (!shown) timeColour.setAlphaF(timeColour.alphaF() * 0.75f);
         const QRectF timeRect(numberRect.x(), numberRect.bottom() + CompareStrip::cellSpacing, layout.cell,
                               smallHeight);

@@ -1,5 +1,6 @@
 #include "app/compare/CompareController.h"
 
+#include "app/canvas/AnimationScope.h"
 #include "app/compare/CompareCanvas.h"
 #include "app/compare/ScreenSpace.h"
 #include "core/compare/CompareGeometry.h"
@@ -11,9 +12,11 @@
 
 namespace vireko {
 
-CompareController::CompareController(WorkQueue& queue, CompareDecoder* decoder, QObject* parent)
+CompareController::CompareController(Scheduler& scheduler, const Clock& clock, CompareDecoder* decoder,
+                                     QObject* parent)
     : QObject(parent),
-      queue_(queue),
+      scheduler_(scheduler),
+      clock_(clock),
       ownDecoder_(decoder ? nullptr : std::make_unique<ThreadDecoder>()),
       state_(decoder ? decoder : ownDecoder_.get())
 {
@@ -27,9 +30,9 @@ CompareController::~CompareController()
     state_.cancelLoading();
 }
 
-void CompareController::cancel(WorkQueue::Id& id)
+void CompareController::cancel(Scheduler::Id& id)
 {
-    if (id != 0) queue_.cancel(id);
+    if (id != 0) scheduler_.cancel(id);
     id = 0;
 }
 
@@ -87,10 +90,12 @@ void CompareController::open(const QString& title, const QList<CompareEntry>& en
         placeholder.isNull() ? std::nullopt : std::optional(CompareCanvas::fromQImage(placeholder));
     state_.load(entries, thumb, 2 * std::max(surface_.size.width, surface_.size.height));
 
-    if (!panel_) panel_ = std::make_unique<ComparePanel>(state_, [this] { return queue_.now(); });
+    if (!panel_) panel_ = std::make_unique<ComparePanel>(state_, [this] { return clock_.now(); });
 
     if (!wasShown) {
         state_.setPresented(false);
+        // An opening while the card shrinks starts again from the new thumbnail.
+        panel_->view().jumpToPresentation();
         panel_->view().setIgnoresMouse(true);
         const auto thumbnail = sourceFrame();
         state_.zoom = CompareGeometry::zoom(thumbnail, surface_);
@@ -103,7 +108,7 @@ void CompareController::open(const QString& title, const QList<CompareEntry>& en
     }
     panel_->orderFront();
     panel_->view().repaint();
-    present_ = queue_.after(Motion::compareOpenDelay(), [this] { present(); });
+    present_ = scheduler_.after(Motion::compareOpenDelay(), [this] { present(); });
 }
 
 void CompareController::present()
@@ -111,8 +116,10 @@ void CompareController::present()
     present_ = 0;
     if (!panel_) return;
     panel_->view().setPanelAlpha(1);
-    panel_->view().animateNextPresentation(Motion::compareOpen());
-    state_.setPresented(true);
+    {
+        const AnimationScope zoom(Motion::compareOpen());
+        state_.setPresented(true);
+    }
     if (onChange) onChange();
     scheduleSettle();
 }
@@ -120,7 +127,7 @@ void CompareController::present()
 void CompareController::scheduleSettle()
 {
     cancel(settle_);
-    settle_ = queue_.after(Motion::compareSettle() + Motion::compareSettleDelay(), [this] {
+    settle_ = scheduler_.after(Motion::compareSettle() + Motion::compareSettleDelay(), [this] {
         settle_ = 0;
         if (!state_.presented() || !panel_) return;
         panel_->setFrame(CompareGeometry::restFrame(surface_));
@@ -145,12 +152,14 @@ void CompareController::close()
         state_.zoom = CompareGeometry::zoom(thumbnail, surface_);
         panel_->view().setIgnoresMouse(true);
         panel_->setFrame(CompareGeometry::reach(surface_, thumbnail));
-        panel_->view().animateNextPresentation(Motion::compareClose());
-        state_.setPresented(false);
+        {
+            const AnimationScope shrink(Motion::compareClose());
+            state_.setPresented(false);
+        }
         state_.cancelLoading();
         if (onChange) onChange();
         cancel(hide_);
-        hide_ = queue_.after(Motion::compareCloseDuration(), [this] {
+        hide_ = scheduler_.after(Motion::compareCloseDuration(), [this] {
             hide_ = 0;
             if (!state_.presented()) finishHide();
         });
@@ -170,23 +179,23 @@ void CompareController::finishHide()
 void CompareController::handle(ShelfKey key)
 {
     switch (key) {
-    case ShelfKey::space:
-    case ShelfKey::escape:
-    case ShelfKey::compare:
-        close();
-        break;
-    case ShelfKey::left:
-        state_.step(-1);
-        break;
-    case ShelfKey::right:
-        state_.step(+1);
-        break;
-    case ShelfKey::up:
-        state_.setMode(CompareNavigation::cycle(state_.mode(), -1));
-        break;
-    case ShelfKey::down:
-        state_.setMode(CompareNavigation::cycle(state_.mode(), +1));
-        break;
+        case ShelfKey::space:
+        case ShelfKey::escape:
+        case ShelfKey::compare:
+            close();
+            break;
+        case ShelfKey::left:
+            state_.step(-1);
+            break;
+        case ShelfKey::right:
+            state_.step(+1);
+            break;
+        case ShelfKey::up:
+            state_.setMode(CompareNavigation::cycle(state_.mode(), -1));
+            break;
+        case ShelfKey::down:
+            state_.setMode(CompareNavigation::cycle(state_.mode(), +1));
+            break;
     }
 }
 

@@ -8,7 +8,7 @@
 #include "core/compare/CompareDecoder.h"
 #include "core/compare/CompareState.h"
 #include "core/display/ShelfKey.h"
-#include "core/queue/WorkQueue.h"
+#include "core/shelf/ShelfPorts.h"
 
 #include <QImage>
 #include <QObject>
@@ -28,9 +28,10 @@ public:
     using SourceFrame = std::function<std::optional<Rect>()>;
     enum class Phase { hidden, opening, zoomingIn, open, closing };
 
-    // The queue runs the opening and closing steps and gives the animations their time. Without a decoder
-    // the controller decodes on threads of its own.
-    explicit CompareController(WorkQueue& queue, CompareDecoder* decoder = nullptr, QObject* parent = nullptr);
+    // The scheduler runs the opening and closing steps, the clock gives the animations their time; both
+    // outlive the controller. Without a decoder the controller decodes on threads of its own.
+    CompareController(Scheduler& scheduler, const Clock& clock, CompareDecoder* decoder = nullptr,
+                      QObject* parent = nullptr);
     ~CompareController() override;
 
     // Called when the viewer has opened, when it starts to close and when it has closed.
@@ -41,8 +42,9 @@ public:
     void open(const QString& title, const QList<CompareEntry>& entries, const QScreen* screen,
               const std::optional<Rect>& drawer, SourceFrame source, const QImage& placeholder);
     // The same with the screen's visible frame given directly.
-    void open(const QString& title, const QList<CompareEntry>& entries, const std::optional<Rect>& visibleFrame,
-              const std::optional<Rect>& drawer, SourceFrame source, const QImage& placeholder);
+    void open(const QString& title, const QList<CompareEntry>& entries,
+              const std::optional<Rect>& visibleFrame, const std::optional<Rect>& drawer, SourceFrame source,
+              const QImage& placeholder);
     // New versions of the compared item; ignored unless the viewer is open (not while it closes).
     void update(const QString& title, const QList<CompareEntry>& entries);
     // Zooms back into the thumbnail, or cancels an opening that has not started to zoom.
@@ -67,16 +69,17 @@ private:
     void present();
     void scheduleSettle();
     void finishHide();
-    void cancel(WorkQueue::Id& id);
+    void cancel(Scheduler::Id& id);
     std::optional<Rect> sourceFrame() const;
 
-    WorkQueue& queue_;
+    Scheduler& scheduler_;
+    const Clock& clock_;
     std::unique_ptr<ThreadDecoder> ownDecoder_;
     CompareState state_;
     std::unique_ptr<ComparePanel> panel_;
-    WorkQueue::Id present_ = 0;
-    WorkQueue::Id hide_ = 0;
-    WorkQueue::Id settle_ = 0;
+    Scheduler::Id present_ = 0;
+    Scheduler::Id hide_ = 0;
+    Scheduler::Id settle_ = 0;
     Rect surface_;
     SourceFrame source_;
 };

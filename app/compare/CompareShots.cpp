@@ -1,8 +1,10 @@
 // Pictures of the compare viewer in each mode, from two versions of a chart made in memory.
+#include "app/canvas/AnimationScope.h"
 #include "app/compare/CompareView.h"
 #include "app/compare/ThreadDecoder.h"
 #include "app/shots/ShotRegistry.h"
 #include "core/compare/CompareState.h"
+#include "core/motion/Motion.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -14,7 +16,10 @@ namespace {
 // Decodes at once, so the picture shows the decoded versions.
 class ImmediateDecoder final : public CompareDecoder {
 public:
-    void decode(const QUrl& file, double maxPixel, Done done) override { done(decodeCompareImage(file, maxPixel)); }
+    void decode(const QUrl& file, double maxPixel, Done done) override
+    {
+        done(decodeCompareImage(file, maxPixel));
+    }
 };
 
 // A bar chart the agent might have drawn; the revision recolours one bar and adds one.
@@ -26,7 +31,8 @@ QImage chart(int width, int height, bool revised)
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(width / 800.0, height / 600.0);
     p.setPen(QPen(QColor(210, 210, 205), 1));
-    for (int y = 120; y <= 520; y += 80) p.drawLine(80, y, 740, y);
+    for (int y = 120; y <= 520; y += 80)
+        p.drawLine(80, y, 740, y);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(30);
     font.setBold(true);
@@ -45,7 +51,8 @@ QImage chart(int width, int height, bool revised)
     return image;
 }
 
-QImage render(const shots::ShotContext& context, CompareMode mode, int index, double wipe)
+// `opening` > 0 draws the card that far (in seconds) into its zoom out of a thumbnail at the top left.
+QImage render(const shots::ShotContext& context, CompareMode mode, int index, double wipe, double opening = 0)
 {
     const QString first = context.scratch + QStringLiteral("/chart.png");
     const QString second = context.scratch + QStringLiteral("/chart~1.png");
@@ -55,9 +62,16 @@ QImage render(const shots::ShotContext& context, CompareMode mode, int index, do
     chart(1600, 1200, true).save(third);
     const Date now(context.now);
     QList<CompareEntry> entries{
-        {0, QUrl::fromLocalFile(first), now - 1070, QStringLiteral("Plot the weekly capture counts as bars"), {}},
+        {0,
+         QUrl::fromLocalFile(first),
+         now - 1070,
+         QStringLiteral("Plot the weekly capture counts as bars"),
+         {}},
         {1, QUrl::fromLocalFile(second), now - 610, QStringLiteral("Render it at twice the size"), {}},
-        {2, QUrl::fromLocalFile(third), now - 89, QStringLiteral("Add this week and make the third bar blue"),
+        {2,
+         QUrl::fromLocalFile(third),
+         now - 89,
+         QStringLiteral("Add this week and make the third bar blue"),
          {}},
     };
     ImmediateDecoder decoder;
@@ -68,7 +82,6 @@ QImage render(const shots::ShotContext& context, CompareMode mode, int index, do
     state.show(index);
     state.setMode(mode);
     state.setWipe(wipe);
-    state.setPresented(true);
 
     const QSize size(904, 612);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -79,9 +92,21 @@ QImage render(const shots::ShotContext& context, CompareMode mode, int index, do
         backdrop.setColorAt(1, QColor(30, 34, 44));
         p.fillRect(image.rect(), backdrop);
     }
-    CompareView view(state, [] { return 0.0; });
+    double clock = 0;
+    CompareView view(state, [&clock] { return clock; });
     view.setToday([now] { return now; });
     view.resize(size);
+    if (opening > 0) {
+        const Rect surface(32, 32, 840, 548);
+        const Rect thumbnail(60, 430, 112, 84);
+        state.zoom = CompareGeometry::zoom(thumbnail, surface);
+    }
+    {
+        const AnimationScope zoom(opening > 0 ? Motion::compareOpen(Motion::Context{}) : Animation::none());
+        state.setPresented(true);
+    }
+    if (opening <= 0) view.jumpToPresentation();
+    clock = opening;
     QImage card(size, QImage::Format_ARGB32_Premultiplied);
     card.fill(Qt::transparent);
     view.render(&card, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -93,9 +118,12 @@ QImage render(const shots::ShotContext& context, CompareMode mode, int index, do
 }  // namespace
 
 VIREKO_SHOT("compare-step", [](const shots::ShotContext& c) { return render(c, CompareMode::step, 1, 0.5); });
-VIREKO_SHOT("compare-wipe", [](const shots::ShotContext& c) { return render(c, CompareMode::wipe, 2, 0.42); });
+VIREKO_SHOT("compare-wipe",
+            [](const shots::ShotContext& c) { return render(c, CompareMode::wipe, 2, 0.42); });
 VIREKO_SHOT("compare-difference",
             [](const shots::ShotContext& c) { return render(c, CompareMode::difference, 2, 0.5); });
+VIREKO_SHOT("compare-opening",
+            [](const shots::ShotContext& c) { return render(c, CompareMode::step, 2, 0.5, 0.06); });
 VIREKO_SHOT("compare-nothing-earlier",
             [](const shots::ShotContext& c) { return render(c, CompareMode::wipe, 0, 0.5); });
 

@@ -1,7 +1,9 @@
 #include "app/compare/CompareView.h"
 
+#include "app/canvas/AnimationScope.h"
+#include "app/canvas/BlurredShape.h"
+#include "app/canvas/ShelfStyle.h"
 #include "app/compare/CompareAccessible.h"
-#include "app/compare/CompareStyle.h"
 #include "core/compare/CompareNavigation.h"
 #include "core/compare/CompareStrip.h"
 #include "core/compare/CompareText.h"
@@ -9,9 +11,11 @@
 #include "core/motion/ShelfMetrics.h"
 
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <cmath>
 
 namespace vireko {
@@ -26,56 +30,6 @@ QPainterPath rounded(const QRectF& r, double radius)
     QPainterPath path;
     path.addRoundedRect(r, radius, radius);
     return path;
-}
-
-// One pass of a box blur over the alpha channel, along rows or columns.
-void boxBlur(QImage& image, int radius, bool rows)
-{
-    const int w = image.width();
-    const int h = image.height();
-    const int lines = rows ? h : w;
-    const int length = rows ? w : h;
-    std::vector<int> line(static_cast<size_t>(length), 0);
-    for (int l = 0; l < lines; ++l) {
-        auto at = [&](int i) -> uchar& {
-            return rows ? image.scanLine(l)[i] : image.scanLine(i)[l];
-        };
-        for (int i = 0; i < length; ++i) line[size_t(i)] = at(i);
-        int sum = 0;
-        for (int i = -radius; i <= radius; ++i) sum += line[size_t(std::clamp(i, 0, length - 1))];
-        const int span = 2 * radius + 1;
-        for (int i = 0; i < length; ++i) {
-            at(i) = uchar(sum / span);
-            sum += line[size_t(std::min(i + radius + 1, length - 1))] - line[size_t(std::max(i - radius, 0))];
-        }
-    }
-}
-
-// The card's soft shadow as an alpha mask, margin points larger than the card on every side.
-QImage shadowMask(QSizeF card, double corner, double margin)
-{
-    static QImage cached;
-    static QSizeF cachedSize;
-    if (cachedSize == card && !cached.isNull()) return cached;
-    const QSize size(qCeil(card.width() + 2 * margin), qCeil(card.height() + 2 * margin));
-    QImage mask(size, QImage::Format_Alpha8);
-    mask.fill(0);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawPath(rounded(QRectF(QPointF(margin, margin), card), corner));
-    }
-    // Three box passes come close to a Gaussian of the shadow's radius.
-    const int r = std::max(1, int(cardShadowRadius / 3));
-    for (int pass = 0; pass < 3; ++pass) {
-        boxBlur(mask, r, true);
-        boxBlur(mask, r, false);
-    }
-    cached = mask;
-    cachedSize = card;
-    return mask;
 }
 
 double lineHeight(const QFont& font)
@@ -115,8 +69,9 @@ void CompareView::stateChanged(int fields)
         differenceValid_ = false;
     if (fields & CompareState::presentedField) {
         const double target = state_.presented() ? 1 : 0;
-        presence_.animate(target, std::exchange(nextPresentation_, Animation::none()), now);
-        chrome_.animate(target, state_.presented() ? Motion::compareChromeIn() : Motion::compareChromeFast(), now);
+        presence_.animate(target, AnimationScope::current().value_or(Animation::none()), now);
+        chrome_.animate(target, state_.presented() ? Motion::compareChromeIn() : Motion::compareChromeFast(),
+                        now);
     }
     if (fields & CompareState::indexField) {
         // The dot of the version shown before shrinks while the new one grows.
@@ -132,6 +87,14 @@ void CompareView::stateChanged(int fields)
         highlightW_.animate(l.chips[size_t(m)].width(), Motion::compareMode(), now);
     }
     animateFrames();
+    update();
+}
+
+void CompareView::jumpToPresentation()
+{
+    const double p = state_.presented() ? 1 : 0;
+    presence_.set(p);
+    chrome_.set(p);
     update();
 }
 
@@ -162,8 +125,8 @@ CompareView::Layout CompareView::layout() const
     l.card = QRectF(0, 0, s.width, s.height);
 
     // Header: title over the version label, the close button at the right.
-    const double titleH = lineHeight(CompareStyle::titleFont());
-    const double labelH = lineHeight(CompareStyle::smallFont());
+    const double titleH = lineHeight(ShelfStyle::titleFont());
+    const double labelH = lineHeight(ShelfStyle::smallFont());
     const double headerContent = std::max(iconButtonSize, titleH + 2 + labelH);
     const double side = compareSide;
     l.close = QRectF(s.width - side - iconButtonSize, compareTop, iconButtonSize, iconButtonSize);
@@ -173,7 +136,7 @@ CompareView::Layout CompareView::layout() const
     const double headerBottom = compareTop + headerContent + compareGap;
 
     // Footer from the bottom up: the info row, then the strip above it.
-    const double captionH = lineHeight(CompareStyle::captionFont());
+    const double captionH = lineHeight(ShelfStyle::captionFont());
     const bool hasPrompt = !CompareText::promptLine(state_.entries(), state_.index()).isEmpty();
     const double pickerH = compareChipHeight + 2 * comparePickerInset;
     // The first text line of the prompt block sits on the baseline of the mode titles.
@@ -186,7 +149,7 @@ CompareView::Layout CompareView::layout() const
     const double footerTop = l.strip.y() - compareBarSide;
 
     // Mode picker at the right of the info row.
-    const QFontMetricsF caption(CompareStyle::captionFont());
+    const QFontMetricsF caption(ShelfStyle::captionFont());
     double x = 0;
     std::array<double, 3> widths{};
     for (size_t i = 0; i < allCompareModes.size(); ++i) {
@@ -205,7 +168,8 @@ CompareView::Layout CompareView::layout() const
     l.prompt = hasPrompt ? QRectF(side, promptTop, blockW, captionH) : QRectF(side, promptTop, blockW, 0);
     l.details = QRectF(side, promptTop + (hasPrompt ? captionH + 2 : 0), blockW, labelH);
 
-    l.canvas = QRectF(side, headerBottom, std::max(0.0, s.width - 2 * side), std::max(0.0, footerTop - headerBottom));
+    l.canvas = QRectF(side, headerBottom, std::max(0.0, s.width - 2 * side),
+                      std::max(0.0, footerTop - headerBottom));
     return l;
 }
 
@@ -214,7 +178,8 @@ QTransform CompareView::cardTransform() const
     const double p = std::clamp(presence_.value(now_()), -0.5, 1.5);
     const bool zooms = !Motion::reduceMotion();
     const double scale = zooms ? state_.zoom.scale + (1 - state_.zoom.scale) * p : 1;
-    const QPointF offset = zooms ? QPointF(state_.zoom.offset.width, state_.zoom.offset.height) * (1 - p) : QPointF();
+    const QPointF offset =
+        zooms ? QPointF(state_.zoom.offset.width, state_.zoom.offset.height) * (1 - p) : QPointF();
     const QPointF centre = QPointF(width() / 2.0, height() / 2.0) + offset;
     QTransform t;
     t.translate(centre.x(), centre.y());
@@ -249,25 +214,14 @@ void CompareView::paintEvent(QPaintEvent*)
 void CompareView::paintCard(QPainter& p, const Layout& l, double now)
 {
     const double corner = ShelfMetrics::compareInset;
-    const double margin = cardShadowRadius * 1.5;
-    const QImage shadow = shadowMask(l.card.size(), corner, margin);
-    p.save();
-    QImage tinted(shadow.size(), QImage::Format_ARGB32_Premultiplied);
-    tinted.fill(Qt::transparent);
-    {
-        QPainter t(&tinted);
-        t.drawImage(0, 0, shadow);
-        t.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        t.fillRect(tinted.rect(), CompareStyle::black(0.5));
-    }
-    p.drawImage(QPointF(-margin, -margin + cardShadowDrop), tinted);
-    p.restore();
+    BlurredShape::paintRoundedShadow(p, l.card.translated(0, cardShadowDrop), corner, cardShadowRadius,
+                                     ShelfStyle::black(0.5));
 
     p.setPen(Qt::NoPen);
-    p.setBrush(CompareStyle::background());
+    p.setBrush(ShelfStyle::compareBackground());
     p.drawPath(rounded(l.card, corner));
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(CompareStyle::outline(), 1));
+    p.setPen(QPen(ShelfStyle::compareFill(), 1));
     p.drawPath(rounded(l.card.adjusted(0.5, 0.5, -0.5, -0.5), corner - 0.5));
 
     paintCanvas(p, l);
@@ -283,17 +237,18 @@ void CompareView::paintCard(QPainter& p, const Layout& l, double now)
 
 void CompareView::paintHeader(QPainter& p, const Layout& l)
 {
-    p.setFont(CompareStyle::titleFont());
-    p.setPen(CompareStyle::primaryText());
-    const QString title = QFontMetricsF(p.font()).elidedText(state_.title(), Qt::ElideMiddle, l.title.width());
+    p.setFont(ShelfStyle::titleFont());
+    p.setPen(ShelfStyle::primaryText());
+    const QString title =
+        QFontMetricsF(p.font()).elidedText(state_.title(), Qt::ElideMiddle, l.title.width());
     p.drawText(l.title, Qt::AlignLeft | Qt::AlignVCenter, title);
-    p.setFont(CompareStyle::smallFont());
-    p.setPen(CompareStyle::tertiaryText());
+    p.setFont(ShelfStyle::smallFont());
+    p.setPen(ShelfStyle::tertiaryText());
     p.drawText(l.label, Qt::AlignLeft | Qt::AlignVCenter,
                CompareText::versionLabel(state_.entries(), state_.index(), today_(), zone_));
 
     p.setPen(Qt::NoPen);
-    p.setBrush(CompareStyle::closeFill(closeHover_));
+    p.setBrush(ShelfStyle::closeFill(closeHover_));
     p.drawEllipse(l.close);
     const double glyph = 10;
     QImage mark = CompareCanvas::icon(QStringLiteral(":/compare/icons/xmark.svg"), glyph,
@@ -302,7 +257,7 @@ void CompareView::paintHeader(QPainter& p, const Layout& l)
     {
         QPainter t(&mark);
         t.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        t.fillRect(mark.rect(), closeHover_ ? CompareStyle::primaryText() : CompareStyle::secondaryText());
+        t.fillRect(mark.rect(), closeHover_ ? ShelfStyle::primaryText() : ShelfStyle::secondaryText());
     }
     const QPointF c = l.close.center();
     p.drawImage(QRectF(c.x() - glyph / 2, c.y() - glyph / 2, glyph, glyph), mark);
@@ -321,27 +276,27 @@ void CompareView::paintCanvas(QPainter& p, const Layout& l)
     const double corner = ShelfMetrics::compareBarSpacing;
     p.save();
     p.setPen(Qt::NoPen);
-    p.setBrush(CompareStyle::barFill());
+    p.setBrush(ShelfStyle::compareBarFill());
     p.drawPath(rounded(area, corner));
     p.setClipPath(rounded(area, corner), Qt::IntersectClip);
     const bool inside = state_.index() >= 0 && state_.index() < state_.entries().size();
     switch (inside ? CompareNavigation::effective(state_.mode(), state_.index()) : CompareMode::step) {
-    case CompareMode::step:
-        CompareCanvas::paintStep(p, area, state_, pictures_);
-        break;
-    case CompareMode::wipe:
-        CompareCanvas::paintWipe(p, area, state_, pictures_);
-        break;
-    case CompareMode::difference: {
-        const qreal dpr = devicePixelRatioF();
-        const QSize want(qMax(1, qRound(area.width() * dpr)), qMax(1, qRound(area.height() * dpr)));
-        if (!differenceValid_ || difference_.size() != want) {
-            difference_ = CompareCanvas::differenceLayer(state_, pictures_, area, dpr);
-            differenceValid_ = true;
+        case CompareMode::step:
+            CompareCanvas::paintStep(p, area, state_, pictures_);
+            break;
+        case CompareMode::wipe:
+            CompareCanvas::paintWipe(p, area, state_, pictures_);
+            break;
+        case CompareMode::difference: {
+            const qreal dpr = devicePixelRatioF();
+            const QSize want(qMax(1, qRound(area.width() * dpr)), qMax(1, qRound(area.height() * dpr)));
+            if (!differenceValid_ || difference_.size() != want) {
+                difference_ = CompareCanvas::differenceLayer(state_, pictures_, area, dpr);
+                differenceValid_ = true;
+            }
+            CompareCanvas::paintDifference(p, area, state_, difference_);
+            break;
         }
-        CompareCanvas::paintDifference(p, area, state_, difference_);
-        break;
-    }
     }
     if (state_.mode() != CompareMode::step && !state_.hasEarlier()) {
         const QString text = QString::fromUtf8(CompareText::nothingEarlier);
@@ -351,7 +306,7 @@ void CompareView::paintCanvas(QPainter& p, const Layout& l)
         CompareCanvas::paintCapsule(p, text, r);
     }
     p.restore();
-    p.setPen(QPen(CompareStyle::hairline(), 1));
+    p.setPen(QPen(ShelfStyle::hairline(), 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(rounded(area.adjusted(0.5, 0.5, -0.5, -0.5), corner - 0.5));
 }
@@ -361,14 +316,15 @@ void CompareView::paintFooter(QPainter& p, const Layout& l, double now)
     CompareCanvas::paintStrip(p, l.strip, state_, {dotsFrom_, dots_.value(now)}, zone_);
     const QString prompt = CompareText::promptLine(state_.entries(), state_.index());
     if (!prompt.isEmpty()) {
-        p.setFont(CompareStyle::captionFont());
-        p.setPen(CompareStyle::primaryText());
+        p.setFont(ShelfStyle::captionFont());
+        p.setPen(ShelfStyle::primaryText());
         p.drawText(l.prompt, Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(p.font()).elidedText(prompt, Qt::ElideRight, l.prompt.width()));
     }
-    p.setFont(CompareStyle::smallFont());
-    p.setPen(CompareStyle::tertiaryText());
-    p.drawText(l.details, Qt::AlignLeft | Qt::AlignVCenter, CompareText::detailText(state_.entries(), state_.index()));
+    p.setFont(ShelfStyle::smallFont());
+    p.setPen(ShelfStyle::tertiaryText());
+    p.drawText(l.details, Qt::AlignLeft | Qt::AlignVCenter,
+               CompareText::detailText(state_.entries(), state_.index()));
     paintPicker(p, l, now);
 }
 
@@ -376,7 +332,7 @@ void CompareView::paintPicker(QPainter& p, const Layout& l, double now)
 {
     p.save();
     p.setPen(Qt::NoPen);
-    p.setBrush(CompareStyle::pickerFill());
+    p.setBrush(ShelfStyle::comparePickerFill());
     p.drawPath(rounded(l.picker, ShelfMetrics::comparePickerCorner));
     const size_t m = size_t(rawValue(state_.mode()));
     if (!highlightPlaced_) {
@@ -384,12 +340,13 @@ void CompareView::paintPicker(QPainter& p, const Layout& l, double now)
         highlightW_.set(l.chips[m].width());
         highlightPlaced_ = true;
     }
-    const QRectF highlight(highlightX_.value(now), l.chips[m].y(), highlightW_.value(now), l.chips[m].height());
-    p.setBrush(CompareStyle::chipFill());
+    const QRectF highlight(highlightX_.value(now), l.chips[m].y(), highlightW_.value(now),
+                           l.chips[m].height());
+    p.setBrush(ShelfStyle::compareChipFill());
     p.drawPath(rounded(highlight, ShelfMetrics::compareChipPadding));
-    p.setFont(CompareStyle::captionFont());
+    p.setFont(ShelfStyle::captionFont());
     for (size_t i = 0; i < l.chips.size(); ++i) {
-        p.setPen(i == m ? CompareStyle::primaryText() : CompareStyle::secondaryText());
+        p.setPen(i == m ? ShelfStyle::primaryText() : ShelfStyle::secondaryText());
         p.drawText(l.chips[i], Qt::AlignCenter, title(allCompareModes[i]));
     }
     p.restore();
@@ -461,6 +418,22 @@ void CompareView::mouseReleaseEvent(QMouseEvent* event)
         state_.setMode(allCompareModes[size_t(pressedChip_)]);
     }
     pressedChip_ = -1;
+}
+
+bool CompareView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QRectF close = layout().close;
+        const QPointF c = toCard(help->pos());
+        if (!ignoresMouse_ &&
+            std::hypot(c.x() - close.center().x(), c.y() - close.center().y()) <= close.width() / 2)
+            QToolTip::showText(help->globalPos(), QStringLiteral("Close (Esc)"), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void CompareView::leaveEvent(QEvent*)

@@ -1,14 +1,15 @@
 // The compare viewer's card: header with title, version label and close button; the canvas of the mode in
 // force; the version strip and an info row with prompt, pixel sizes and the mode picker. It grows out of the
-// thumbnail while the state is not presented and takes no keys.
+// thumbnail while the state is not presented, moving with the animation scope in which `presented` changed,
+// and takes no keys.
 #pragma once
 
 #include "app/compare/CompareCanvas.h"
 #include "core/compare/CompareState.h"
 #include "core/motion/Animation.h"
 
-#include <QTimer>
 #include <QTimeZone>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -41,8 +42,8 @@ public:
     CompareState& state() const { return state_; }
     // Where the card sits in the widget now: its scale about its centre and its top left.
     QTransform cardTransform() const;
-    // The animation of the next change of the state's `presented`; without one the change jumps.
-    void animateNextPresentation(const Animation& animation) { nextPresentation_ = animation; }
+    // Draws the state's `presented` as it is now, ending a zoom under way.
+    void jumpToPresentation();
     // The panel's own alpha: 0 while it waits to zoom in.
     void setPanelAlpha(double alpha);
     double panelAlpha() const { return panelAlpha_; }
@@ -61,6 +62,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     enum class Drag { none, strip, wipe, close, chip };
@@ -82,7 +84,6 @@ private:
     CompareCanvas::Pictures pictures_;
     QImage difference_;
     bool differenceValid_ = false;
-    Animation nextPresentation_;
     AnimatedValue presence_;
     AnimatedValue chrome_;
     AnimatedValue dots_{1};

@@ -1,4 +1,4 @@
-// SIGTERM through a signalfd on the GUI thread.
+// SIGTERM and SIGINT through a signalfd on the GUI thread.
 #include "app/platform/TermSignal.h"
 
 #include "core/model/Log.h"
@@ -19,6 +19,8 @@ sigset_t termSet()
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
+    // Ctrl+C in the terminal that started us quits as cleanly as a SIGTERM does.
+    sigaddset(&set, SIGINT);
     return set;
 }
 
@@ -36,7 +38,7 @@ TermSignal::TermSignal(std::function<void()> onSignal, QObject* parent)
     const sigset_t set = termSet();
     fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
     if (fd_ < 0) {
-        Log::write(Log::Category::app, Log::Level::error, QStringLiteral("No signalfd for SIGTERM: %1"),
+        Log::write(Log::Category::app, Log::Level::error, QStringLiteral("No signalfd for SIGTERM and SIGINT: %1"),
                    {Log::pub(QString::fromLocal8Bit(strerror(errno)))});
         return;
     }

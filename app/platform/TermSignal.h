@@ -1,4 +1,4 @@
-// SIGTERM read as an event of the GUI thread: the signal is blocked in every thread and read from a signalfd,
+// SIGTERM and SIGINT read as events of the GUI thread: the signal is blocked in every thread and read from a signalfd,
 // so it never interrupts anything and its handler may do whatever the GUI thread may.
 #pragma once
 
@@ -13,7 +13,7 @@ namespace vireko {
 class TermSignal : public QObject {
     Q_OBJECT
 public:
-    // Blocks SIGTERM in the calling thread and in every thread it starts later. Call at the top of main(),
+    // Blocks SIGTERM and SIGINT in the calling thread and in every thread it starts later. Call at the top of main(),
     // before Qt or any library makes a thread.
     static bool blockInThisThread();
 

@@ -1,6 +1,7 @@
 // The application delegate: start-up order, settings routing, reopen, quit and SIGTERM.
 #include "app/shell/AppDelegate.h"
 
+#include "app/platform/AppActivation.h"
 #include "app/platform/TermSignal.h"
 #include "app/shell/FeedbackMail.h"
 #include "app/shell/SettingsAdapter.h"
@@ -10,8 +11,8 @@
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QPointer>
+#include <QScreen>
 
 namespace vireko {
 
@@ -55,9 +56,15 @@ void AppDelegate::didFinishLaunching()
 
     // 2. The main menu's commands.
     mainMenu_ = parts_.mainMenu();
-    mainMenu_->install({[weak] { if (weak) weak->showPreferences(); },
-                        [weak] { if (weak) weak->showAbout(); },
-                        [weak] { if (weak) weak->checkForUpdates(); },
+    mainMenu_->install({[weak] {
+                            if (weak) weak->showPreferences();
+                        },
+                        [weak] {
+                            if (weak) weak->showAbout();
+                        },
+                        [weak] {
+                            if (weak) weak->checkForUpdates();
+                        },
                         [] { QCoreApplication::quit(); }});
 
     // 3. The login item as the desktop has it; no change handler sees a correction made here.
@@ -76,17 +83,29 @@ void AppDelegate::didFinishLaunching()
     };
 
     // 7. The shelf model and its commands.
-    model().setCommands({[weak] { if (weak) weak->openSettings(std::nullopt); },
-                         [weak] { if (weak) weak->updates().checkNow(); },
+    model().setCommands({[weak] {
+                             if (weak) weak->openSettings(std::nullopt);
+                         },
+                         [weak] {
+                             if (weak) weak->updates().checkNow();
+                         },
                          [] { FeedbackMail::send(Feedback::defaultSubject, {}); },
-                         [weak] { if (weak) weak->watchFolder(); },
+                         [weak] {
+                             if (weak) weak->watchFolder();
+                         },
                          [] { QCoreApplication::quit(); }});
 
     // 8. Its callbacks, each reaching the subsystem it concerns.
     ShelfCallbacks callbacks;
-    callbacks.onArrived = [weak](const std::vector<ShelfItem>& items) { if (weak) weak->telemetry().arrived(items); };
-    callbacks.onViewed = [weak](const ShelfItem& item) { if (weak) weak->telemetry().viewed(item); };
-    callbacks.onPreviewOpened = [weak] { if (weak) weak->hover().suspend(); };
+    callbacks.onArrived = [weak](const std::vector<ShelfItem>& items) {
+        if (weak) weak->telemetry().arrived(items);
+    };
+    callbacks.onViewed = [weak](const ShelfItem& item) {
+        if (weak) weak->telemetry().viewed(item);
+    };
+    callbacks.onPreviewOpened = [weak] {
+        if (weak) weak->hover().suspend();
+    };
     callbacks.onInteractionEnded = [weak] {
         if (!weak) return;
         weak->hover().tick();
@@ -97,26 +116,39 @@ void AppDelegate::didFinishLaunching()
         weak->hover().updateKeyPanel();
         weak->panels().scheduleSettle();
     };
-    callbacks.onPreviewSettled = [weak] { if (weak) weak->hover().tick(); };
+    callbacks.onPreviewSettled = [weak] {
+        if (weak) weak->hover().tick();
+    };
     callbacks.onCompareChange = [weak] {
         if (!weak) return;
         weak->hover().updateKeyPanel();
-        QMetaObject::invokeMethod(weak.data(), [weak] { if (weak) weak->hover().tick(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            weak.data(),
+            [weak] {
+                if (weak) weak->hover().tick();
+            },
+            Qt::QueuedConnection);
         weak->panels().scheduleSettle();
     };
     callbacks.openDrawerFrame = [weak](quint32 display) -> std::optional<Rect> {
         if (!weak) return std::nullopt;
         return weak->panels().openDrawerFrame(display);
     };
-    callbacks.onPeekTapped = [weak](quint32 display) { if (weak) weak->hover().peekTapped(display); };
-    callbacks.onPeekChanged = [weak] { if (weak) weak->hover().tick(); };
+    callbacks.onPeekTapped = [weak](quint32 display) {
+        if (weak) weak->hover().peekTapped(display);
+    };
+    callbacks.onPeekChanged = [weak] {
+        if (weak) weak->hover().tick();
+    };
     model().setCallbacks(std::move(callbacks));
 
     // 9–12. Panels, the active display, hover and the desktop watcher.
     panels().syncPanels();
     activeDisplay().start(settings_.prefs().activeDisplayOnly);
     hover().start();
-    spaces().start([weak] { if (weak) weak->screensChanged(); });
+    spaces().start([weak] {
+        if (weak) weak->screensChanged();
+    });
 
     // 13. The global hot key.
     registerHotKey();
@@ -129,7 +161,9 @@ void AppDelegate::didFinishLaunching()
 
     // 16. Screens coming and going.
     if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
-        const auto resync = [weak] { if (weak) weak->screensChanged(); };
+        const auto resync = [weak] {
+            if (weak) weak->screensChanged();
+        };
         connect(gui, &QGuiApplication::screenAdded, this, resync);
         connect(gui, &QGuiApplication::screenRemoved, this, resync);
         connect(gui, &QGuiApplication::primaryScreenChanged, this, resync);
@@ -148,11 +182,18 @@ void AppDelegate::didFinishLaunching()
     if (parts_.welcomeIsDue(settings_)) {
         if (welcome_) welcome_->close();
         welcome_ = parts_.welcome(model(), settings_);
-        welcome_->onClose = [weak] {
-            if (weak) QMetaObject::invokeMethod(weak.data(), [weak] { if (weak) weak->welcome_.reset(); },
-                                                Qt::QueuedConnection);
-        };
-        welcome_->show();
+        if (welcome_) {
+            welcome_->onClose = [weak] {
+                if (weak)
+                    QMetaObject::invokeMethod(
+                        weak.data(),
+                        [weak] {
+                            if (weak) weak->welcome_.reset();
+                        },
+                        Qt::QueuedConnection);
+            };
+            welcome_->show();
+        }
     }
 
     // 19. Update checks.
@@ -205,8 +246,12 @@ void AppDelegate::watchFolder()
 {
     hover().suspend();
     if (!chooseFolder) return;
+    // The application the user came from gets the focus back, whether a folder was chosen or not.
+    std::optional<AppActivation::Window> cameFrom;
+    if (activation && !activation->isActive()) cameFrom = activation->frontmost();
     if (const std::optional<QString> path = chooseFolder(QStringLiteral("Watch Folder")))
         settings_.addWatchedFolder(*path);
+    if (cameFrom && activation) activation->returnTo(*cameFrom);
 }
 
 void AppDelegate::settingsChanged(const Preferences& now, const Preferences& old)
@@ -219,12 +264,14 @@ void AppDelegate::settingsChanged(const Preferences& now, const Preferences& old
     }
     compareKey_ = now.compareKeyCode;
     panels().setCompareKey(compareKey_);
-    if (now.hotkeyKeyCode != old.hotkeyKeyCode || now.hotkeyModifiers != old.hotkeyModifiers) registerHotKey();
+    if (now.hotkeyKeyCode != old.hotkeyKeyCode || now.hotkeyModifiers != old.hotkeyModifiers)
+        registerHotKey();
     if (now.launchAtLogin != old.launchAtLogin && !syncingLoginItem_) {
         if (!loginItem_) loginItem_ = parts_.loginItem();
         const std::optional<QString> error = loginItem_->setEnabled(now.launchAtLogin);
         // There is no approval step here: success clears the message.
-        settings_.setLaunchAtLoginError(error ? std::optional<QString>(loginItemRefused + *error) : std::nullopt);
+        settings_.setLaunchAtLoginError(error ? std::optional<QString>(loginItemRefused + *error)
+                                              : std::nullopt);
     }
     if (now.showInMenuBar != old.showInMenuBar) statusItem().setVisible(now.showInMenuBar);
     if (now.autoCheckUpdates != old.autoCheckUpdates) scheduleUpdateChecks();
@@ -363,7 +410,9 @@ StatusItemService& AppDelegate::statusItem()
             if (weak && weak->updates_) return weak->updates_->reminder();
             return weak ? weak->parts_.storedReminder() : std::nullopt;
         };
-        callbacks.showUpdate = [weak] { if (weak) weak->updates().showWaiting(); };
+        callbacks.showUpdate = [weak] {
+            if (weak) weak->updates().showWaiting();
+        };
         statusItem_ = parts_.statusItem(std::move(callbacks));
     }
     return *statusItem_;
@@ -374,14 +423,17 @@ UpdateService& AppDelegate::updates()
     if (!updates_) {
         updates_ = parts_.updates(supportDir());
         QPointer<AppDelegate> weak(this);
-        updates_->onReminderChanged = [weak] { if (weak) weak->statusItem().refreshIcon(); };
+        updates_->onReminderChanged = [weak] {
+            if (weak) weak->statusItem().refreshIcon();
+        };
     }
     return *updates_;
 }
 
 TelemetryService& AppDelegate::telemetry()
 {
-    if (!telemetry_) telemetry_ = parts_.telemetry(supportDir(), Feedback::appVersion(InfoDictionary::main()));
+    if (!telemetry_)
+        telemetry_ = parts_.telemetry(supportDir(), Feedback::appVersion(InfoDictionary::main()));
     return *telemetry_;
 }
 
@@ -390,7 +442,9 @@ SettingsWindowService& AppDelegate::preferences()
     if (!preferences_) {
         preferences_ = parts_.settingsWindow(settings_, updates());
         QPointer<AppDelegate> weak(this);
-        preferences_->onClose = [weak] { if (weak) weak->applyDeferredToEngine(); };
+        preferences_->onClose = [weak] {
+            if (weak) weak->applyDeferredToEngine();
+        };
     }
     return *preferences_;
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/shell/ShellServices.h"
-#include "core/model/AppSettings.h"
 #include "core/model/Env.h"
+#include "core/settings/AppSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -14,6 +14,7 @@
 
 namespace vireko {
 
+class AppActivation;
 class SettingsAdapter;
 class TermSignal;
 
@@ -77,6 +78,8 @@ public:
     WelcomeService* welcome() const { return welcome_.get(); }
 
     FolderChooser chooseFolder;
+    // Hands the focus back after our own dialogs; none leaves it where the window manager puts it.
+    AppActivation* activation = nullptr;
     // How the process ends after SIGTERM; tests replace it.
     std::function<void(int)> exitProcess;
 

@@ -1,7 +1,7 @@
 // The capture engine run for the shell until the shelf model takes it over.
 #include "app/shell/EngineHost.h"
 
-#include "core/model/AppSettings.h"
+#include "core/settings/AppSettings.h"
 
 #include <QJsonArray>
 #include <QMetaObject>

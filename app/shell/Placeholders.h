@@ -37,22 +37,6 @@ public:
     void start(std::function<void()>) override {}
 };
 
-class HotKey final : public HotKeyService {
-public:
-    void registerHotKey(qint64, qint64) override {}
-};
-
-class MainMenu final : public MainMenuService {
-public:
-    void install(MainMenuTargets) override {}
-};
-
-class StatusItem final : public StatusItemService {
-public:
-    void setVisible(bool) override {}
-    void refreshIcon() override {}
-};
-
 class SettingsWindow final : public SettingsWindowService {
 public:
     void show(std::optional<Pane>) override {}

@@ -1,7 +1,7 @@
 // The settings object as a QObject: one signal per published value, for the views that watch them.
 #pragma once
 
-#include "core/model/AppSettings.h"
+#include "core/settings/AppSettings.h"
 
 #include <QObject>
 

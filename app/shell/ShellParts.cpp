@@ -1,10 +1,18 @@
 // The subsystems this program runs with. A subsystem that is not built yet has a placeholder here; when it is
 // built, its line below makes the real one instead.
+#include "app/platform/AppActivation.h"
 #include "app/platform/Autostart.h"
+#include "app/platform/XcbConnection.h"
+#include "app/shell/AppShortcuts.h"
 #include "app/shell/EngineHost.h"
+#include "app/shell/HotKeyRegistration.h"
 #include "app/shell/Placeholders.h"
 #include "app/shell/QtScheduler.h"
 #include "app/shell/ShellServices.h"
+#include "app/shell/StatusItem.h"
+#include "app/shell/WelcomeController.h"
+#include "core/settings/AppSettings.h"
+#include "core/model/WelcomeText.h"
 
 namespace vireko {
 
@@ -23,16 +31,23 @@ ShellParts ShellParts::standard()
     };
     parts.spaces = [] { return std::make_unique<placeholder::Spaces>(); };
 
-    // Global hot key.
-    parts.hotKey = [](AppSettings&, std::function<void()>) { return std::make_unique<placeholder::HotKey>(); };
+    // Global hot key, on our own X connection (none on Wayland without XWayland).
+    parts.hotKey = [](AppSettings& settings, std::function<void()> pressed) {
+        return std::make_unique<HotKeyRegistration>(settings, std::move(pressed),
+                                                    XcbConnection::application());
+    };
 
     // Main menu commands and the tray icon.
-    parts.mainMenu = [] { return std::make_unique<placeholder::MainMenu>(); };
-    parts.statusItem = [](StatusCallbacks) { return std::make_unique<placeholder::StatusItem>(); };
+    parts.mainMenu = [] { return std::make_unique<AppShortcuts>(); };
+    parts.statusItem = [](StatusCallbacks callbacks) {
+        return std::make_unique<StatusItem>(std::move(callbacks));
+    };
 
     // Welcome window.
-    parts.welcomeIsDue = [](AppSettings&) { return false; };
-    parts.welcome = [](ShelfModelService&, AppSettings&) -> std::unique_ptr<WelcomeService> { return nullptr; };
+    parts.welcomeIsDue = [](AppSettings& settings) { return WelcomeText::isDue(settings.defaults()); };
+    parts.welcome = [](ShelfModelService& model, AppSettings& settings) -> std::unique_ptr<WelcomeService> {
+        return std::make_unique<WelcomeController>(model, settings, AppActivation::standard());
+    };
 
     // Settings window.
     parts.settingsWindow = [](AppSettings&, UpdateService&) {

@@ -1,4 +1,5 @@
 // Entry point of the vireko executable: one instance per store, no main window, the capture engine running.
+#include "app/platform/AppActivation.h"
 #include "app/platform/SingleInstance.h"
 #include "app/platform/TermSignal.h"
 #include "app/shell/AppDelegate.h"
@@ -6,10 +7,12 @@
 #include "app/shell/ShellServices.h"
 #include "core/engine/EngineConfig.h"
 #include "core/model/InfoDictionary.h"
+#include "core/model/Log.h"
 #include "core/model/UserDefaults.h"
 
 #include <QApplication>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
 
 using namespace vireko;
@@ -23,32 +26,45 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vireko"));
     QApplication::setQuitOnLastWindowClosed(false);
-    InfoDictionary::setMain(InfoDictionary::read(InfoDictionary::pathFor(QApplication::applicationDirPath())));
+    InfoDictionary::setMain(
+        InfoDictionary::read(InfoDictionary::pathFor(QApplication::applicationDirPath())));
 
     const Env::Environment env = Env::process();
-    const QString supportDir = EngineConfig::make(Preferences::load(UserDefaults::standard().dictionary()), env)
-                                   .paths.supportDir;
+    const QString supportDir =
+        EngineConfig::make(Preferences::load(UserDefaults::standard().dictionary()), env).paths.supportDir;
     SingleInstance instance(SingleInstance::standardPlaces(supportDir, env));
     if (instance.start() == SingleInstance::Role::secondary) {
         if (SingleInstance::request(SingleInstance::standardPlaces(supportDir, env), "reopen")) return 0;
-        std::fprintf(stderr, "Vireko is already running on %s but does not answer.\n", qPrintable(supportDir));
+        std::fprintf(stderr, "Vireko is already running on %s but does not answer.\n",
+                     qPrintable(supportDir));
         return 1;
     }
-    if (qEnvironmentVariable("WAYLAND_DISPLAY").size() > 0 && qEnvironmentVariable("DISPLAY").isEmpty())
-        std::fprintf(stderr, "Vireko needs X11: this Wayland session has no XWayland display.\n");
+    if (!qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty() && qEnvironmentVariable("DISPLAY").isEmpty()) {
+        const QString notice =
+            QStringLiteral("Vireko needs X11: this Wayland session has no XWayland display.");
+        Log::write(Log::Category::app, Log::Level::error, notice);
+        std::fprintf(stderr, "%s\n", qPrintable(notice));
+    }
 
     AppDelegate delegate(UserDefaults::standard(), ShellParts::standard(), env);
     delegate.chooseFolder = [](const QString& prompt) {
         return FolderPicker::choose(prompt, std::nullopt, std::nullopt, false);
     };
-    instance.handle("reopen", [&delegate](const QByteArray&) {
-        QMetaObject::invokeMethod(&delegate, [&delegate] { delegate.reopen(); }, Qt::QueuedConnection);
+    delegate.activation = &AppActivation::standard();
+    int reopens = 0;
+    instance.handle("reopen", [&delegate, &reopens](const QByteArray&) {
+        ++reopens;
+        QMetaObject::invokeMethod(
+            &delegate, [&delegate] { delegate.reopen(); }, Qt::QueuedConnection);
         return QByteArray("ok");
     });
     // Questions only tests may ask.
     if (qEnvironmentVariable("VIREKO_TEST_QUERIES") == QLatin1String("1")) {
-        instance.handle("state", [&delegate](const QByteArray&) {
-            return QJsonDocument(delegate.model().testState()).toJson(QJsonDocument::Compact);
+        instance.handle("state", [&delegate, &reopens](const QByteArray&) {
+            QJsonObject state = delegate.model().testState();
+            state.insert(QStringLiteral("pid"), static_cast<qint64>(QCoreApplication::applicationPid()));
+            state.insert(QStringLiteral("reopens"), reopens);
+            return QJsonDocument(state).toJson(QJsonDocument::Compact);
         });
         instance.handle("hide", [&delegate](const QByteArray& id) {
             delegate.model().hide({QString::fromUtf8(id)});

@@ -53,7 +53,8 @@ QList<CompareEntry> compareEntries(const ShelfItem& item, const PromptText& prom
         if (version.promptID && promptText) {
             if (const auto text = promptText(*version.promptID)) entry.prompt = firstLine(*text);
         }
-        if (version.width && version.height) entry.pixels = Size{double(*version.width), double(*version.height)};
+        if (version.width && version.height)
+            entry.pixels = Size{double(*version.width), double(*version.height)};
         entries.append(entry);
     }
     return entries;

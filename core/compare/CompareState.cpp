@@ -94,7 +94,8 @@ void CompareState::update(const QString& title, const QList<CompareEntry>& entri
     entries_ = entries;
     for (CompareEntry& entry : entries_) {
         if (!entry.pixels) {
-            if (const auto it = pixelsByURL.constFind(entry.url); it != pixelsByURL.cend()) entry.pixels = *it;
+            if (const auto it = pixelsByURL.constFind(entry.url); it != pixelsByURL.cend())
+                entry.pixels = *it;
         }
     }
     images_.clear();

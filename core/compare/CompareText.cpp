@@ -1,9 +1,9 @@
 #include "core/compare/CompareText.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;

@@ -30,7 +30,8 @@ QString detailText(const QList<CompareEntry>& entries, int index);
 // The shown version's prompt between curly quotes, or empty without one.
 QString promptLine(const QList<CompareEntry>& entries, int index);
 // The time under a version in the strip: never a date, seconds only when versions share a minute.
-QString stripTime(const CompareEntry& entry, bool seconds, const QTimeZone& zone = QTimeZone::systemTimeZone());
+QString stripTime(const CompareEntry& entry, bool seconds,
+                  const QTimeZone& zone = QTimeZone::systemTimeZone());
 
 // "v3": the 1-based number of the version at an index.
 QString versionTag(int index);

@@ -31,7 +31,8 @@ QImage pattern(int w, int h)
 {
     QImage image(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, ((x + y) * 5) % 256));
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, ((x + y) * 5) % 256));
     return image;
 }
 
@@ -65,19 +66,22 @@ private Q_SLOTS:
         QImage changed = pattern(120, 90);
         changed.setPixel(40, 30, qRgb(255, 255, 255));
         Pair pair(pattern(120, 90), changed);
-        const QImage layer = CompareCanvas::differenceLayer(pair.state, pair.pictures, QRectF(0, 0, 144, 114), 1);
+        const QImage layer =
+            CompareCanvas::differenceLayer(pair.state, pair.pictures, QRectF(0, 0, 144, 114), 1);
         // The changed pixel, offset by the padding.
         QVERIFY(brightest(layer, QRect(52, 42, 1, 1)) > 100);
         QImage rest = layer.convertToFormat(QImage::Format_RGB32);
         for (int y = 41; y <= 43; ++y)
-            for (int x = 51; x <= 53; ++x) rest.setPixel(x, y, qRgb(0, 0, 0));
+            for (int x = 51; x <= 53; ++x)
+                rest.setPixel(x, y, qRgb(0, 0, 0));
         QCOMPARE(brightest(rest, rest.rect()), 0);
     }
 
     void differenceIsPerChannel()
     {
         Pair pair(test::filled(100, 50, QColor(200, 100, 50)), test::filled(100, 50, QColor(50, 100, 250)));
-        const QImage layer = CompareCanvas::differenceLayer(pair.state, pair.pictures, QRectF(0, 0, 124, 74), 1);
+        const QImage layer =
+            CompareCanvas::differenceLayer(pair.state, pair.pictures, QRectF(0, 0, 124, 74), 1);
         QCOMPARE(QColor(layer.pixel(62, 37)), QColor(150, 0, 200));
         // Outside the pictures the ground stays black.
         QCOMPARE(QColor(layer.pixel(3, 3)), QColor(Qt::black));
@@ -108,6 +112,25 @@ private Q_SLOTS:
         // 1000 x 500 and 500 x 500 in a 400 x 300 box: the common size 1000 x 500 scales by 0.4.
         QCOMPARE(rects->a, Rect(12, 62, 400, 200));
         QCOMPARE(rects->b, Rect(112, 62, 200, 200));
+    }
+
+    void largeReductionsAreSmooth()
+    {
+        // A one-pixel checkerboard shown at a quarter of its size must turn an even grey, not a pattern.
+        QImage board(400, 400, QImage::Format_RGB32);
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 400; ++x)
+                board.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        Pair pair(board, board);
+        QImage canvas(124, 124, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::red);
+        {
+            QPainter p(&canvas);
+            CompareCanvas::paintStep(p, QRectF(0, 0, 124, 124), pair.state, pair.pictures);
+        }
+        for (int y = 20; y < 104; y += 7)
+            for (int x = 20; x < 104; x += 5)
+                QVERIFY2(std::abs(qGray(canvas.pixel(x, y)) - 128) < 24, "uneven");
     }
 
     void fittingKeepsTheAspectAndThePadding()

@@ -1,10 +1,12 @@
 // The compare controller in virtual time: opening from a thumbnail, settling, closing back into it, the
 // phases in between, keys, updates, and the panel's frames.
 #include "app/compare/CompareController.h"
+#include "app/compare/CompareControllerPort.h"
 #include "tests/app/compare/CompareFixtures.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace vireko;
@@ -29,9 +31,9 @@ QList<CompareEntry> versions(int count, const QString& stem = u"v"_s)
 }
 
 struct Harness {
-    VirtualQueue queue;
+    test::VirtualScheduler queue;
     test::PictureDecoder decoder;
-    CompareController controller{queue, &decoder};
+    CompareController controller{queue, queue, &decoder};
     std::optional<Rect> source = thumbnail;
     int changes = 0;
 
@@ -42,9 +44,11 @@ struct Harness {
     void open(int count = 3, const QString& stem = u"v"_s)
     {
         for (int i = 0; i < count + 1; ++i)
-            decoder.add(QUrl::fromLocalFile(u"/v/%1%2.png"_s.arg(stem).arg(i)), test::filled(40, 30, Qt::gray));
-        controller.open(u"chart.png"_s, versions(count, stem), visible, drawer, [this] { return source; },
-                        test::filled(8, 6, Qt::green));
+            decoder.add(QUrl::fromLocalFile(u"/v/%1%2.png"_s.arg(stem).arg(i)),
+                        test::filled(40, 30, Qt::gray));
+        controller.open(
+            u"chart.png"_s, versions(count, stem), visible, drawer, [this] { return source; },
+            test::filled(8, 6, Qt::green));
     }
     Rect frame() const { return controller.panel()->frame(); }
 };
@@ -152,6 +156,8 @@ private Q_SLOTS:
         QCOMPARE(h.controller.phase(), CompareController::Phase::opening);
         QCOMPARE(h.controller.panel()->view().panelAlpha(), 0.0);
         QCOMPARE(h.frame(), CompareGeometry::reach(surface, h.source));
+        // The card sits on the new thumbnail at once instead of finishing its shrink.
+        QCOMPARE(h.controller.panel()->view().cardTransform().m11(), 112.0 / 840);
         // The pending hide is gone: the viewer is not emptied under the new opening.
         h.queue.advance(0.1);
         QCOMPARE(h.controller.state().entries().size(), 2);
@@ -166,8 +172,9 @@ private Q_SLOTS:
         h.controller.handle(ShelfKey::down);
         h.controller.state().setWipe(0.8);
         h.controller.handle(ShelfKey::left);
-        h.controller.open(u"other.png"_s, versions(4, u"o"_s), Rect(0, 0, 1512, 944), std::nullopt,
-                          [] { return std::optional(thumbnail); }, QImage());
+        h.controller.open(
+            u"other.png"_s, versions(4, u"o"_s), Rect(0, 0, 1512, 944), std::nullopt,
+            [] { return std::optional(thumbnail); }, QImage());
         const Rect centred(336, 152, 840, 640);
         QCOMPARE(h.controller.surface(), centred);
         QCOMPARE(h.frame(), CompareGeometry::restFrame(centred));
@@ -212,12 +219,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("closing");
         using K = ShelfKey;
         QTest::newRow("left steps back") << QList{K::left} << 1 << CompareMode::step << false;
-        QTest::newRow("left stops at the oldest") << QList{K::left, K::left, K::left} << 0 << CompareMode::step << false;
+        QTest::newRow("left stops at the oldest")
+            << QList{K::left, K::left, K::left} << 0 << CompareMode::step << false;
         QTest::newRow("right stops at the newest") << QList{K::right} << 2 << CompareMode::step << false;
         QTest::newRow("up from step is difference") << QList{K::up} << 2 << CompareMode::difference << false;
         QTest::newRow("up twice is wipe") << QList{K::up, K::up} << 2 << CompareMode::wipe << false;
         QTest::newRow("down from step is wipe") << QList{K::down} << 2 << CompareMode::wipe << false;
-        QTest::newRow("down three times is step") << QList{K::down, K::down, K::down} << 2 << CompareMode::step << false;
+        QTest::newRow("down three times is step")
+            << QList{K::down, K::down, K::down} << 2 << CompareMode::step << false;
         QTest::newRow("escape closes") << QList{K::escape} << 2 << CompareMode::step << true;
         QTest::newRow("space closes") << QList{K::space} << 2 << CompareMode::step << true;
         QTest::newRow("compare key closes") << QList{K::compare} << 2 << CompareMode::step << true;
@@ -231,7 +240,8 @@ private Q_SLOTS:
         Harness h;
         h.open();
         h.queue.advance(1);
-        for (const ShelfKey key : keys) h.controller.handle(key);
+        for (const ShelfKey key : keys)
+            h.controller.handle(key);
         QCOMPARE(h.controller.state().index(), index);
         QCOMPARE(h.controller.state().mode(), mode);
         QCOMPARE(h.controller.phase() == CompareController::Phase::closing, closing);
@@ -253,6 +263,37 @@ private Q_SLOTS:
         h.open();
         const QList<Rect> rects = h.controller.hoverRects(drawer);
         QCOMPARE(rects, (QList<Rect>{drawer, surface, Rect(396, 580, 720, 44)}));
+    }
+
+    void actsAsTheShelfModelsComparePort()
+    {
+        Harness h;
+        QTemporaryDir dir;
+        const QString thumb = dir.filePath(u"thumb.jpg"_s);
+        QVERIFY(test::filled(36, 27, Qt::green).save(thumb));
+        std::optional<std::uint32_t> asked;
+        CompareControllerPort port(h.controller, [&](std::optional<std::uint32_t> display) -> const QScreen* {
+            asked = display;
+            return nullptr;  // unknown: the primary screen
+        });
+        port.open(
+            versions(3), u"chart.png"_s, [] { return std::optional(thumbnail); }, drawer, 7u, thumb);
+        QCOMPARE(asked, std::optional<std::uint32_t>(7));
+        QVERIFY(port.isPanelVisible());
+        QCOMPARE(h.controller.state().title(), u"chart.png"_s);
+        QCOMPARE(h.controller.state().images().value(2).width, 36);
+        h.queue.advance(1);
+        QVERIFY(port.isOpen());
+        port.handle(ShelfKey::left);
+        QCOMPARE(port.shownEntry()->id, 1);
+        port.update(u"chart v4"_s, versions(4));
+        QCOMPARE(h.controller.state().entries().size(), 4);
+        port.close();
+        QVERIFY(!port.isOpen());
+        // A thumbnail that cannot be read leaves no placeholder.
+        h.queue.advance(1);
+        port.open(versions(2), u"x"_s, {}, std::nullopt, std::nullopt, dir.filePath(u"gone.jpg"_s));
+        QVERIFY(!h.controller.state().placeholderURL());
     }
 
     void panelNeverTakesTheKeyboard()

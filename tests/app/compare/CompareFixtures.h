@@ -3,6 +3,8 @@
 
 #include "app/compare/CompareCanvas.h"
 #include "core/compare/CompareDecoder.h"
+#include "core/queue/WorkQueue.h"
+#include "core/shelf/ShelfPorts.h"
 
 #include <QHash>
 #include <QImage>
@@ -13,10 +15,7 @@ namespace vireko::test {
 // Answers each decode at once with the picture registered for its file, or nothing.
 class PictureDecoder final : public CompareDecoder {
 public:
-    void add(const QUrl& file, const QImage& image)
-    {
-        pictures.insert(file, image);
-    }
+    void add(const QUrl& file, const QImage& image) { pictures.insert(file, image); }
     void decode(const QUrl& file, double, Done done) override
     {
         ++decodes;
@@ -29,6 +28,21 @@ public:
     }
     QHash<QUrl, QImage> pictures;
     int decodes = 0;
+};
+
+// The shelf model's scheduler and clock in virtual time.
+class VirtualScheduler final : public Scheduler, public Clock {
+public:
+    Id after(double seconds, std::function<void()> work) override
+    {
+        return queue.after(seconds, std::move(work));
+    }
+    void cancel(Id id) override { queue.cancel(id); }
+    void post(std::function<void()> work) override { queue.post(std::move(work)); }
+    double now() const override { return queue.now(); }
+    void advance(double seconds) { queue.advance(seconds); }
+    std::size_t pendingTimers() const { return queue.pendingTimers(); }
+    VirtualQueue queue;
 };
 
 inline QImage filled(int w, int h, QColor colour)

@@ -1,5 +1,6 @@
 // The compare card under the pointer: scrubbing the strip, pressing and dragging the wipe, the mode chips
 // and the close button, and nothing at all while the card is zooming.
+#include "app/canvas/AnimationScope.h"
 #include "app/compare/CompareView.h"
 #include "core/motion/Motion.h"
 #include "tests/app/compare/CompareFixtures.h"
@@ -7,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace vireko;
@@ -72,8 +74,9 @@ private Q_SLOTS:
         const QRectF canvas = card.view.layout().canvas;
         QTest::mousePress(&card.view, Qt::LeftButton, {}, card.at(canvas, 0.25, 0.8));
         QCOMPARE(card.state.wipe(), 0.25);
-        QMouseEvent move(QEvent::MouseMove, card.at(canvas, 0.75, 0.8), card.view.mapToGlobal(card.at(canvas, 0.75)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, card.at(canvas, 0.75, 0.8),
+                         card.view.mapToGlobal(card.at(canvas, 0.75)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QCoreApplication::sendEvent(&card.view, &move);
         QCOMPARE(card.state.wipe(), 0.75);
         QTest::mouseRelease(&card.view, Qt::LeftButton, {}, card.at(canvas, 0.75, 0.8));
@@ -117,6 +120,20 @@ private Q_SLOTS:
         QTest::mouseClick(&card.view, Qt::LeftButton, {}, card.at(card.view.layout().close));
     }
 
+    void closeButtonHasItsTip()
+    {
+        Card card;
+        card.view.show();
+        const QPoint at = card.at(card.view.layout().close);
+        QHelpEvent help(QEvent::ToolTip, at, card.view.mapToGlobal(at));
+        QCoreApplication::sendEvent(&card.view, &help);
+        QCOMPARE(QToolTip::text(), u"Close (Esc)"_s);
+        const QPoint away = card.at(card.view.layout().strip);
+        QHelpEvent elsewhere(QEvent::ToolTip, away, card.view.mapToGlobal(away));
+        QCoreApplication::sendEvent(&card.view, &elsewhere);
+        QTRY_VERIFY(QToolTip::text().isEmpty());
+    }
+
     void nothingWhileTheMouseIsIgnored()
     {
         Card card;
@@ -138,8 +155,10 @@ private Q_SLOTS:
         // Scaled about the widget's centre and moved by the offset.
         QCOMPARE(shrunk.map(QPointF(420, 274)), QPointF(452 - 100, 306 + 50));
         QCOMPARE(shrunk.m11(), 0.25);
-        card.view.animateNextPresentation(Motion::compareOpen());
-        card.state.setPresented(true);
+        {
+            const AnimationScope zoom(Motion::compareOpen());
+            card.state.setPresented(true);
+        }
         QVERIFY(card.view.isAnimating());
         card.now += 0.125;
         const double mid = card.view.cardTransform().m11();
@@ -147,6 +166,19 @@ private Q_SLOTS:
         card.now += 1;
         QVERIFY(!card.view.isAnimating());
         QCOMPARE(card.view.cardTransform().map(QPointF(0, 0)), QPointF(32, 32));
+    }
+
+    void reducedMotionFadesInsteadOfZooming()
+    {
+        FixedSystemSettings reduced(true, false);
+        Motion::setSystemSettings(&reduced);
+        Card card;
+        card.state.zoom = {0.25, {-100, 50}};
+        card.state.setPresented(false);
+        const QTransform t = card.view.cardTransform();
+        Motion::setSystemSettings(nullptr);
+        QCOMPARE(t.m11(), 1.0);
+        QCOMPARE(t.map(QPointF(0, 0)), QPointF(32, 32));
     }
 
     void accessibleParts()

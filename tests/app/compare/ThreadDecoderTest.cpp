@@ -52,7 +52,6 @@ private Q_SLOTS:
         QCOMPARE(state.entries().at(2).pixels, std::optional(Size{64, 48}));
         QVERIFY(!state.entries().at(1).pixels);
     }
-
 };
 
 VIREKO_TEST(ThreadDecoderTest)

@@ -129,8 +129,13 @@ private Q_SLOTS:
             QCOMPARE(GlobalHotKey::message(key->status()),
                      std::optional<QString>(
                          QStringLiteral("Another app already uses this shortcut. Choose a different one.")));
-            // The variants it did get were given back: with Caps Lock on, the other client still gets nothing
-            // and neither do we.
+            // The variants it did get were given back: the other client can take Caps Lock's variant too.
+            connection_->sync();
+            auto* error = xcb_request_check(
+                other, xcb_grab_key_checked(other, 1, root, KeyTable::xControl | 0x8 | 0x2, space,
+                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            QVERIFY2(!error, "a variant of the refused combination was kept");
+            std::free(error);
         }
         xcb_disconnect(other);
         // Once the other client is gone the combination is free again.

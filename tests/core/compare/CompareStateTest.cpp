@@ -26,7 +26,8 @@ public:
     QStringList files() const
     {
         QStringList names;
-        for (const auto& r : requests) names.append(r.file.fileName());
+        for (const auto& r : requests)
+            names.append(r.file.fileName());
         return names;
     }
     // Finishes the oldest open request with a picture of the given width.
@@ -58,7 +59,8 @@ CompareEntry entry(int id, const QString& name, std::optional<Size> pixels = std
 QList<CompareEntry> entries(std::initializer_list<const char*> names)
 {
     QList<CompareEntry> list;
-    for (const char* name : names) list.append(entry(int(list.size()), QString::fromUtf8(name)));
+    for (const char* name : names)
+        list.append(entry(int(list.size()), QString::fromUtf8(name)));
     return list;
 }
 

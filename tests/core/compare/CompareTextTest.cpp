@@ -36,10 +36,10 @@ private Q_SLOTS:
         QTest::newRow("today, minutes apart")
             << QList{version(0, a - 60), version(1, at140509), version(2, at140509 + 120)} << 1
             << u"Version 2 of 3  \u00B7  14:05"_s;
-        QTest::newRow("newest of three") << QList{version(0, a - 60), version(1, a), version(2, at140509)} << 2
-                                         << u"Version 3 of 3  \u00B7  14:05"_s;
-        QTest::newRow("same minute shows seconds")
-            << QList{version(0, at140509), version(1, at140509 + 42)} << 1 << u"Version 2 of 2  \u00B7  14:05:51"_s;
+        QTest::newRow("newest of three") << QList{version(0, a - 60), version(1, a), version(2, at140509)}
+                                         << 2 << u"Version 3 of 3  \u00B7  14:05"_s;
+        QTest::newRow("same minute shows seconds") << QList{version(0, at140509), version(1, at140509 + 42)}
+                                                   << 1 << u"Version 2 of 2  \u00B7  14:05:51"_s;
         // 14:05:59 and 14:06:00 fall in different minutes.
         QTest::newRow("adjacent minutes, no seconds")
             << QList{version(0, at140509 + 50), version(1, at140509 + 51)} << 0
@@ -53,7 +53,8 @@ private Q_SLOTS:
         QTest::newRow("no entries") << QList<CompareEntry>{} << 0 << QString();
         QTest::newRow("index outside") << QList{version(0, a)} << 1 << QString();
         QList<CompareEntry> many;
-        for (int i = 0; i < 1200; ++i) many.append(version(i, at140509 + 60.0 * i - 60 * 1199));
+        for (int i = 0; i < 1200; ++i)
+            many.append(version(i, at140509 + 60.0 * i - 60 * 1199));
         QTest::newRow("no digit grouping") << many << 1199 << u"Version 1200 of 1200  \u00B7  14:05"_s;
     }
     void versionLabel()
@@ -74,8 +75,9 @@ private Q_SLOTS:
                                    << u"1600\u00D71200"_s;
         QTest::newRow("grown") << std::optional(Size{800, 600}) << std::optional(Size{1600, 1200})
                                << u"800\u00D7600 \u2192 1600\u00D71200"_s;
-        QTest::newRow("only the height differs") << std::optional(Size{800, 600}) << std::optional(Size{800, 601})
-                                                 << u"800\u00D7600 \u2192 800\u00D7601"_s;
+        QTest::newRow("only the height differs")
+            << std::optional(Size{800, 600}) << std::optional(Size{800, 601})
+            << u"800\u00D7600 \u2192 800\u00D7601"_s;
         QTest::newRow("earlier unknown") << none << std::optional(Size{1600, 1200}) << u"1600\u00D71200"_s;
         QTest::newRow("shown unknown") << std::optional(Size{800, 600}) << none << u" "_s;
         QTest::newRow("zero width") << none << std::optional(Size{0, 10}) << u" "_s;

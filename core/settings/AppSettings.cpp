@@ -1,5 +1,5 @@
 // Loading, saving and the folder choices of the running settings.
-#include "core/model/AppSettings.h"
+#include "core/settings/AppSettings.h"
 
 #include "core/engine/ClaudeFolder.h"
 #include "core/model/VirekoPaths.h"

@@ -1,0 +1,95 @@
+// The first-run welcome window: greeting, whether the agent was found, three short steps (try the shelf,
+// open at login, and, with telemetry configured, whether to share usage counts) and Done. Showing it marks
+// the welcome as shown; closing it hands the focus back to the application the user came from.
+#pragma once
+
+#include "app/platform/AppActivation.h"
+#include "core/model/Preferences.h"
+#include "core/model/UserDefaults.h"
+
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace vireko {
+
+class WelcomeSymbol;
+class WelcomeSwitch;
+
+class WelcomeWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // The settings as they are now, and a store of a changed copy (saved and routed like any change).
+        std::function<Preferences()> prefs;
+        std::function<void(const Preferences&)> storePrefs;
+        // Whether the usage-sharing question is asked at all.
+        bool telemetryConfigured = false;
+        // Where the caption's "Details" link leads; no link without one.
+        QUrl privacyUrl;
+        // Whether a connected screen has a notch (never on the displays seen here).
+        bool anyNotch = false;
+        // A session without an X server (Wayland without XWayland): the shelf and the shortcut cannot work.
+        bool withoutX = false;
+    };
+
+    WelcomeWindow(Hooks hooks, UserDefaults& defaults, AppActivation& activation, bool claudeFound,
+                  QWidget* parent = nullptr);
+    ~WelcomeWindow() override;
+
+    // Due on a first run: while "shownWelcome" is not true.
+    static bool isDue(const UserDefaults& defaults);
+
+    // Marks the welcome as shown (every time), remembers the application in front when it is not ours,
+    // and brings the window forward with no control focused.
+    void present();
+    // Resizes to the content, keeping the top edge where it is.
+    void fit();
+    // Reads the settings again (the first step's place, the login switch).
+    void refresh();
+
+    bool triedShelf() const { return triedShelf_; }
+    std::optional<bool> shareAnswer() const { return shareAnswer_; }
+
+    // Runs first when the window closes.
+    std::function<void()> onClose;
+
+public Q_SLOTS:
+    // The agent's projects folder came or went; the window refits after the change is drawn.
+    void setClaudeFound(bool found);
+    // The shelf's open display changed; any display counts as having tried the shelf.
+    void openScreenChanged(std::optional<quint32> display);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildStatus();
+    void answer(bool share);
+
+    Hooks hooks_;
+    UserDefaults& defaults_;
+    AppActivation& activation_;
+    bool claudeFound_;
+    bool triedShelf_ = false;
+    std::optional<bool> shareAnswer_;
+    std::optional<AppActivation::Window> previous_;
+
+    QVBoxLayout* page_ = nullptr;
+    QWidget* status_ = nullptr;
+    int statusIndex_ = 0;
+    WelcomeSymbol* trySymbol_ = nullptr;
+    QLabel* tryTitle_ = nullptr;
+    WelcomeSwitch* login_ = nullptr;
+    QWidget* shareButtons_ = nullptr;
+    QLabel* shareResult_ = nullptr;
+    QPushButton* done_ = nullptr;
+};
+
+}  // namespace vireko

@@ -1,0 +1,62 @@
+#include "app/update/UpdateAlert.h"
+
+#include "app/update/AppIcon.h"
+#include "app/update/UpdateWindowController.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace vireko {
+
+UpdateAlert::UpdateAlert(const QString& title, const QString& message, QList<Action> actions)
+    : box_(new QMessageBox), actions_(std::move(actions))
+{
+    box_->setWindowTitle(QStringLiteral("Software Update"));
+    box_->setIconPixmap(AppIcon::pixmap(64, box_->devicePixelRatioF()));
+    box_->setText(title);
+    box_->setInformativeText(message);
+    box_->setWindowModality(Qt::NonModal);
+    for (int i = 0; i < actions_.size(); ++i) {
+        QPushButton* button = box_->addButton(actions_[i].title, QMessageBox::AcceptRole);
+        button->setProperty("actionIndex", i);
+        if (i == 0) box_->setDefaultButton(button);
+    }
+    connect(box_, &QMessageBox::buttonClicked, this,
+            [this](QAbstractButton* button) { press(button->property("actionIndex").toInt()); });
+}
+
+UpdateAlert::~UpdateAlert()
+{
+    delete box_;
+}
+
+void UpdateAlert::press(int index)
+{
+    if (index < 0 || index >= actions_.size()) return;
+    // The action may close and release this alert; run a copy.
+    const auto run = actions_[index].run;
+    if (run) run();
+}
+
+void UpdateAlert::show(const std::optional<QRect>& near)
+{
+    box_->adjustSize();
+    UpdateWindowController::position(box_, near);
+    box_->show();
+    box_->raise();
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive) box_->activateWindow();
+}
+
+std::optional<QRect> UpdateAlert::visibleFrame() const
+{
+    if (!box_->isVisible()) return std::nullopt;
+    return box_->frameGeometry();
+}
+
+void UpdateAlert::close()
+{
+    box_->hide();
+}
+
+}  // namespace vireko

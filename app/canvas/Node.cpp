@@ -99,13 +99,14 @@ void Node::attach(Canvas* canvas)
     if (canvas_) canvas_->forget(this);
     canvas_ = canvas;
     for (auto& child : children_) child->attach(canvas);
+    canvasChanged();
 }
 
 void Node::setFrame(const QRectF& frame)
 {
     if (frame == frame_) return;
     frame_ = frame;
-    update();
+    placeChanged();
 }
 
 void Node::setOpacity(double opacity)
@@ -113,27 +114,27 @@ void Node::setOpacity(double opacity)
     opacity = std::clamp(std::isfinite(opacity) ? opacity : 0.0, 0.0, 1.0);
     if (opacity == opacity_) return;
     opacity_ = opacity;
-    update();
+    placeChanged();
 }
 
 void Node::setTransform(const QTransform& transform)
 {
     if (transform == transform_) return;
     transform_ = transform;
-    update();
+    placeChanged();
 }
 
 void Node::setClip(const QPainterPath& clip)
 {
     clip_ = clip;
-    update();
+    placeChanged();
 }
 
 void Node::setVisible(bool visible)
 {
     if (visible == visible_) return;
     visible_ = visible;
-    update();
+    placeChanged();
 }
 
 QTransform Node::toParent() const
@@ -160,7 +161,14 @@ void Node::setAccessibleName(const QString& name)
 
 void Node::update()
 {
+    for (Node* n = this; n; n = n->parent_) n->pictureDirty_ = true;
     if (canvas_) canvas_->update();
+}
+
+void Node::placeChanged()
+{
+    if (parent_) parent_->update();
+    else if (canvas_) canvas_->update();
 }
 
 FrameDriver& Node::driver() const
@@ -215,6 +223,7 @@ bool Node::pressed(const PointerEvent&)
 void Node::moved(const PointerEvent&) {}
 void Node::released(const PointerEvent&) {}
 void Node::cancelled() {}
+void Node::canvasChanged() {}
 bool Node::wheel(const WheelEvent&)
 {
     return false;
@@ -231,9 +240,34 @@ void Node::paintTree(QPainter& painter)
 {
     if (!visible_ || opacity_ <= 0) return;
     layout();
+    // Nodes entirely outside what the painter can show cost nothing (strips and grids hold many).
+    const double deviceScale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (!overflows_ && painter.device()) {
+        const QRectF shown(0, 0, painter.device()->width() / deviceScale, painter.device()->height() / deviceScale);
+        if (!(toParent() * painter.worldTransform()).mapRect(bounds()).intersects(shown)) return;
+    }
     painter.save();
     painter.setTransform(toParent(), true);
     const bool layered = !clip_.isEmpty() || (groupOpacity_ && opacity_ < 1);
+    const bool shrunk = cachedWhenShrunk_ && transform_.type() <= QTransform::TxScale &&
+                        (transform_.m11() < 1 || transform_.m22() < 1);
+    if (shrunk && !layered) {
+        painter.setOpacity(painter.opacity() * opacity_);
+        const QSize pixels(std::max(1, int(std::ceil(frame_.width() * deviceScale))),
+                           std::max(1, int(std::ceil(frame_.height() * deviceScale))));
+        if (pictureDirty_ || picture_.size() != pixels || picture_.devicePixelRatio() != deviceScale) {
+            if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            picture_.setDevicePixelRatio(deviceScale);
+            picture_.fill(Qt::transparent);
+            QPainter inner(&picture_);
+            inner.setRenderHints(painter.renderHints());
+            paintContent(inner);
+            pictureDirty_ = false;
+        }
+        painter.drawImage(bounds(), picture_);
+        painter.restore();
+        return;
+    }
     if (!layered) {
         painter.setOpacity(painter.opacity() * opacity_);
         paintContent(painter);
@@ -242,7 +276,7 @@ void Node::paintTree(QPainter& painter)
     }
     // A layer in device pixels covering what the clip (or the node) can show, composited back as one: the
     // clip's edge is antialiased and the group fades as a whole.
-    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const double dpr = deviceScale;
     const QTransform world = painter.worldTransform();
     const QRectF local = clip_.isEmpty() ? bounds() : clip_.boundingRect();
     const QRectF deviceArea(0, 0, painter.device()->width() / dpr, painter.device()->height() / dpr);
@@ -253,27 +287,40 @@ void Node::paintTree(QPainter& painter)
     }
     const QPointF origin(std::floor(area.left() * dpr) / dpr, std::floor(area.top() * dpr) / dpr);
     const QSize pixels(int(std::ceil((area.right() - origin.x()) * dpr)), int(std::ceil((area.bottom() - origin.y()) * dpr)));
-    if (layer_.size() != pixels || layer_.devicePixelRatio() != dpr) {
-        layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    // A growing drawer needs a slightly larger layer every frame: keep one with room to spare and clear
+    // only the part in use.
+    if (layer_.width() < pixels.width() || layer_.height() < pixels.height() || layer_.devicePixelRatio() != dpr) {
+        auto roomy = [](int n) { return (n + 127) / 128 * 128; };
+        layer_ = QImage(roomy(pixels.width()), roomy(pixels.height()), QImage::Format_ARGB32_Premultiplied);
         layer_.setDevicePixelRatio(dpr);
     }
-    layer_.fill(Qt::transparent);
+    const QRectF used(QPointF(), QSizeF(pixels) / dpr);
     {
         QPainter inner(&layer_);
+        inner.setCompositionMode(QPainter::CompositionMode_Source);
+        inner.fillRect(used, Qt::transparent);
+        inner.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        inner.setClipRect(used);
         inner.setRenderHints(painter.renderHints());
         inner.setTransform(world * QTransform::fromTranslate(-origin.x(), -origin.y()));
         paintContent(inner);
         if (!clip_.isEmpty()) {
-            inner.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            // Compositing only touches the pixels a fill covers, so erase what lies outside the clip: the
+            // layer's area with the clip cut out of it, its edge antialiased.
+            QPainterPath outside;
+            outside.setFillRule(Qt::OddEvenFill);
+            outside.addRect(world.inverted().mapRect(QRectF(origin, QSizeF(pixels) / dpr)).adjusted(-2, -2, 2, 2));
+            outside.addPath(clip_);
+            inner.setCompositionMode(QPainter::CompositionMode_DestinationOut);
             inner.setRenderHint(QPainter::Antialiasing);
             inner.setPen(Qt::NoPen);
             inner.setBrush(Qt::black);
-            inner.drawPath(clip_);
+            inner.drawPath(outside);
         }
     }
     painter.resetTransform();
     painter.setOpacity(painter.opacity() * opacity_);
-    painter.drawImage(origin, layer_);
+    painter.drawImage(QRectF(origin, used.size()), layer_, QRectF(QPointF(), QSizeF(pixels)));
     painter.restore();
 }
 

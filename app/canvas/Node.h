@@ -4,7 +4,8 @@
 // How to write one:
 // - Subclass Node, override paint() (local coordinates: the origin is the node's top-left corner, one unit
 //   is one point) and, for input, contains(), pressed()/moved()/released(), wheel() and hoverChanged().
-// - Place children with setFrame() in the parent's coordinates. Painter state that applies to a node and
+// - Place children with setFrame() in the parent's coordinates; keep drawing and children inside the
+//   node's bounds (nodes outside the visible area are skipped) or call setOverflows(true). Painter state that applies to a node and
 //   its subtree: setOpacity(), setTransform() (about the node's origin, after moving it to its frame),
 //   setClip() (an antialiased path in local coordinates) and setGroupOpacity() (the subtree is composited
 //   as one layer, so overlapping children do not show through each other while fading).
@@ -92,6 +93,13 @@ public:
     void setClip(const QPainterPath& clip);
     void clearClip() { setClip(QPainterPath()); }
     void setGroupOpacity(bool group) { groupOpacity_ = group; }
+    // A node is skipped when its bounds lie outside what is shown; one that draws (or has children) outside
+    // its bounds says so here.
+    void setOverflows(bool overflows) { overflows_ = overflows; }
+    // While the node's transform shrinks it, draw its content from a picture taken at full size instead of
+    // painting the subtree at every scale (the drawer's growing content). update() on any node of the subtree
+    // retakes the picture; values animating inside the subtree do not show until it grows to full size.
+    void setCachedWhenShrunk(bool cached) { cachedWhenShrunk_ = cached; }
     bool isVisible() const { return visible_; }
     void setVisible(bool visible);
     // Whether the node and its subtree take the pointer (hover, presses, wheel); drawing is unaffected.
@@ -137,12 +145,16 @@ public:
     virtual void cancelled();
     // Answer true when the wheel was used; otherwise it goes on to the parent.
     virtual bool wheel(const WheelEvent& event);
+    // The node came onto a canvas or left it (canvas() tells which).
+    virtual void canvasChanged();
 
 private:
     friend class Canvas;
     void attach(Canvas* canvas);
     void paintTree(QPainter& painter);
     void paintContent(QPainter& painter);
+    // A change of the node's place or painter state: its parent's picture is stale, its own is not.
+    void placeChanged();
 
     Node* parent_ = nullptr;
     Canvas* canvas_ = nullptr;
@@ -152,6 +164,10 @@ private:
     QTransform transform_;
     QPainterPath clip_;
     bool groupOpacity_ = false;
+    bool overflows_ = false;
+    bool cachedWhenShrunk_ = false;
+    bool pictureDirty_ = true;
+    QImage picture_;
     bool visible_ = true;
     bool acceptsPointer_ = true;
     QString accessibleName_;

@@ -84,8 +84,13 @@ public:
             if (drawer_.onCardTap) drawer_.onCardTap();
             return;
         }
-        samples_[0] = samples_[1];
-        samples_[1] = {e.time, t};
+        // A release where the last move ended keeps that move's speed, unless the pointer rested there first.
+        if (t != samples_[1].second) {
+            samples_[0] = samples_[1];
+            samples_[1] = {e.time, t};
+        } else if (e.time - samples_[1].first > restBeforeRelease) {
+            samples_[0] = samples_[1] = {e.time, t};
+        }
         dragging_ = false;
         if (drawer_.onCardDrag) drawer_.onCardDrag(t, predicted(t), true);
     }
@@ -106,6 +111,8 @@ private:
         return t + v * 0.499;
     }
 
+    // Seconds without movement after which a release counts as still.
+    static constexpr double restBeforeRelease = 0.05;
     DrawerNode& drawer_;
     QPointF start_;
     bool dragging_ = false;
@@ -128,6 +135,7 @@ DrawerNode::DrawerNode(FrameDriver& driver)
     auto clip = std::make_unique<ContentClip>();
     clip->setGroupOpacity(true);
     content_ = &clip->add<Node>();
+    content_->setCachedWhenShrunk(true);
     clip_ = &insert(std::move(clip), 0);
     target_ = &insert(std::make_unique<CardTarget>(*this), 1);
     target_->setAccessibleName(QStringLiteral("New items"));
@@ -210,6 +218,7 @@ void DrawerNode::layout()
     t.translate(-a.x(), -a.y());
     content_->setFrame(QRectF(QPointF(x, y), full));
     content_->setTransform(t);
+    for (auto& child : content_->children()) child->setFrame(QRectF(QPointF(), full));
 
     clip_->setFrame(bounds());
     clip_->setClip(shapePath(g.shape, g.frame));

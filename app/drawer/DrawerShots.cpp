@@ -78,6 +78,22 @@ int registerAll()
             });
         });
     }
+    // The open drawer with a hide waiting out its undo window, over the empty notice of a filtered shelf.
+    for (const Style& style : {styles[0], styles[3]}) {
+        auto layout = style.layout;
+        shots::registerShot(qPrintable(QStringLiteral("drawer-toast-") + QString::fromLatin1(style.name)),
+                            [layout](const ShotContext& c) {
+                                ShelfViewInput in = DrawerFixture::open(layout());
+                                in.pendingMessage = QStringLiteral("Hidden \u201Cdashboard-mockup-final-v3-with-annotations.png\u201D");
+                                in.empty = {true, true, true};
+                                in.header.chipLabel = QStringLiteral("Only New");
+                                in.header.filtering = true;
+                                in.header.activeCount = 1;
+                                in.header.unreadCount = 3;
+                                in.header.projectTitle = QStringLiteral("vireko");
+                                return picture(c, in);
+                            });
+    }
     for (PeekPileStyle pile : allPeekPileStyles) {
         const QString name = QStringLiteral("drawer-peek-") + rawValue(pile);
         shots::registerShot(qPrintable(name), [pile](const ShotContext& c) {

@@ -1,10 +1,13 @@
 #include "app/drawer/ShelfView.h"
 
 #include "app/canvas/AnimationScope.h"
+#include "app/canvas/PainterPath.h"
+#include "app/drawer/ShelfTips.h"
 #include "core/display/DrawerSize.h"
 #include "core/display/ShelfLayoutKind.h"
 #include "core/display/StripScroll.h"
 #include "core/motion/Motion.h"
+#include "core/motion/ShelfMetrics.h"
 #include "core/motion/PulseSchedule.h"
 
 namespace vireko {
@@ -16,6 +19,28 @@ std::uint32_t shelfDisplay(const Node& node)
     return 0;
 }
 
+TipCenter* shelfTips(const Node& node)
+{
+    for (const Node* n = &node; n; n = n->parent())
+        if (const auto* host = dynamic_cast<const ShelfDisplayNode*>(n)) return host->tips;
+    return nullptr;
+}
+
+void ShelfView::setTips(TipCenter* tips)
+{
+    host_->tips = tips;
+    if (tipLayer_) {
+        take(*tipLayer_);
+        tipLayer_ = nullptr;
+    }
+    if (tips) tipLayer_ = &add<TipLayer>(drawer_->driver(), *tips, display_);
+}
+
+void ShelfDisplayNode::layout()
+{
+    for (auto& child : children()) child->setFrame(bounds());
+}
+
 ShelfView::ShelfView(FrameDriver& driver, std::uint32_t display, ShelfViewHooks hooks)
     : display_(display),
       hooks_(std::move(hooks)),
@@ -23,6 +48,12 @@ ShelfView::ShelfView(FrameDriver& driver, std::uint32_t display, ShelfViewHooks 
       peekTask_(driver.timeline()),
       styleTask_(driver.timeline())
 {
+    if (!hooks_.content.header)
+        hooks_.content.header = [this](bool compact, double leading) {
+            auto header = std::make_unique<ShelfHeader>(compact, leading, hooks_.header);
+            header->apply(headerInput());
+            return header;
+        };
     drawer_ = &add<DrawerNode>(driver);
     host_ = &drawer_->content().add<ShelfDisplayNode>(display);
     drawer_->onCardTap = [this] { cardTapped(); };
@@ -46,7 +77,21 @@ void ShelfView::layout()
 {
     if (parent()) setFrame(parent()->bounds());
     drawer_->setFrame(bounds());
-    host_->setFrame(QRectF(QPointF(), drawer_->content().frame().size()));
+    if (tipLayer_ && input_.layout) {
+        // Bubbles stay inside the open drawer, and clear of the notch.
+        const DisplayLayout& layout = *input_.layout;
+        const auto local = DrawerGeometry::panelLocal(layout.panelFrame());
+        const Size base = layout.drawerSize(resolve(layout.style(), input_.layoutChoice));
+        const double message = input_.pendingMessage ? DrawerSize::messageRoom : 0;
+        const QRectF area = toQt(local(layout.drawerRect(base, message)))
+                                .adjusted(ShelfMetrics::frameInset, ShelfMetrics::frameInset, -ShelfMetrics::frameInset,
+                                          -ShelfMetrics::frameInset);
+        std::optional<QRectF> avoid;
+        if (layout.style().isNotch()) avoid = toQt(local(layout.collapsedRect()));
+        tipLayer_->setFrame(bounds());
+        tipLayer_->setArea(area, avoid);
+    }
+
 }
 
 void ShelfView::updateDrawer()
@@ -56,7 +101,7 @@ void ShelfView::updateDrawer()
     if (input_.layout)
         d.base = input_.layout->drawerSize(resolve(input_.layout->style(), input_.layoutChoice));
     d.progress.set(input_.openScreen == display_ ? 1 : 0);
-    d.message.set(input_.pendingUndo ? DrawerSize::messageRoom : 0);
+    d.message.set(input_.pendingMessage ? DrawerSize::messageRoom : 0);
     d.sink.set(input_.styleSunk ? 1 : 0);
     d.halo = input_.signal == ArrivalSignal::glow;
     d.count = input_.signalUnread;
@@ -73,7 +118,49 @@ void ShelfView::updateDrawer()
         d.lit.set(litNow ? 1 : 0);
     }
     setAccessibleName(accessibilityLabel());
+    updateContent();
     update();
+}
+
+void ShelfView::updateContent()
+{
+    if (!input_.drawerBuilt || !input_.layout) {
+        if (content_) {
+            host_->take(*content_);
+            content_ = nullptr;
+        }
+        return;
+    }
+    if (!content_) content_ = &host_->add<DrawerContent>(drawer_->driver(), hooks_.content);
+    const DisplayLayout& layout = *input_.layout;
+    DrawerContent::Input in;
+    in.kind = resolve(layout.style(), input_.layoutChoice);
+    in.band = Motion::topBand(layout);
+    in.bandTop = ShelfMetrics::bottomLift(layout);
+    in.message = input_.pendingMessage ? DrawerSize::messageRoom : 0;
+    in.messageOnTop = layout.messageOnTop();
+    in.groupsEmpty = input_.groupsEmpty;
+    in.empty = input_.empty;
+    in.pendingMessage = input_.pendingMessage;
+    in.open = input_.openScreen == display_;
+    content_->apply(in);
+    applyHeaders(*content_);
+}
+
+ShelfHeader::Input ShelfView::headerInput() const
+{
+    ShelfHeader::Input in = input_.header;
+    in.capped = !(input_.layout && input_.layout->style().isPill());
+    return in;
+}
+
+void ShelfView::applyHeaders(Node& node)
+{
+    if (auto* header = dynamic_cast<ShelfHeader*>(&node)) {
+        header->apply(headerInput());
+        return;
+    }
+    for (auto& child : node.children()) applyHeaders(*child);
 }
 
 void ShelfView::apply(const ShelfViewInput& next)

@@ -6,7 +6,9 @@
 
 #include "app/canvas/Node.h"
 #include "app/canvas/StagedTask.h"
+#include "app/drawer/DrawerContent.h"
 #include "app/drawer/DrawerNode.h"
+#include "app/drawer/ShelfHeader.h"
 #include "core/display/DisplayLayout.h"
 #include "core/model/PreferenceChoices.h"
 
@@ -24,8 +26,11 @@ struct ShelfViewInput {
     // The display's entry of the model's layouts; none draws nothing.
     std::optional<DisplayLayout> layout;
     LayoutChoice layoutChoice = LayoutChoice::rail;
-    // A hide or delete waits out its undo window: the drawer makes room for the message band.
-    bool pendingUndo = false;
+    // The message of a hide or delete waiting out its undo window: the drawer makes room for its band.
+    std::optional<QString> pendingMessage;
+    // The shelf has no groups to show, and why (the empty notice's inputs).
+    bool groupsEmpty = true;
+    EmptyShelf::State empty;
     std::optional<std::uint32_t> openScreen;
     ArrivalSignal signal = ArrivalSignal::glow;
     int signalUnread = 0;
@@ -41,6 +46,8 @@ struct ShelfViewInput {
     bool drawerBuilt = false;
     // The model's countBadgeWidth: the badge's width for the count signal with unread items, else 0.
     double countBadgeWidth = 0;
+    // What the header shows (its project cap follows the display style).
+    ShelfHeader::Input header;
     // The latest arrival: how many items came, and the thumbnail files of its first items in order.
     int arrivalCount = 0;
     std::vector<QString> arrivalThumbnails;
@@ -53,13 +60,23 @@ struct ShelfViewHooks {
     std::function<void(bool peeking, std::uint32_t display)> setPeeking;
     std::function<void(std::uint32_t display)> peekTapped;
     std::function<void(std::uint32_t display)> clearVisibility;
+    // What the drawer content's buttons run, and the views that fill it (the header by default).
+    DrawerContent::Actions content;
+    ShelfHeader::Actions header;
 };
 
 // The node that hosts a display's drawer content and tells everything inside which display it is on.
+class TipCenter;
+class TipLayer;
+
 class ShelfDisplayNode : public Node {
 public:
     explicit ShelfDisplayNode(std::uint32_t display) : display_(display) {}
     std::uint32_t display() const { return display_; }
+    // The tip center the labels inside register with; none outside a shelf with tips.
+    TipCenter* tips = nullptr;
+    // Its children fill it.
+    void layout() override;
 
 private:
     std::uint32_t display_;
@@ -67,20 +84,26 @@ private:
 
 // The display a node belongs to: that of the nearest shelf around it, 0 (no display) outside every shelf.
 std::uint32_t shelfDisplay(const Node& node);
+// The tip center of the nearest shelf around a node, none outside every shelf.
+TipCenter* shelfTips(const Node& node);
 
 class ShelfView : public Node {
 public:
     ShelfView(FrameDriver& driver, std::uint32_t display, ShelfViewHooks hooks = {});
 
     std::uint32_t display() const { return display_; }
+    // Lays the tip layer of this display over the drawer and hands the center to the content's labels.
+    void setTips(TipCenter* tips);
+    TipLayer* tipLayer() const { return tipLayer_; }
     // Takes the model's current values; changes animate with the current AnimationScope (the panel opens
     // and closes the drawer inside its open and close animations), and the view's own reactions run.
     void apply(const ShelfViewInput& input);
     const ShelfViewInput& input() const { return input_; }
 
     DrawerNode& drawer() { return *drawer_; }
-    // Where the drawer content goes: filled by the content views while the drawer is built.
+    // Where the drawer content goes: it holds the DrawerContent while the drawer is built.
     ShelfDisplayNode& contentHost() { return *host_; }
+    DrawerContent* content() const { return content_; }
 
     // View state, for the panel and for tests.
     double glow() const { return drawer_->glow.value(); }
@@ -108,6 +131,9 @@ private:
     void schedulePeekEnd(double seconds);
     void endPeek();
     void updateDrawer();
+    void updateContent();
+    ShelfHeader::Input headerInput() const;
+    void applyHeaders(Node& node);
 
     std::uint32_t display_;
     ShelfViewHooks hooks_;
@@ -115,6 +141,8 @@ private:
     bool applied_ = false;
     DrawerNode* drawer_ = nullptr;
     ShelfDisplayNode* host_ = nullptr;
+    DrawerContent* content_ = nullptr;
+    TipLayer* tipLayer_ = nullptr;
 
     bool pulsing_ = false;
     bool stylePulsing_ = false;

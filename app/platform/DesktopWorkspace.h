@@ -3,13 +3,18 @@
 
 #include "core/shelf/ShelfPorts.h"
 
+#include <QDBusConnection>
 #include <QString>
 #include <QUrl>
+#include <optional>
 
 namespace vireko {
 
 class DesktopWorkspace final : public Workspace {
 public:
+    // The file manager is asked over `bus`, the session bus unless a test gives another.
+    explicit DesktopWorkspace(std::optional<QDBusConnection> bus = std::nullopt) : bus_(std::move(bus)) {}
+
     // Only https addresses and local files go to the desktop's opener, which would dispatch any scheme.
     bool open(const QUrl& url) override;
     // Asks the file manager over the session bus to select the file, or opens its folder when no file
@@ -24,6 +29,9 @@ public:
     static int moveToTrash(const QStringList& paths);
     // Whether the address may be handed to the desktop's opener.
     static bool mayOpen(const QUrl& url);
+
+private:
+    std::optional<QDBusConnection> bus_;
 };
 
 }  // namespace vireko

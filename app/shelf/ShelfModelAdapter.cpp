@@ -1,5 +1,6 @@
 #include "app/shelf/ShelfModelAdapter.h"
 
+#include "app/shelf/ShelfMenuPopup.h"
 #include "core/shelf/CoreEngine.h"
 
 #include <QWheelEvent>
@@ -57,6 +58,21 @@ bool ShelfModelAdapter::wheel(const QWheelEvent& event, ShelfModel::Display disp
         liftTimer_.start();
     }
     return taken;
+}
+
+void ShelfModelAdapter::showShelfMenu(const std::optional<QRect>& control)
+{
+    ShelfMenuPopup::show(*model_, model_->shelfMenu(), control);
+}
+
+void ShelfModelAdapter::showProjectMenu(const std::optional<QRect>& control)
+{
+    ShelfMenuPopup::show(*model_, model_->projectMenu(), control);
+}
+
+void ShelfModelAdapter::showFilterMenu(const std::optional<QRect>& control)
+{
+    ShelfMenuPopup::show(*model_, model_->filterMenu(), control);
 }
 
 void ShelfModelAdapter::lift()

@@ -31,6 +31,12 @@ public:
 
     // A wheel or touchpad event over a display's panel; false when the shelf did not take it.
     bool wheel(const QWheelEvent& event, ShelfModel::Display display);
+    // The header's menus under a control's global rectangle (none: at the pointer); each returns once the
+    // menu has closed.
+    void showShelfMenu(const std::optional<QRect>& control);
+    void showProjectMenu(const std::optional<QRect>& control);
+    void showFilterMenu(const std::optional<QRect>& control);
+
     // The plain values of a Qt wheel event (pixel deltas are touchpad deltas, angle deltas wheel lines).
     static ScrollEvent scrollEvent(QPoint pixelDelta, QPoint angleDelta, double timestamp);
 

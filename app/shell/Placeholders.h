@@ -42,19 +42,4 @@ public:
     void show(std::optional<Pane>) override {}
 };
 
-class Updates final : public UpdateService {
-public:
-    void checkIfDue(bool) override {}
-    void checkNow() override {}
-    void showWaiting() override {}
-    std::optional<UpdateReminder> reminder() const override { return std::nullopt; }
-};
-
-class Telemetry final : public TelemetryService {
-public:
-    void setEnabled(bool) override {}
-    void arrived(const std::vector<ShelfItem>&) override {}
-    void viewed(const ShelfItem&) override {}
-};
-
 }  // namespace vireko::placeholder

@@ -3,16 +3,20 @@
 #include "app/platform/AppActivation.h"
 #include "app/platform/Autostart.h"
 #include "app/platform/XcbConnection.h"
+#include "app/shelf/ShelfModelHost.h"
 #include "app/shell/AppShortcuts.h"
-#include "app/shell/EngineHost.h"
 #include "app/shell/HotKeyRegistration.h"
 #include "app/shell/Placeholders.h"
 #include "app/shell/QtScheduler.h"
 #include "app/shell/ShellServices.h"
 #include "app/shell/StatusItem.h"
 #include "app/shell/WelcomeController.h"
-#include "core/settings/AppSettings.h"
+#include "app/telemetry/TelemetryController.h"
+#include "app/update/UpdateController.h"
+#include "core/model/Feedback.h"
 #include "core/model/WelcomeText.h"
+#include "core/motion/Motion.h"
+#include "core/settings/AppSettings.h"
 
 namespace vireko {
 
@@ -20,8 +24,10 @@ ShellParts ShellParts::standard()
 {
     ShellParts parts;
 
-    // Shelf model: for now the capture engine alone, with no shelf on screen.
-    parts.model = [](AppSettings& settings) { return std::make_unique<EngineHost>(settings, Env::process()); };
+    // Shelf model, fed by the capture engine.
+    parts.model = [](AppSettings& settings) {
+        return std::make_unique<ShelfModelHost>(settings, Env::process(), Motion::scale());
+    };
 
     // Panels, the active display, hover and the desktop watcher.
     parts.panels = [](ShelfModelService&, AppSettings&) { return std::make_unique<placeholder::Panels>(); };
@@ -55,11 +61,15 @@ ShellParts ShellParts::standard()
     };
 
     // Updater.
-    parts.updates = [](const QString&) { return std::make_unique<placeholder::Updates>(); };
-    parts.storedReminder = []() -> std::optional<UpdateReminder> { return std::nullopt; };
+    parts.updates = [](const QString& supportDir) { return UpdateController::make(supportDir); };
+    parts.storedReminder = [] {
+        return UpdateController::storedReminder(UserDefaults::standard(), Feedback::build(InfoDictionary::main()));
+    };
 
     // Telemetry.
-    parts.telemetry = [](const QString&, const QString&) { return std::make_unique<placeholder::Telemetry>(); };
+    parts.telemetry = [](const QString& supportDir, const QString& appVersion) {
+        return TelemetryController::make(supportDir, appVersion);
+    };
 
     // Login item and timers.
     parts.loginItem = [] { return std::make_unique<Autostart>(); };

@@ -8,8 +8,9 @@ const QIcon& image()
 {
     static const QIcon icon = [] {
         QIcon bundled(QStringLiteral(":/vireko/icons/vireko.svg"));
-        return bundled.availableSizes().isEmpty() && bundled.pixmap(16).isNull() ? QGuiApplication::windowIcon()
-                                                                                   : bundled;
+        return bundled.availableSizes().isEmpty() && bundled.pixmap(16).isNull()
+                   ? QGuiApplication::windowIcon()
+                   : bundled;
     }();
     return icon;
 }

@@ -4,6 +4,7 @@
 #include "app/update/UpdateWindowController.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -16,6 +17,12 @@ UpdateAlert::UpdateAlert(const QString& title, const QString& message, QList<Act
     box_->setIconPixmap(AppIcon::pixmap(64, box_->devicePixelRatioF()));
     box_->setText(title);
     box_->setInformativeText(message);
+    // The title stands out above the message, as alerts show it.
+    if (auto* label = box_->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
     box_->setWindowModality(Qt::NonModal);
     for (int i = 0; i < actions_.size(); ++i) {
         QPushButton* button = box_->addButton(actions_[i].title, QMessageBox::AcceptRole);

@@ -1,19 +1,17 @@
 #include "app/update/UpdateController.h"
 
+#include "app/platform/DesktopWorkspace.h"
 #include "app/update/UpdateAlert.h"
 #include "app/update/UpdateWindowController.h"
-#include "core/model/Env.h"
+#include "core/model/Feedback.h"
+#include "core/model/InfoDictionary.h"
 #include "core/model/UserDefaults.h"
 #include "core/model/VirekoPaths.h"
-#include "core/update/InstallFolder.h"
 #include "core/update/InstallScript.h"
 #include "core/update/UpdateSchedule.h"
 #include "core/update/UpdateStage.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
@@ -44,29 +42,6 @@ QString displayVersion(const OperatingSystemVersion& version)
     return text;
 }
 
-std::optional<QUrl> httpsLink(const std::optional<QJsonObject>& info, const QString& key)
-{
-    if (!info) return std::nullopt;
-    const QJsonValue value = info->value(key);
-    if (!value.isString()) return std::nullopt;
-    const QUrl url(value.toString(), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != u"https") return std::nullopt;
-    return url;
-}
-
-// The file manager shows the item selected; without one that speaks the freedesktop interface, its folder
-// opens.
-void revealInFileManager(const QString& path)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s,
-                                                       u"/org/freedesktop/FileManager1"_s,
-                                                       u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).path()));
-}
-
 }  // namespace
 
 UpdateController::Host UpdateController::Host::current()
@@ -75,23 +50,29 @@ UpdateController::Host UpdateController::Host::current()
     host.defaults = &UserDefaults::standard();
     host.now = [] { return Date::now(); };
     host.runningFolder = QDir(QCoreApplication::applicationDirPath() + u"/.."_s).canonicalPath();
-    const auto info = InstallFolder::bundleInfo(host.runningFolder);
-    if (info) {
-        const QJsonValue version = info->value(u"CFBundleShortVersionString"_s);
-        if (version.isString()) host.appVersion = version.toString();
-        const QJsonValue build = info->value(u"CFBundleVersion"_s);
-        if (build.isString()) host.runningBuild = Env::parseInteger(build.toString()).value_or(0);
-    }
-    host.websiteURL = httpsLink(info, u"VirekoWebsiteURL"_s);
-    host.changelogURL = httpsLink(info, u"VirekoChangelogURL"_s);
+    const InfoDictionary info = InfoDictionary::main();
+    host.appVersion = Feedback::appVersion(info);
+    host.runningBuild = Feedback::build(info);
+    host.websiteURL = linkURL(InfoLink::website, info);
+    host.changelogURL = linkURL(InfoLink::changelog, info);
     host.system = SystemVersion::current();
     host.systemVersion = displayVersion(host.system);
     host.trashDir = InstallScript::standardTrash();
     host.pid = QCoreApplication::applicationPid();
-    host.open = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    host.reveal = revealInFileManager;
+    host.open = [](const QUrl& url) { DesktopWorkspace().open(url); };
+    host.reveal = [](const QString& path) { DesktopWorkspace().reveal(path); };
     host.terminate = [] { QCoreApplication::quit(); };
     return host;
+}
+
+std::unique_ptr<UpdateController> UpdateController::make(const QString& supportDir)
+{
+    const InfoDictionary info = InfoDictionary::main();
+    return std::make_unique<UpdateController>(
+        supportDir,
+        UpdateConfig::from(info.string(InfoDictionary::appcastKey),
+                           info.string(InfoDictionary::updatePublicKeyKey)),
+        Host::current());
 }
 
 UpdateController::UpdateController(const QString& supportDir, const UpdateConfig& config, Host host,
@@ -104,6 +85,11 @@ UpdateController::UpdateController(const QString& supportDir, const UpdateConfig
                                         host_.transferTimeoutMs, host_.network})
 {
     reminder_ = storedReminder(*host_.defaults, host_.runningBuild);
+    connect(this, &UpdateController::reminderChanged, this, [this] {
+        if (onReminderChanged) onReminderChanged();
+    });
+    // A swap the install script had to undo is reported once the relaunched copy has started.
+    QMetaObject::invokeMethod(this, &UpdateController::reportInstallOutcome, Qt::QueuedConnection);
 }
 
 UpdateController::~UpdateController()
@@ -113,7 +99,8 @@ UpdateController::~UpdateController()
     delete alert_.data();
 }
 
-std::optional<UpdateReminder> UpdateController::storedReminder(const UserDefaults& defaults, qint64 runningBuild)
+std::optional<UpdateReminder> UpdateController::storedReminder(const UserDefaults& defaults,
+                                                               qint64 runningBuild)
 {
     const auto version = defaults.value(waitingVersionKey);
     return UpdateReminder::restore(version ? version->text() : std::nullopt,
@@ -154,30 +141,32 @@ void UpdateController::check(bool manual)
     const quint64 id = ++nextWork_;
     const qint64 runningBuild = host_.runningBuild;
     work_ = Work{id, nullptr, true};
-    work_->reply = installer_.fetch(*config_.feedURL, [this, id, manual, runningBuild](UpdateInstaller::FeedResult result) {
+    work_->reply = installer_.fetch(*config_.feedURL, [this, id, manual,
+                                                       runningBuild](UpdateInstaller::FeedResult result) {
         if (!isCurrent(id)) return;
         if (const auto* feed = std::get_if<UpdateFeed>(&result)) {
             host_.defaults->set(lastCheckKey, host_.now());
-            const auto offer = feed->offer(runningBuild, host_.system, wholeValue(*host_.defaults, skippedBuildKey),
-                                           manual);
+            const auto offer =
+                feed->offer(runningBuild, host_.system, wholeValue(*host_.defaults, skippedBuildKey), manual);
             setReminder(UpdateReminder::after(offer, *feed));
             found_ = offer == UpdateFeed::Offer::available ? std::optional(*feed) : std::nullopt;
             switch (offer) {
-            case UpdateFeed::Offer::upToDate:
-                if (manual) present(Phase::of(Phase::Kind::upToDate));
-                break;
-            case UpdateFeed::Offer::needsNewerSystem:
-                if (manual) present(Phase::with(Phase::Kind::needsNewerSystem, *feed));
-                break;
-            case UpdateFeed::Offer::skipped:
-                break;
-            case UpdateFeed::Offer::available:
-                present(Phase::with(stagedFileExists(feed->build) ? Phase::Kind::ready : Phase::Kind::available,
-                                    *feed));
-                break;
+                case UpdateFeed::Offer::upToDate:
+                    if (manual) present(Phase::of(Phase::Kind::upToDate));
+                    break;
+                case UpdateFeed::Offer::needsNewerSystem:
+                    if (manual) present(Phase::with(Phase::Kind::needsNewerSystem, *feed));
+                    break;
+                case UpdateFeed::Offer::skipped:
+                    break;
+                case UpdateFeed::Offer::available:
+                    present(Phase::with(
+                        stagedFileExists(feed->build) ? Phase::Kind::ready : Phase::Kind::available, *feed));
+                    break;
             }
         } else if (manual) {
-            present(Phase::failed(QString::fromUtf8(checkFailedTitle), std::get<UpdateFailure>(result).message()));
+            present(Phase::failed(QString::fromUtf8(checkFailedTitle),
+                                  std::get<UpdateFailure>(result).message()));
         }
         work_.reset();
         Q_EMIT checked();
@@ -191,7 +180,8 @@ bool UpdateController::stagedFileExists(qint64 build) const
 
 void UpdateController::download()
 {
-    if (!phase_ || phase_->kind != Phase::Kind::available || !phase_->feed || !config_.publicKey || work_) return;
+    if (!phase_ || phase_->kind != Phase::Kind::available || !phase_->feed || !config_.publicKey || work_)
+        return;
     const UpdateFeed feed = *phase_->feed;
     const QByteArray key = *config_.publicKey;
     present(Phase::of(Phase::Kind::downloading));
@@ -206,12 +196,12 @@ void UpdateController::download()
         }
         // Unpacking and reading signatures is slow file work: it runs on a thread of its own and its result
         // comes back here, where a cancelled download drops it.
-        auto outcome = std::make_shared<UpdateInstaller::StageResult>(UpdateFailure::of(UpdateFailure::Kind::unpack));
+        auto outcome =
+            std::make_shared<UpdateInstaller::StageResult>(UpdateFailure::of(UpdateFailure::Kind::unpack));
         const UpdateInstaller installer = installer_;
         const QString running = host_.runningFolder;
-        QThread* worker = QThread::create([outcome, installer, zip = std::get<QByteArray>(result), feed, key, running] {
-            *outcome = installer.stage(zip, feed, key, running);
-        });
+        QThread* worker = QThread::create([outcome, installer, zip = std::get<QByteArray>(result), feed, key,
+                                           running] { *outcome = installer.stage(zip, feed, key, running); });
         worker->setObjectName(u"update staging"_s);
         connect(worker, &QThread::finished, worker, &QObject::deleteLater);
         connect(worker, &QThread::finished, this, [this, id, outcome, feed] {
@@ -300,7 +290,8 @@ void UpdateController::reopen()
 {
     if (work_) return;
     if (found_ && reminder_ && found_->build == reminder_->build) {
-        present(Phase::with(stagedFileExists(found_->build) ? Phase::Kind::ready : Phase::Kind::available, *found_));
+        present(Phase::with(stagedFileExists(found_->build) ? Phase::Kind::ready : Phase::Kind::available,
+                            *found_));
         return;
     }
     checkNow();
@@ -347,25 +338,25 @@ void UpdateController::present(const Phase& phase)
     closeAlert();
     using Kind = Phase::Kind;
     switch (phase.kind) {
-    case Kind::ready:
-    case Kind::checking:
-    case Kind::downloading:
-    case Kind::installing:
-    case Kind::available: {
-        const auto kind = phase.kind == Kind::available ? UpdateWindowController::Kind::release
-                                                        : UpdateWindowController::Kind::status;
-        if (window_ && window_->kind() != kind) closeWindow();
-        if (!window_) window_ = new UpdateWindowController(this, kind);
-        window_->show(near);
-        break;
-    }
-    case Kind::needsNewerSystem:
-    case Kind::failed:
-    case Kind::upToDate:
-        closeWindow();
-        showAlert(phase);
-        alert_->show(near);
-        break;
+        case Kind::ready:
+        case Kind::checking:
+        case Kind::downloading:
+        case Kind::installing:
+        case Kind::available: {
+            const auto kind = phase.kind == Kind::available ? UpdateWindowController::Kind::release
+                                                            : UpdateWindowController::Kind::status;
+            if (window_ && window_->kind() != kind) closeWindow();
+            if (!window_) window_ = new UpdateWindowController(this, kind);
+            window_->show(near);
+            break;
+        }
+        case Kind::needsNewerSystem:
+        case Kind::failed:
+        case Kind::upToDate:
+            closeWindow();
+            showAlert(phase);
+            alert_->show(near);
+            break;
     }
 }
 
@@ -374,19 +365,19 @@ void UpdateController::showAlert(const Phase& phase)
     QString title;
     QString message;
     switch (phase.kind) {
-    case Phase::Kind::failed:
-        title = phase.title;
-        message = phase.message;
-        break;
-    case Phase::Kind::needsNewerSystem:
-        title = u"Vireko "_s + phase.feed->version + u" needs a newer system"_s;
-        message = u"It needs glibc "_s + phase.feed->minimumSystemVersion + u" or later. You're on "_s +
-                  host_.systemVersion + u'.';
-        break;
-    default:
-        title = u"You're up to date!"_s;
-        message = u"Vireko "_s + host_.appVersion + u" is currently the newest version available."_s;
-        break;
+        case Phase::Kind::failed:
+            title = phase.title;
+            message = phase.message;
+            break;
+        case Phase::Kind::needsNewerSystem:
+            title = u"Vireko "_s + phase.feed->version + u" needs a newer system"_s;
+            message = u"It needs glibc "_s + phase.feed->minimumSystemVersion + u" or later. You're on "_s +
+                      host_.systemVersion + u'.';
+            break;
+        default:
+            title = u"You're up to date!"_s;
+            message = u"Vireko "_s + host_.appVersion + u" is currently the newest version available."_s;
+            break;
     }
     QPointer<UpdateController> self(this);
     QList<UpdateAlert::Action> actions{{u"OK"_s, [self] {

@@ -2,6 +2,7 @@
 // download and staging, the hand-over to the install script, and the reminder the tray menu shows.
 #pragma once
 
+#include "app/shell/ShellServices.h"
 #include "app/update/UpdateAlert.h"
 #include "app/update/UpdateInstaller.h"
 #include "app/update/UpdateWindowController.h"
@@ -17,17 +18,27 @@
 #include <QRect>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vireko {
 
 class UserDefaults;
 
-class UpdateController : public QObject {
+class UpdateController : public QObject, public UpdateService {
     Q_OBJECT
 public:
     struct Phase {
-        enum class Kind { available, needsNewerSystem, ready, failed, checking, upToDate, downloading, installing };
+        enum class Kind {
+            available,
+            needsNewerSystem,
+            ready,
+            failed,
+            checking,
+            upToDate,
+            downloading,
+            installing
+        };
 
         Kind kind = Kind::checking;
         std::optional<UpdateFeed> feed;  // available, needsNewerSystem, ready
@@ -51,15 +62,15 @@ public:
         qint64 runningBuild = 0;
         QString appVersion = QStringLiteral("?");
         OperatingSystemVersion system;
-        QString systemVersion;                // as the alerts show it
-        std::optional<QUrl> websiteURL;       // the information dictionary's links
+        QString systemVersion;           // as the alerts show it
+        std::optional<QUrl> websiteURL;  // the information dictionary's links
         std::optional<QUrl> changelogURL;
-        QString runningFolder;                // the install folder this process runs from
+        QString runningFolder;  // the install folder this process runs from
         QString trashDir;
-        qint64 pid = 0;                       // what the install script waits for
-        std::function<void(const QUrl&)> open;          // the default browser
-        std::function<void(const QString&)> reveal;     // the file manager, with the item selected
-        std::function<void()> terminate;                // quit right after the install script started
+        qint64 pid = 0;                              // what the install script waits for
+        std::function<void(const QUrl&)> open;       // the default browser
+        std::function<void(const QString&)> reveal;  // the file manager, with the item selected
+        std::function<void()> terminate;             // quit right after the install script started
         QNetworkAccessManager* network = nullptr;
         int transferTimeoutMs = 20000;
 
@@ -69,16 +80,19 @@ public:
     static constexpr char checkFailedTitle[] = "Vireko couldn't check for updates";
     static constexpr char installFailedTitle[] = "Vireko couldn't install the update";
 
-    UpdateController(const QString& supportDir, const UpdateConfig& config, Host host, QObject* parent = nullptr);
+    UpdateController(const QString& supportDir, const UpdateConfig& config, Host host,
+                     QObject* parent = nullptr);
     ~UpdateController() override;
 
+    // The updater of this build, as the information dictionary configures it.
+    static std::unique_ptr<UpdateController> make(const QString& supportDir);
     // The reminder stored by an earlier run, unless it was installed or skipped since.
     static std::optional<UpdateReminder> storedReminder(const UserDefaults& defaults, qint64 runningBuild);
 
     // The "Check for Updates…" command: a manual check, or the website when the build has no updater.
-    void checkNow();
+    void checkNow() override;
     // The hourly tick of the update timer.
-    void checkIfDue(bool enabled);
+    void checkIfDue(bool enabled) override;
     void check(bool manual);
 
     // The user's actions.
@@ -89,12 +103,13 @@ public:
     void later();
     // The tray menu's "Update to Vireko …" entry.
     void reopen();
+    void showWaiting() override { reopen(); }
     void openChangelog();
     // Shows what the install script left when it could not swap the folders; call once after launch.
     void reportInstallOutcome();
 
     const std::optional<Phase>& phase() const { return phase_; }
-    const std::optional<UpdateReminder>& reminder() const { return reminder_; }
+    std::optional<UpdateReminder> reminder() const override { return reminder_; }
     // Releases newer than the running build while an offer is shown, highest build first.
     QList<UpdateFeed::Release> newReleases() const;
     std::optional<QUrl> changelogURL() const;

@@ -4,6 +4,7 @@
 #include "core/update/UpdateStage.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -59,12 +60,12 @@ QNetworkReply* UpdateInstaller::fetch(const QUrl& url, std::function<void(FeedRe
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, insecure, done = std::move(done)] {
         reply->deleteLater();
         switch (judge(reply)) {
-        case Outcome::transport:
-            return done(UpdateFailure::network(UpdateFailure::unreachable));
-        case Outcome::status:
-            return done(UpdateFailure::of(UpdateFailure::Kind::badFeed));
-        case Outcome::ok:
-            break;
+            case Outcome::transport:
+                return done(UpdateFailure::network(UpdateFailure::unreachable));
+            case Outcome::status:
+                return done(UpdateFailure::of(UpdateFailure::Kind::badFeed));
+            case Outcome::ok:
+                break;
         }
         auto feed = UpdateFeed::parse(reply->readAll(), insecure);
         if (!feed) return done(UpdateFailure::of(UpdateFailure::Kind::badFeed));
@@ -79,12 +80,12 @@ QNetworkReply* UpdateInstaller::download(const UpdateFeed& feed, std::function<v
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
         reply->deleteLater();
         switch (judge(reply)) {
-        case Outcome::transport:
-            return done(UpdateFailure::network(UpdateFailure::notFinished));
-        case Outcome::status:
-            return done(UpdateFailure::network(UpdateFailure::notAvailable));
-        case Outcome::ok:
-            break;
+            case Outcome::transport:
+                return done(UpdateFailure::network(UpdateFailure::notFinished));
+            case Outcome::status:
+                return done(UpdateFailure::network(UpdateFailure::notAvailable));
+            case Outcome::ok:
+                break;
         }
         done(reply->readAll());
     });
@@ -103,6 +104,10 @@ UpdateInstaller::StageResult UpdateInstaller::stage(const QByteArray& zip, const
                                                     const QByteArray& publicKey,
                                                     const QString& runningFolder) const
 {
+    // A dropped staging may still run when the next one of the same build starts; both use one folder, so
+    // they take turns.
+    static QMutex turns;
+    const QMutexLocker locker(&turns);
     return UpdateStage::stage(setup_.workDir, zip, feed, publicKey, runningFolder);
 }
 

@@ -29,8 +29,8 @@ public:
         QString workDir;  // the support folder's "Updates"
         bool allowInsecureLocal = false;
         QString userAgent;
-        int transferTimeoutMs = 20000;              // no bytes for this long ends a transfer
-        QNetworkAccessManager* network = nullptr;   // the shared session when null
+        int transferTimeoutMs = 20000;             // no bytes for this long ends a transfer
+        QNetworkAccessManager* network = nullptr;  // the shared session when null
     };
 
     explicit UpdateInstaller(Setup setup) : setup_(std::move(setup)) {}

@@ -30,7 +30,8 @@ QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 // Secondary and tertiary text: the window text at lower emphasis.
 QColor secondary(const QWidget* widget);
 QColor tertiary(const QWidget* widget);
-QLabel* label(const QString& text, int pixelSize, QFont::Weight weight = QFont::Normal, QWidget* parent = nullptr);
+QLabel* label(const QString& text, int pixelSize, QFont::Weight weight = QFont::Normal,
+              QWidget* parent = nullptr);
 void setColor(QLabel* label, const QColor& color);
 
 // The application icon at 64 points, drawn with its own margin pulled back on the leading side.

@@ -24,11 +24,13 @@ UpdateFeed sampleFeed()
     feed.url = QUrl(u"https://updates.vireko.example/Vireko-58.zip"_s);
     feed.changelogURL = QUrl(u"https://vireko.example/changelog"_s);
     feed.releases = {
-        Release(u"1.5.0"_s, 58, u"June 1, 2026"_s, {},
-                {Group{u"New"_s,
-                       {u"Compare two versions of an image side by side, or swipe between them with the arrow keys."_s,
-                        u"The drawer remembers the last session you looked at."_s}},
-                 Group{u"Fixed"_s, {u"Thumbnails of very tall screenshots are no longer cut off."_s}}}),
+        Release(
+            u"1.5.0"_s, 58, u"June 1, 2026"_s, {},
+            {Group{
+                 u"New"_s,
+                 {u"Compare two versions of an image side by side, or swipe between them with the arrow keys."_s,
+                  u"The drawer remembers the last session you looked at."_s}},
+             Group{u"Fixed"_s, {u"Thumbnails of very tall screenshots are no longer cut off."_s}}}),
         Release(u"1.4.1"_s, 57, std::nullopt, {u"Faster start-up with large histories."_s}, {}),
     };
     return feed;

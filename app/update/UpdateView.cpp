@@ -34,15 +34,17 @@ public:
         setFixedHeight(notesHeight);
         setAccessibleName(u"Release notes"_s);
         const QColor border = palette().color(QPalette::Mid);
-        setStyleSheet(u"#notesBox { background: %1; border: 1px solid %2; border-radius: %3px; }"
-                      "#notesBox > QWidget > QWidget { background: transparent; }"_s.arg(
-                          palette().color(QPalette::Base).name(), border.name(), QString::number(corner)));
+        setStyleSheet(
+            u"#notesBox { background: %1; border: 1px solid %2; border-radius: %3px; }"
+            "#notesBox > QWidget > QWidget { background: transparent; }"_s.arg(
+                palette().color(QPalette::Base).name(), border.name(), QString::number(corner)));
     }
 };
 
 }  // namespace
 
-UpdateView::UpdateView(UpdateController* controller, QWidget* parent) : QWidget(parent), controller_(controller)
+UpdateView::UpdateView(UpdateController* controller, QWidget* parent)
+    : QWidget(parent), controller_(controller)
 {
     setFixedWidth(releaseWidth);
     auto* outer = new QVBoxLayout(this);

@@ -15,7 +15,8 @@ using namespace Qt::StringLiterals;
 namespace vireko {
 
 UpdateWindowController::UpdateWindowController(UpdateController* controller, Kind kind)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), controller_(controller),
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      controller_(controller),
       kind_(kind)
 {
     setWindowTitle(u"Software Update"_s);
@@ -87,15 +88,18 @@ void UpdateWindowController::show(const std::optional<QRect>& near)
     if (QGuiApplication::applicationState() == Qt::ApplicationActive) activateWindow();
 }
 
-QPoint UpdateWindowController::placedOrigin(QSize size, const QRect& anchor, const std::optional<QRect>& visible)
+QPoint UpdateWindowController::placedOrigin(QSize size, const QRect& anchor,
+                                            const std::optional<QRect>& visible)
 {
     const QPointF centre = QRectF(anchor).center();
     const QPoint wanted(int(std::lround(centre.x() - size.width() / 2.0)),
                         int(std::lround(centre.y() - size.height() / 2.0)));
     if (!visible) return wanted;
     // Per axis; y grows downwards here, so the top edge is the bound that wins for a tall window.
-    const int x = std::min(visible->x() + visible->width() - size.width(), std::max(wanted.x(), visible->x()));
-    const int y = std::max(visible->y(), std::min(wanted.y(), visible->y() + visible->height() - size.height()));
+    const int x =
+        std::min(visible->x() + visible->width() - size.width(), std::max(wanted.x(), visible->x()));
+    const int y =
+        std::max(visible->y(), std::min(wanted.y(), visible->y() + visible->height() - size.height()));
     return {x, y};
 }
 
@@ -116,7 +120,8 @@ void UpdateWindowController::position(QWidget* window, const std::optional<QRect
             break;
         }
     }
-    if (!visible && QGuiApplication::primaryScreen()) visible = QGuiApplication::primaryScreen()->availableGeometry();
+    if (!visible && QGuiApplication::primaryScreen())
+        visible = QGuiApplication::primaryScreen()->availableGeometry();
     window->move(placedOrigin(size, *near, visible));
 }
 

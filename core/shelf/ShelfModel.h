@@ -16,6 +16,7 @@
 #include "core/model/PreferenceChoices.h"
 #include "core/shelf/CollapsedSections.h"
 #include "core/shelf/DeckFan.h"
+#include "core/shelf/MenuRow.h"
 #include "core/shelf/ScrollEvent.h"
 #include "core/shelf/SeenClock.h"
 #include "core/shelf/ShelfFilter.h"
@@ -154,8 +155,8 @@ public:
     const QList<ShelfItem>& arrivalItems() const { return arrivalItems_; }
     const std::set<Display>& peekingDisplays() const { return peekingDisplays_; }
     const Snapshot& visibleSnapshot() const { return visibleSnapshot_; }
-    const QSet<QString>& unreadIDs() const { return unreadIDs_; }
-    const QSet<QString>& dotIDs() const { return dotIDs_; }
+    const IdSet& unreadIDs() const { return unreadIDs_; }
+    const IdSet& dotIDs() const { return dotIDs_; }
     const QList<Prompt>& prompts() const { return prompts_; }
     const DrawerLife& drawer() const { return drawer_; }
     const DisplayVisibility& visibility() const { return visibility_; }
@@ -211,7 +212,7 @@ public:
     bool isBusy() const;
     void itemAppeared(const QString& id, Display display);
     void itemDisappeared(const QString& id, Display display);
-    void setVisible(const std::set<QString>& ids, const QString& region, Display display);
+    void setVisible(const IdSet& ids, const QString& region, Display display);
     void clearVisibility(Display display);
     void updateSeen();
 
@@ -270,6 +271,17 @@ public:
     // Seconds left in the undo window; nothing while nothing is held.
     std::optional<double> undoRemaining() const;
 
+    // ---- Menus, built afresh for each press from the state at that moment
+    // Settings…, Recently Hidden (when anything is hidden), Delete All Items, Quit Vireko.
+    QList<MenuRow> shelfMenu();
+    // All Projects, then every project with its item count, the chosen one checked.
+    QList<MenuRow> projectMenu();
+    // Each kind with its count, Only New, Clear Filters.
+    QList<MenuRow> filterMenu();
+    // The application shows a menu between these two; the drawer counts as busy meanwhile.
+    void menuOpened() { isMenuOpen_ = true; }
+    void menuClosed();
+
     // ---- Filters
     void setFilter(const ShelfFilter& filter);
     void setProject(const std::optional<QString>& project);
@@ -278,6 +290,8 @@ public:
     void clearFilters();
 
 private:
+    // A row handler that does nothing once the model is gone.
+    std::function<void()> guarded(std::function<void()> work) const;
     template <typename T>
     bool assign(T& field, const T& value, Field which)
     {
@@ -315,7 +329,7 @@ private:
     void perform(PendingUndo command);
     void send(const EngineCommand& command);
     void rememberOriginals(const QList<ShelfItem>& items);
-    void trashOriginals(const QSet<QString>& ids);
+    void trashOriginals(const IdSet& ids);
     void toastHoverChanged();
 
     ShelfPorts ports_;
@@ -364,12 +378,12 @@ private:
     bool watchesFolders_ = false;
     double railSidebar_;
     int railColumns_ = columns(ShelfLayoutKind::rail);
-    QSet<QString> unreadIDs_;
+    IdSet unreadIDs_;
     bool isQuiet_ = false;
     SeenClock seenClock_;
     DisplayVisibility visibility_;
     Scheduler::Id seenTimer_ = 0;
-    QSet<QString> dotIDs_;
+    IdSet dotIDs_;
     Scheduler::Id undoTimer_ = 0;
     std::optional<UndoClock> undoClock_;
     bool toastHovered_ = false;

@@ -1,8 +1,10 @@
 #include "core/update/InstallFolder.h"
 
 #include "core/model/AtomicFile.h"
+#include "core/model/InfoDictionary.h"
 #include "core/model/Sha256.h"
 
+#include <dirent.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <QDir>
@@ -10,8 +12,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
-#include <dirent.h>
 
 using namespace Qt::StringLiterals;
 
@@ -105,12 +107,12 @@ bool scanInto(const QByteArray& root, const QString& relative, QList<Entry>& ent
 QString typeName(Entry::Type type)
 {
     switch (type) {
-    case Entry::Type::file:
-        return u"file"_s;
-    case Entry::Type::directory:
-        return u"directory"_s;
-    case Entry::Type::symlink:
-        return u"symlink"_s;
+        case Entry::Type::file:
+            return u"file"_s;
+        case Entry::Type::directory:
+            return u"directory"_s;
+        case Entry::Type::symlink:
+            return u"symlink"_s;
     }
     return {};
 }
@@ -132,8 +134,8 @@ std::optional<Manifest> readManifest(const QByteArray& bytes)
     const QJsonValue list = object.value(u"entries"_s);
     if (!key.isString() || !list.isArray()) return std::nullopt;
     Manifest manifest;
-    const auto decoded = QByteArray::fromBase64Encoding(key.toString().toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(key.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != crypto_sign_PUBLICKEYBYTES) return std::nullopt;
     manifest.publicKey = decoded.decoded;
     for (const QJsonValue& value : list.toArray()) {
@@ -183,7 +185,8 @@ bool signatureFolderIsClean(const QString& folder)
     const QString path = folder + u'/' + QString::fromUtf16(signatureFolderName);
     const QFileInfo info(path);
     if (info.isSymLink() || !info.isDir()) return false;
-    QStringList names = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList names =
+        QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     if (names != QStringList{manifestName, signatureName}) return false;
     for (const QString& name : names) {
@@ -219,9 +222,8 @@ QByteArray manifest(const QList<Entry>& entries, const QByteArray& publicKey)
         }
         list.append(item);
     }
-    const QJsonObject object{{u"format"_s, 1},
-                             {u"publicKey"_s, QString::fromLatin1(publicKey.toBase64())},
-                             {u"entries"_s, list}};
+    const QJsonObject object{
+        {u"format"_s, 1}, {u"publicKey"_s, QString::fromLatin1(publicKey.toBase64())}, {u"entries"_s, list}};
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
@@ -260,10 +262,11 @@ BundleIdentity identity(const QString& folder, bool checkValidity)
     if (!signatureFolderIsClean(folder) || sodium_init() < 0) return result;
     const auto signature = readAll(signaturePath(folder, signatureName));
     if (!signature || signature->size() != crypto_sign_BYTES) return result;
-    if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature->constData()),
-                                    reinterpret_cast<const unsigned char*>(text->constData()),
-                                    static_cast<unsigned long long>(text->size()),
-                                    reinterpret_cast<const unsigned char*>(manifest->publicKey.constData())) != 0)
+    if (crypto_sign_verify_detached(
+            reinterpret_cast<const unsigned char*>(signature->constData()),
+            reinterpret_cast<const unsigned char*>(text->constData()),
+            static_cast<unsigned long long>(text->size()),
+            reinterpret_cast<const unsigned char*>(manifest->publicKey.constData())) != 0)
         return result;
     QList<Entry> listed = manifest->entries;
     std::sort(listed.begin(), listed.end(), [](const Entry& a, const Entry& b) { return a.path < b.path; });
@@ -274,20 +277,10 @@ BundleIdentity identity(const QString& folder, bool checkValidity)
 
 bool isInstallFolder(const QString& folder)
 {
-    const QFileInfo bundle(folder + u'/' + QString::fromUtf16(bundleFileName));
+    const QFileInfo bundle(folder + u'/' + InfoDictionary::fileName);
     const QFileInfo manifest(signaturePath(folder, manifestName));
     const QFileInfo self(folder);
     return self.isDir() && !self.isSymLink() && bundle.isFile() && !bundle.isSymLink() && manifest.isFile();
-}
-
-std::optional<QJsonObject> bundleInfo(const QString& folder)
-{
-    const auto bytes = readAll(folder + u'/' + QString::fromUtf16(bundleFileName));
-    if (!bytes) return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-    return document.object();
 }
 
 }  // namespace vireko::InstallFolder

@@ -4,15 +4,12 @@
 #include "core/update/ReleaseIdentity.h"
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace vireko::InstallFolder {
 
-// The information dictionary at the top of every install folder.
-inline constexpr char16_t bundleFileName[] = u"vireko-bundle.json";
 // The folder that holds the manifest and its signature; it is the only entry the manifest leaves out.
 inline constexpr char16_t signatureFolderName[] = u".signature";
 
@@ -47,8 +44,5 @@ BundleIdentity identity(const QString& folder, bool checkValidity);
 
 // A folder Vireko may replace: it holds the information dictionary and a manifest.
 bool isInstallFolder(const QString& folder);
-
-// The information dictionary of an install folder; nothing when it is missing or not a JSON object.
-std::optional<QJsonObject> bundleInfo(const QString& folder);
 
 }  // namespace vireko::InstallFolder

@@ -20,7 +20,8 @@ namespace {
 // The new copy goes into a sibling folder first and is renamed into place, so a copy that fails half-way
 // never leaves a broken install, and the old folder is moved away only once the new one is complete.
 // Whatever fails, the old copy ends up where it was, is started again, and the status file says why.
-const QString script = uR"sh(#!/bin/sh
+const QString script =
+    uR"sh(#!/bin/sh
 pid="$1"
 new="$2"
 target="$3"
@@ -138,8 +139,8 @@ std::variant<Launch, UpdateFailure> prepare(const QString& workDir, const QStrin
         }
         info.close();
         return Launch{u"/bin/sh"_s,
-                      {scriptPath, QString::number(pid), QFileInfo(app).absoluteFilePath(), cleanTarget, destination,
-                       infoPath, statusPath(workDir)}};
+                      {scriptPath, QString::number(pid), QFileInfo(app).absoluteFilePath(), cleanTarget,
+                       destination, infoPath, statusPath(workDir)}};
     }
     return notWritable;
 }

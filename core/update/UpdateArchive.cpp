@@ -16,10 +16,7 @@ namespace vireko::UpdateArchive {
 namespace {
 
 struct ArchiveDeleter {
-    void operator()(archive* handle) const
-    {
-        archive_write_free(handle);
-    }
+    void operator()(archive* handle) const { archive_write_free(handle); }
 };
 struct ReadDeleter {
     void operator()(archive* handle) const { archive_read_free(handle); }
@@ -66,22 +63,23 @@ std::optional<QByteArray> zip(const QList<Member>& members)
         archive_entry_set_perm(entry.get(), member.mode & 07777);
         const QByteArray target = member.target.toUtf8();
         switch (member.type) {
-        case Member::Type::file:
-            archive_entry_set_filetype(entry.get(), AE_IFREG);
-            archive_entry_set_size(entry.get(), member.data.size());
-            break;
-        case Member::Type::directory:
-            archive_entry_set_filetype(entry.get(), AE_IFDIR);
-            archive_entry_set_size(entry.get(), 0);
-            break;
-        case Member::Type::symlink:
-            archive_entry_set_filetype(entry.get(), AE_IFLNK);
-            archive_entry_set_symlink(entry.get(), target.constData());
-            break;
+            case Member::Type::file:
+                archive_entry_set_filetype(entry.get(), AE_IFREG);
+                archive_entry_set_size(entry.get(), member.data.size());
+                break;
+            case Member::Type::directory:
+                archive_entry_set_filetype(entry.get(), AE_IFDIR);
+                archive_entry_set_size(entry.get(), 0);
+                break;
+            case Member::Type::symlink:
+                archive_entry_set_filetype(entry.get(), AE_IFLNK);
+                archive_entry_set_symlink(entry.get(), target.constData());
+                break;
         }
         if (archive_write_header(writer.get(), entry.get()) < ARCHIVE_WARN) return std::nullopt;
         if (member.type == Member::Type::file && !member.data.isEmpty() &&
-            archive_write_data(writer.get(), member.data.constData(), static_cast<size_t>(member.data.size())) < 0)
+            archive_write_data(writer.get(), member.data.constData(),
+                               static_cast<size_t>(member.data.size())) < 0)
             return std::nullopt;
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK) return std::nullopt;
@@ -105,18 +103,18 @@ bool appendTree(QList<Member>& members, const QString& prefix, const QString& fo
     for (const InstallFolder::Entry& entry : *entries) {
         const QString path = prefix + u'/' + entry.path;
         switch (entry.type) {
-        case InstallFolder::Entry::Type::directory:
-            members.append(Member::directory(path, entry.mode));
-            break;
-        case InstallFolder::Entry::Type::symlink:
-            members.append(Member::symlink(path, entry.target));
-            break;
-        case InstallFolder::Entry::Type::file: {
-            QFile file(folder + u'/' + entry.path);
-            if (!file.open(QIODevice::ReadOnly)) return false;
-            members.append(Member::file(path, file.readAll(), entry.mode));
-            break;
-        }
+            case InstallFolder::Entry::Type::directory:
+                members.append(Member::directory(path, entry.mode));
+                break;
+            case InstallFolder::Entry::Type::symlink:
+                members.append(Member::symlink(path, entry.target));
+                break;
+            case InstallFolder::Entry::Type::file: {
+                QFile file(folder + u'/' + entry.path);
+                if (!file.open(QIODevice::ReadOnly)) return false;
+                members.append(Member::file(path, file.readAll(), entry.mode));
+                break;
+            }
         }
     }
     return true;
@@ -175,9 +173,9 @@ bool unpack(const QString& archivePath, const QString& destination)
     std::unique_ptr<archive, ArchiveDeleter> disk(archive_write_disk_new());
     // The destination prefix makes every path absolute, so absolute member paths are refused by our own check
     // below; the library refuses ".." and any write through a link on disk.
-    archive_write_disk_set_options(disk.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME |
-                                                   ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_NO_OVERWRITE);
+    archive_write_disk_set_options(
+        disk.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                        ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_NO_OVERWRITE);
     const QString root = QDir(destination).absolutePath();
     bool ok = true;
     for (;;) {
@@ -188,8 +186,9 @@ bool unpack(const QString& archivePath, const QString& destination)
             ok = false;
             break;
         }
-        const QString path = QString::fromUtf8(archive_entry_pathname_utf8(entry) ? archive_entry_pathname_utf8(entry)
-                                                                                   : archive_entry_pathname(entry));
+        const QString path =
+            QString::fromUtf8(archive_entry_pathname_utf8(entry) ? archive_entry_pathname_utf8(entry)
+                                                                 : archive_entry_pathname(entry));
         const auto parts = safeComponents(path);
         const mode_t type = archive_entry_filetype(entry);
         if (!parts || archive_entry_hardlink(entry) ||

@@ -22,7 +22,10 @@ struct Member {
     {
         return {path, Type::file, mode, data, {}};
     }
-    static Member directory(const QString& path, uint mode = 0755) { return {path, Type::directory, mode, {}, {}}; }
+    static Member directory(const QString& path, uint mode = 0755)
+    {
+        return {path, Type::directory, mode, {}, {}};
+    }
     static Member symlink(const QString& path, const QString& target)
     {
         return {path, Type::symlink, 0777, {}, target};

@@ -4,7 +4,8 @@
 
 namespace vireko {
 
-UpdateConfig UpdateConfig::from(const std::optional<QString>& appcastURL, const std::optional<QString>& publicKey)
+UpdateConfig UpdateConfig::from(const std::optional<QString>& appcastURL,
+                                const std::optional<QString>& publicKey)
 {
     UpdateConfig config;
     if (appcastURL) config.feedURL = UpdateFeed::releaseURL(*appcastURL, false);

@@ -20,9 +20,9 @@ struct UpdateFailure {
     static UpdateFailure notWritable(const QString& app) { return {Kind::notWritable, app}; }
     static UpdateFailure of(Kind kind) { return {kind, {}}; }
 
-    static const QString unreachable;    // a transport error while checking
-    static const QString notAvailable;   // the archive's server answered with anything but 200
-    static const QString notFinished;    // a transport error while downloading
+    static const QString unreachable;   // a transport error while checking
+    static const QString notAvailable;  // the archive's server answered with anything but 200
+    static const QString notFinished;   // a transport error while downloading
 };
 
 }  // namespace vireko

@@ -1,7 +1,8 @@
 #include "core/update/UpdateStage.h"
 
 #include "core/model/AtomicFile.h"
-#include "core/model/Env.h"
+#include "core/model/Feedback.h"
+#include "core/model/InfoDictionary.h"
 #include "core/update/InstallFolder.h"
 #include "core/update/ReleaseIdentity.h"
 #include "core/update/UpdateArchive.h"
@@ -21,19 +22,16 @@ QString stagingFolder(const QString& workDir, qint64 build)
 
 std::optional<BundleVersion> bundleVersion(const QString& folder)
 {
-    const auto info = InstallFolder::bundleInfo(folder);
-    if (!info) return std::nullopt;
-    const QJsonValue version = info->value(u"CFBundleShortVersionString"_s);
-    const QJsonValue build = info->value(u"CFBundleVersion"_s);
-    if (!version.isString()) return std::nullopt;
-    std::optional<qint64> number;
-    if (build.isString()) number = Env::parseInteger(build.toString());
-    if (!number) return std::nullopt;
-    return BundleVersion{version.toString(), *number};
+    const InfoDictionary info = InfoDictionary::read(folder + u'/' + InfoDictionary::fileName);
+    const auto version = info.string(InfoDictionary::shortVersionKey);
+    const qint64 build = Feedback::build(info);
+    if (!version || build == 0) return std::nullopt;
+    return BundleVersion{*version, build};
 }
 
-std::variant<QString, UpdateFailure> stage(const QString& workDir, const QByteArray& zip, const UpdateFeed& feed,
-                                           const QByteArray& publicKey, const QString& runningFolder)
+std::variant<QString, UpdateFailure> stage(const QString& workDir, const QByteArray& zip,
+                                           const UpdateFeed& feed, const QByteArray& publicKey,
+                                           const QString& runningFolder)
 {
     using Kind = UpdateFailure::Kind;
     if (!feed.verify(zip, publicKey)) return UpdateFailure::of(Kind::verification);
@@ -53,21 +51,22 @@ std::variant<QString, UpdateFailure> stage(const QString& workDir, const QByteAr
     if (entries.size() != 1) return UpdateFailure::of(Kind::unpack);
     const QString app = staging + u'/' + entries.first();
     const QFileInfo appInfo(app);
-    const QFileInfo bundle(app + u'/' + QString::fromUtf16(InstallFolder::bundleFileName));
+    const QFileInfo bundle(app + u'/' + InfoDictionary::fileName);
     if (appInfo.isSymLink() || !appInfo.isDir() || bundle.isSymLink() || !bundle.isFile())
         return UpdateFailure::of(Kind::unpack);
 
     const BundleIdentity running = InstallFolder::identity(runningFolder, false);
     const BundleIdentity candidate = InstallFolder::identity(app, true);
     switch (ReleaseIdentity::verdict(running, candidate)) {
-    case ReleaseIdentity::Verdict::notSigned:
-        return UpdateFailure::of(Kind::notSigned);
-    case ReleaseIdentity::Verdict::differentTeam:
-        return UpdateFailure::of(Kind::differentTeam);
-    case ReleaseIdentity::Verdict::accept:
-        break;
+        case ReleaseIdentity::Verdict::notSigned:
+            return UpdateFailure::of(Kind::notSigned);
+        case ReleaseIdentity::Verdict::differentTeam:
+            return UpdateFailure::of(Kind::differentTeam);
+        case ReleaseIdentity::Verdict::accept:
+            break;
     }
-    if (bundleVersion(app) != BundleVersion{feed.version, feed.build}) return UpdateFailure::of(Kind::verification);
+    if (bundleVersion(app) != BundleVersion{feed.version, feed.build})
+        return UpdateFailure::of(Kind::verification);
     return app;
 }
 

@@ -17,8 +17,9 @@ QString stagingFolder(const QString& workDir, qint64 build);
 // archive matches the feed's digest and signature. The copy must be validly signed by the running copy's
 // team and carry exactly the version and build the feed offered: only the archive is signed, so a feed could
 // otherwise pass off an older signed archive as a newer build.
-std::variant<QString, UpdateFailure> stage(const QString& workDir, const QByteArray& zip, const UpdateFeed& feed,
-                                           const QByteArray& publicKey, const QString& runningFolder);
+std::variant<QString, UpdateFailure> stage(const QString& workDir, const QByteArray& zip,
+                                           const UpdateFeed& feed, const QByteArray& publicKey,
+                                           const QString& runningFolder);
 
 // The version and build an install folder's information dictionary names; nothing when either is missing.
 struct BundleVersion {

@@ -53,7 +53,8 @@ std::optional<QByteArray> secretKey(const QString& path)
 {
     const auto text = readFile(path);
     if (!text) return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(text->trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text->trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != crypto_sign_SECRETKEYBYTES) return std::nullopt;
     return decoded.decoded;
 }

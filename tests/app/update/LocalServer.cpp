@@ -18,7 +18,8 @@ LocalServer::LocalServer()
 
 QUrl LocalServer::url(const QByteArray& path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(QString::fromLatin1(path)));
+    return QUrl(
+        QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(QString::fromLatin1(path)));
 }
 
 void LocalServer::serve(QTcpSocket* socket)
@@ -41,20 +42,20 @@ void LocalServer::serve(QTcpSocket* socket)
     head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
     head += "Content-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
     switch (answer.mode) {
-    case Mode::whole:
-        socket->write(head + answer.body);
-        socket->disconnectFromHost();
-        break;
-    case Mode::truncated:
-        socket->write(head + answer.body.left(answer.body.size() / 2));
-        socket->flush();
-        socket->disconnectFromHost();
-        break;
-    case Mode::stalled:
-        // Headers and a first piece, then nothing: only the client's time-out ends it.
-        socket->write(head + answer.body.left(16));
-        socket->flush();
-        break;
+        case Mode::whole:
+            socket->write(head + answer.body);
+            socket->disconnectFromHost();
+            break;
+        case Mode::truncated:
+            socket->write(head + answer.body.left(answer.body.size() / 2));
+            socket->flush();
+            socket->disconnectFromHost();
+            break;
+        case Mode::stalled:
+            // Headers and a first piece, then nothing: only the client's time-out ends it.
+            socket->write(head + answer.body.left(16));
+            socket->flush();
+            break;
     }
 }
 

@@ -90,7 +90,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("server error") << 500 << u"The update information couldn't be read. Try again later."_s;
+        QTest::newRow("server error")
+            << 500 << u"The update information couldn't be read. Try again later."_s;
         QTest::newRow("no content") << 204 << u"The update information couldn't be read. Try again later."_s;
         QTest::newRow("stalled")
             << 0 << u"Vireko couldn't reach the update server. Check your connection and try again."_s;
@@ -101,8 +102,10 @@ private Q_SLOTS:
         QFETCH(QString, message);
         UpdateFixture f;
         f.transferTimeoutMs = 300;
-        f.server.answer("/feed.json", {status ? status : 200, status == 204 ? QByteArray() : QByteArray("{\"version\": \"2.0\", \"build\": 2}"),
-                                       status ? LocalServer::Mode::whole : LocalServer::Mode::stalled});
+        f.server.answer("/feed.json",
+                        {status ? status : 200,
+                         status == 204 ? QByteArray() : QByteArray("{\"version\": \"2.0\", \"build\": 2}"),
+                         status ? LocalServer::Mode::whole : LocalServer::Mode::stalled});
         UpdateController& controller = f.start();
         QSignalSpy checked(&controller, &UpdateController::checked);
 
@@ -213,7 +216,8 @@ private Q_SLOTS:
         controller.checkNow();
         QTRY_VERIFY(phaseIs(controller, Kind::needsNewerSystem));
         QCOMPARE(controller.alert()->box()->text(), u"Vireko 2.0 needs a newer system"_s);
-        QCOMPARE(controller.alert()->box()->informativeText(), u"It needs glibc 2.31 or later. You're on 2.36."_s);
+        QCOMPARE(controller.alert()->box()->informativeText(),
+                 u"It needs glibc 2.31 or later. You're on 2.36."_s);
         QVERIFY(!controller.reminder());
     }
 

@@ -46,17 +46,19 @@ QByteArray UpdateFixture::sign(const QStringList& args) const
     QProcess tool;
     tool.start(QStringLiteral(VIREKO_SIGN_TOOL), args);
     if (!tool.waitForFinished() || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-        qFatal("vireko-sign %s failed: %s", qPrintable(args.join(u' ')), tool.readAllStandardError().constData());
+        qFatal("vireko-sign %s failed: %s", qPrintable(args.join(u' ')),
+               tool.readAllStandardError().constData());
     return tool.readAllStandardOutput().trimmed();
 }
 
-void UpdateFixture::makeFolder(const QString& path, const QString& version, qint64 build, const QString& key) const
+void UpdateFixture::makeFolder(const QString& path, const QString& version, qint64 build,
+                               const QString& key) const
 {
     QDir(path).removeRecursively();
     writeFile(path + u"/bin/vireko"_s,
               "#!/bin/sh\nprintf '%s\\n' '" + version.toUtf8() + "' > \"$VIREKO_TEST_MARKER\"\n");
-    QFile::setPermissions(path + u"/bin/vireko"_s,
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(path + u"/bin/vireko"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                       QFile::ReadOther | QFile::ExeOther);
     writeFile(path + u"/lib/libvireko.so.1"_s, "library " + version.toUtf8());
     QFile::link(u"libvireko.so.1"_s, path + u"/lib/libvireko.so"_s);
     writeFile(path + u"/share/applications/vireko.desktop"_s, "[Desktop Entry]\nName=Vireko\n");

@@ -95,7 +95,8 @@ private Q_SLOTS:
         QTest::newRow("tampered archive") << Fault::tamperedArchive << signature;
         QTest::newRow("wrong feed key") << Fault::wrongFeedKey << signature;
         QTest::newRow("wrong team key")
-            << Fault::wrongTeamKey << u"The downloaded copy of Vireko is signed by someone else and wasn't installed."_s;
+            << Fault::wrongTeamKey
+            << u"The downloaded copy of Vireko is signed by someone else and wasn't installed."_s;
         QTest::newRow("downgrade") << Fault::downgrade << signature;
         QTest::newRow("dot-dot member") << Fault::dotDot << unpack;
         QTest::newRow("absolute member") << Fault::absolutePath << unpack;
@@ -122,8 +123,10 @@ private Q_SLOTS:
         QVERIFY(members);
         if (fault == Fault::dotDot) members->append(Member::file(u"Vireko/../../x"_s, "escaped"));
         if (fault == Fault::absolutePath) members->append(Member::file(f.home.path() + u"/x"_s, "escaped"));
-        if (fault == Fault::symlinkOut) members->append(Member::symlink(u"Vireko/lib/out"_s, u"../../../x"_s));
-        if (fault == Fault::twoTopFolders) members->append(*UpdateArchive::folderMembers(release, u"Other"_s));
+        if (fault == Fault::symlinkOut)
+            members->append(Member::symlink(u"Vireko/lib/out"_s, u"../../../x"_s));
+        if (fault == Fault::twoTopFolders)
+            members->append(*UpdateArchive::folderMembers(release, u"Other"_s));
         if (fault == Fault::dotDot || fault == Fault::absolutePath || fault == Fault::symlinkOut ||
             fault == Fault::twoTopFolders)
             zip = *UpdateArchive::zip(*members);
@@ -148,7 +151,8 @@ private Q_SLOTS:
         if (fault == Fault::notInstallFolder || fault == Fault::trashUnusable) {
             QTRY_VERIFY(phaseIs(controller, Kind::ready));
             controller.install();
-            QCOMPARE(f.revealed, QStringList{UpdateStage::stagingFolder(f.support + u"/Updates"_s, 2) + u"/Vireko"_s});
+            QCOMPARE(f.revealed,
+                     QStringList{UpdateStage::stagingFolder(f.support + u"/Updates"_s, 2) + u"/Vireko"_s});
         }
         QTRY_VERIFY_WITH_TIMEOUT(phaseIs(controller, Kind::failed), 10000);
         QCOMPARE(controller.phase()->title, installTitle);

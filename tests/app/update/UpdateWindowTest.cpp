@@ -56,7 +56,8 @@ private Q_SLOTS:
         QVERIFY(view->changelogLink());
         const QStringList texts = labelTexts(view);
         QVERIFY(texts.contains(u"You have 1.0."_s));
-        QVERIFY(texts.contains(u"Newest note"_s) && texts.contains(u"June 1"_s) && texts.contains(u"Grouped note"_s));
+        QVERIFY(texts.contains(u"Newest note"_s) && texts.contains(u"June 1"_s) &&
+                texts.contains(u"Grouped note"_s));
         QVERIFY(!texts.contains(u"Running build's note"_s));
         QCOMPARE(view->findChildren<ReleaseNotesView*>().size(), 2);
         QVERIFY(view->installButton()->isDefault());
@@ -148,7 +149,8 @@ private Q_SLOTS:
         QTest::addColumn<QPoint>("origin");
         const QSize window(400, 200);
         QTest::newRow("centred on the anchor") << window << QRect(600, 400, 200, 100) << QPoint(500, 350);
-        QTest::newRow("right edge meets the screen's") << window << QRect(1850, 400, 40, 40) << QPoint(1520, 320);
+        QTest::newRow("right edge meets the screen's")
+            << window << QRect(1850, 400, 40, 40) << QPoint(1520, 320);
         QTest::newRow("left edge") << window << QRect(0, 400, 40, 40) << QPoint(0, 320);
         QTest::newRow("below the top panel") << window << QRect(600, 0, 40, 40) << QPoint(420, 30);
         QTest::newRow("above the bottom") << window << QRect(600, 1070, 10, 10) << QPoint(405, 880);

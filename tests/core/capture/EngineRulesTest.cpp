@@ -231,7 +231,8 @@ private Q_SLOTS:
             queue->runUntilIdle();
             qint64 reads = -1;
             queue->sync([&] { reads = engine->titleTailReads(); });
-            std::optional<Session> session = engine->store().sessions().value(u"ts"_s);
+            std::optional<Session> session;
+            engine->inspect([&](const Store& store, const Ingest&) { session = store.sessions().value(u"ts"_s); });
             engine->stop();
             if (reads != expectedReads) return std::nullopt;
             return session;
@@ -376,17 +377,27 @@ private Q_SLOTS:
         rig.settle();
         const QString id = rig.out.latest()->items.first().id;
         rig.engine->stop();
-        const qint64 revision = rig.engine->store().revision();
+        const auto look = [&] {
+            std::optional<std::tuple<qint64, bool, bool, bool>> seen;
+            // The queue is still running (a virtual one never stops): the store can be looked at.
+            rig.engine->inspect([&](const Store& store, const Ingest&) {
+                seen = std::tuple{store.revision(), store.items().contains(id),
+                                  store.items().value(id).seenAt.has_value(),
+                                  store.hiddenItems().isEmpty() && store.deleted().isEmpty()};
+            });
+            return seen;
+        };
+        const auto before = look();
+        QVERIFY(before);
         rig.engine->hide({id});
         rig.engine->markSeen({id});
         rig.engine->deleteItems({id});
         rig.engine->deleteAll({});
         rig.settle();
-        const Store& store = rig.engine->store();
-        QCOMPARE(store.revision(), revision);
-        QVERIFY(store.items().contains(id));
-        QVERIFY(!store.items().value(id).seenAt);
-        QVERIFY(store.hiddenItems().isEmpty() && store.deleted().isEmpty());
+        QCOMPARE(look(), before);
+        QCOMPARE(std::get<1>(*before), true);
+        QCOMPARE(std::get<2>(*before), false);
+        QCOMPARE(std::get<3>(*before), true);
         rig.engine.reset();
     }
 };

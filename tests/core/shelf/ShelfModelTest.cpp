@@ -44,9 +44,6 @@ private Q_SLOTS:
         QCOMPARE(idsOf(arrived), QStringList{"d"});
         QCOMPARE(h.model->newCount(), 4);
         QCOMPARE(h.model->thumbPath("e"), QString("/store2/thumbs/e.jpg"));
-        // The stopped engine is silent from now on.
-        h.engines.front()->deliver(shelf({"z"}));
-        QCOMPARE(h.model->newCount(), 4);
     }
 
     void quietAndPillSignals()
@@ -214,7 +211,7 @@ private Q_SLOTS:
         int wheeled = 0;
         h.model->addWheel(2, [&](const StripScroll::Input&) { ++wheeled; });
         h.model->setLayouts({{1, layout}});
-        QCOMPARE(h.model->visibility().visible(2), std::set<QString>());
+        QCOMPARE(h.model->visibility().visible(2), IdSet());
         h.model->drawerChanged(2);
         QCOMPARE(h.model->scrollWheel(ScrollEvent{0, 1, false, 0, 0, 0}, 2), false);
         QCOMPARE(wheeled, 0);

@@ -57,11 +57,11 @@ private Q_SLOTS:
         rig.queue.advance(0.0625);
         QCOMPARE(rig.queue.now(), 1001.9375);
         QVERIFY(!rig.indexWrittenAt());
-        QVERIFY(rig.store.indexDirty());
+        QVERIFY(StoreInspector::indexDirty(rig.store));
         rig.queue.advance(0.0625);
         QCOMPARE(rig.indexWrittenAt(), std::optional(1002.0));
         QCOMPARE(rig.indexItems(), 10);
-        QVERIFY(!rig.store.indexDirty());
+        QVERIFY(!StoreInspector::indexDirty(rig.store));
         QVERIFY(!exists(rig.store.offsetsPath()));  // only the index changed
 
         // Nothing more is written until the next change, which starts a new delay.
@@ -80,7 +80,7 @@ private Q_SLOTS:
         Rig rig;
         rig.store.setOffset(10, u"/t/a.jsonl"_s);
         QCOMPARE(rig.store.revision(), 0);
-        QVERIFY(!rig.store.indexDirty());
+        QVERIFY(!StoreInspector::indexDirty(rig.store));
         rig.queue.advance(4.0);
         QVERIFY(!exists(rig.store.offsetsPath()));
         rig.store.upsert(makeItem(u"a"_s, Date(1)));  // its own save would come at 1006
@@ -107,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(rig.store.offsetsPath()), QByteArray("{}"));
         rig.store.flush();
         QCOMPARE(readFile(rig.store.offsetsPath()), QByteArray("{}"));
-        QVERIFY(rig.store.indexDirty());
+        QVERIFY(StoreInspector::indexDirty(rig.store));
 
         // Once the index can be written again, the next save writes both, the index first.
         QVERIFY(QDir(rig.store.indexPath()).removeRecursively());
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(rig.indexWrittenAt(), std::optional(1002.0));
         QFile::remove(rig.store.indexPath());
         rig.store.setTitleChecked(u"s1"_s, Date(5));  // the same date: nothing
-        QVERIFY(!rig.store.indexDirty());
+        QVERIFY(!StoreInspector::indexDirty(rig.store));
         rig.queue.advance(5.0);
         QVERIFY(!rig.indexWrittenAt());
     }
@@ -203,13 +203,13 @@ private Q_SLOTS:
         QCOMPARE(lines[0].category, Log::Category::store);
         QCOMPARE(lines[0].level, Log::Level::error);
         QCOMPARE(lines[0].text, u"index not saved: POSIX %1"_s.arg(EISDIR));
-        QVERIFY(store.indexDirty());  // tried again by the next save
+        QVERIFY(StoreInspector::indexDirty(store));  // tried again by the next save
         QVERIFY(QDir(store.indexPath()).removeRecursively());
         store.flush();
         Log::setSink({});
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[1].text, u"offsets not saved: POSIX %1"_s.arg(EISDIR));
-        QVERIFY(!store.indexDirty());
+        QVERIFY(!StoreInspector::indexDirty(store));
         // No temporary is left behind.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // the index
     }
@@ -228,7 +228,7 @@ private Q_SLOTS:
         Log::setSink({});
         QCOMPARE(lines, QStringList{u"index not saved: EncodingError 0"_s});
         QCOMPARE(readFile(store.indexPath()), before);  // the last good index stays
-        QVERIFY(!store.indexDirty());  // it would only fail again
+        QVERIFY(!StoreInspector::indexDirty(store));  // it would only fail again
     }
 };
 

@@ -14,7 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace vireko::test {
 
-SigningKey::SigningKey() : publicKey(crypto_sign_PUBLICKEYBYTES, '\0'), secretKey(crypto_sign_SECRETKEYBYTES, '\0')
+SigningKey::SigningKey()
+    : publicKey(crypto_sign_PUBLICKEYBYTES, '\0'), secretKey(crypto_sign_SECRETKEYBYTES, '\0')
 {
     if (sodium_init() < 0) qFatal("libsodium does not start");
     crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),

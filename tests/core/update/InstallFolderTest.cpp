@@ -4,13 +4,13 @@
 #include "tests/support/TestRegistry.h"
 #include "tests/support/TestSupport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace vireko;
 using namespace vireko::test;
@@ -36,13 +36,15 @@ private Q_SLOTS:
     void changesAfterSigning_data()
     {
         QTest::addColumn<Change>("change");
-        QTest::newRow("file content") << Change([](const QString& f) { writeFile(f + u"/lib/libvireko.so.1"_s, "x"); });
+        QTest::newRow("file content")
+            << Change([](const QString& f) { writeFile(f + u"/lib/libvireko.so.1"_s, "x"); });
         QTest::newRow("exec bit dropped") << Change([](const QString& f) {
             QFile::setPermissions(f + u"/bin/vireko"_s, QFile::ReadOwner | QFile::WriteOwner);
         });
         QTest::newRow("file added") << Change([](const QString& f) { writeFile(f + u"/bin/extra"_s, "x"); });
         QTest::newRow("folder added") << Change([](const QString& f) { QDir(f).mkdir(u"share"_s); });
-        QTest::newRow("file removed") << Change([](const QString& f) { QFile::remove(f + u"/lib/libvireko.so.1"_s); });
+        QTest::newRow("file removed")
+            << Change([](const QString& f) { QFile::remove(f + u"/lib/libvireko.so.1"_s); });
         QTest::newRow("link retargeted") << Change([](const QString& f) {
             QFile::remove(f + u"/lib/libvireko.so"_s);
             QFile::link(u"../bin/vireko"_s, f + u"/lib/libvireko.so"_s);

@@ -26,19 +26,21 @@ struct Scene {
     QTemporaryDir dir;
     SigningKey key;
     QString work = dir.path() + u"/data/Vireko/Updates"_s;
-    QString target = dir.path() + u"/opt/Vireko"_s;
+    QString optName = u"opt"_s;
+    QString target;
     QString staged = work + u"/staging-2/Vireko"_s;
     QString trash = dir.path() + u"/data/Trash"_s;
     QString marker = dir.path() + u"/marker"_s;
 
-    Scene()
+    explicit Scene(const QString& opt = u"opt"_s)
+        : optName(opt), target(dir.path() + u'/' + opt + u"/Vireko"_s)
     {
         makeInstallFolder(target, u"1.0"_s, 1, &key);
         makeInstallFolder(staged, u"2.0"_s, 2, &key);
     }
 };
 
-enum class Breakage { none, copy, trash };
+enum class Breakage { none, copy, trash, oddPath };
 
 }  // namespace
 
@@ -58,7 +60,8 @@ private Q_SLOTS:
             QDir(s.target + u"/.signature"_s).removeRecursively();
             return s.target;
         });
-        QTest::newRow("a home folder") << std::function<QString(Scene&)>([](Scene& s) { return s.dir.path(); });
+        QTest::newRow("a home folder")
+            << std::function<QString(Scene&)>([](Scene& s) { return s.dir.path(); });
         QTest::newRow("link to the install folder") << std::function<QString(Scene&)>([](Scene& s) {
             QFile::link(s.target, s.dir.path() + u"/Vireko-link"_s);
             return s.dir.path() + u"/Vireko-link"_s;
@@ -85,15 +88,16 @@ private Q_SLOTS:
     {
         Scene scene;
         QDir().mkpath(scene.trash + u"/files/Vireko 1798300800"_s);  // taken by an earlier update
-        const auto result = InstallScript::prepare(scene.work, scene.staged, scene.target, scene.trash, 42, now);
+        const auto result =
+            InstallScript::prepare(scene.work, scene.staged, scene.target, scene.trash, 42, now);
         QVERIFY(std::holds_alternative<InstallScript::Launch>(result));
         const auto& launch = std::get<InstallScript::Launch>(result);
         const QString name = u"Vireko 1798300800 2"_s;
         QCOMPARE(launch.program, u"/bin/sh"_s);
-        QCOMPARE(launch.arguments,
-                 (QStringList{scene.work + u"/install.sh"_s, u"42"_s, scene.staged, scene.target,
-                              scene.trash + u"/files/"_s + name, scene.trash + u"/info/"_s + name + u".trashinfo"_s,
-                              scene.work + u"/install-status"_s}));
+        QCOMPARE(launch.arguments, (QStringList{scene.work + u"/install.sh"_s, u"42"_s, scene.staged,
+                                                scene.target, scene.trash + u"/files/"_s + name,
+                                                scene.trash + u"/info/"_s + name + u".trashinfo"_s,
+                                                scene.work + u"/install-status"_s}));
         QCOMPARE(readFile(scene.work + u"/install.sh"_s), InstallScript::text().toUtf8());
         const QByteArray info = readFile(scene.trash + u"/info/"_s + name + u".trashinfo"_s);
         QVERIFY(info.startsWith("[Trash Info]\nPath=" + QUrl::toPercentEncoding(scene.target, "/") +
@@ -106,12 +110,15 @@ private Q_SLOTS:
         QTest::newRow("installs") << Breakage::none;
         QTest::newRow("copy fails") << Breakage::copy;
         QTest::newRow("move to the Trash fails") << Breakage::trash;
+        QTest::newRow("path with quotes and a command") << Breakage::oddPath;
     }
     void scriptSwapsOrPutsTheOldCopyBack()
     {
         QFETCH(Breakage, breakage);
-        Scene scene;
-        const auto prepared = InstallScript::prepare(scene.work, scene.staged, scene.target, scene.trash, 1, now);
+        // Paths reach the script as arguments, never as script text, so nothing in them runs.
+        Scene scene(breakage == Breakage::oddPath ? u"o p't \"$(touch pwned)\" `touch pwned2`"_s : u"opt"_s);
+        const auto prepared =
+            InstallScript::prepare(scene.work, scene.staged, scene.target, scene.trash, 1, now);
         QVERIFY(std::holds_alternative<InstallScript::Launch>(prepared));
         QStringList args = std::get<InstallScript::Launch>(prepared).arguments;
         const QString trashEntry = args[4];
@@ -141,14 +148,19 @@ private Q_SLOTS:
 
         const QString status = scene.work + u"/install-status"_s;
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(scene.marker), 5000);
-        const QStringList leftovers = QDir(scene.dir.path() + u"/opt"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        const QStringList leftovers =
+            QDir(scene.dir.path() + u'/' + scene.optName).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
         QCOMPARE(leftovers, QStringList{u"Vireko"_s});
         QVERIFY(InstallFolder::identity(scene.target, true).isValid);
-        if (breakage == Breakage::none) {
+        QVERIFY(!QFile::exists(u"pwned"_s) && !QFile::exists(scene.dir.path() + u"/pwned"_s));
+        QVERIFY(!QFile::exists(u"/pwned"_s) && !QFile::exists(u"/pwned2"_s));
+        if (breakage == Breakage::none || breakage == Breakage::oddPath) {
             QCOMPARE(script.exitCode(), 0);
             QTRY_COMPARE(readFile(scene.marker), QByteArray("2.0\n"));
             QCOMPARE(readFile(scene.target + u"/vireko-bundle.json"_s),
-                     readFile(trashEntry + u"/vireko-bundle.json"_s).replace("1.0", "2.0").replace("\"1\"", "\"2\""));
+                     readFile(trashEntry + u"/vireko-bundle.json"_s)
+                         .replace("1.0", "2.0")
+                         .replace("\"1\"", "\"2\""));
             QVERIFY(InstallFolder::identity(trashEntry, true).isValid);
             QVERIFY(QFile::exists(infoFile));
             QVERIFY(!QFileInfo::exists(scene.work + u"/staging-2"_s));
@@ -159,7 +171,8 @@ private Q_SLOTS:
         QTRY_COMPARE(readFile(scene.marker), QByteArray("1.0\n"));
         QVERIFY(!QFile::exists(infoFile));
         QVERIFY(!QFileInfo::exists(trashEntry));
-        QCOMPARE(readFile(status), breakage == Breakage::trash ? QByteArray("trash\n") : QByteArray("copy\n"));
+        QCOMPARE(readFile(status),
+                 breakage == Breakage::trash ? QByteArray("trash\n") : QByteArray("copy\n"));
         const auto message = InstallScript::takeStatus(scene.work);
         QVERIFY(message);
         QCOMPARE(message->contains(u"Trash"_s), breakage == Breakage::trash);

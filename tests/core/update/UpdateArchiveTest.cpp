@@ -23,11 +23,12 @@ private Q_SLOTS:
     void goodArchiveKeepsModesAndLinks()
     {
         QTemporaryDir dir;
-        const auto zip = UpdateArchive::zip({Member::directory(u"Vireko"_s), Member::directory(u"Vireko/bin"_s),
-                                             Member::file(u"Vireko/bin/vireko"_s, "#!/bin/sh\n", 0755),
-                                             Member::file(u"Vireko/notes.txt"_s, "hello", 0600),
-                                             Member::symlink(u"Vireko/bin/run"_s, u"vireko"_s),
-                                             Member::symlink(u"Vireko/up"_s, u"bin/../notes.txt"_s)});
+        const auto zip =
+            UpdateArchive::zip({Member::directory(u"Vireko"_s), Member::directory(u"Vireko/bin"_s),
+                                Member::file(u"Vireko/bin/vireko"_s, "#!/bin/sh\n", 0755),
+                                Member::file(u"Vireko/notes.txt"_s, "hello", 0600),
+                                Member::symlink(u"Vireko/bin/run"_s, u"vireko"_s),
+                                Member::symlink(u"Vireko/up"_s, u"bin/../notes.txt"_s)});
         QVERIFY(zip);
         writeFile(dir.path() + u"/a.zip"_s, *zip);
         QDir().mkpath(dir.path() + u"/out"_s);
@@ -47,13 +48,14 @@ private Q_SLOTS:
         QTest::newRow("dot-dot") << QList<Member>{top, Member::file(u"Vireko/../x"_s, "evil")};
         QTest::newRow("leading dot-dot") << QList<Member>{Member::file(u"../x"_s, "evil")};
         QTest::newRow("absolute path") << QList<Member>{top, Member::file(u"/x"_s, "evil")};
-        QTest::newRow("link out by dot-dot") << QList<Member>{top, Member::symlink(u"Vireko/out"_s, u"../../x"_s)};
+        QTest::newRow("link out by dot-dot")
+            << QList<Member>{top, Member::symlink(u"Vireko/out"_s, u"../../x"_s)};
         QTest::newRow("link to the archive root")
             << QList<Member>{top, Member::symlink(u"Vireko/out"_s, u"../Other"_s)};
         QTest::newRow("absolute link") << QList<Member>{top, Member::symlink(u"Vireko/out"_s, u"/tmp"_s)};
-        QTest::newRow("write through a link")
-            << QList<Member>{top, Member::directory(u"Vireko/real"_s), Member::symlink(u"Vireko/l"_s, u"real"_s),
-                             Member::file(u"Vireko/l/x"_s, "through")};
+        QTest::newRow("write through a link") << QList<Member>{top, Member::directory(u"Vireko/real"_s),
+                                                               Member::symlink(u"Vireko/l"_s, u"real"_s),
+                                                               Member::file(u"Vireko/l/x"_s, "through")};
     }
     void hostileArchives()
     {
@@ -74,8 +76,8 @@ private Q_SLOTS:
     void truncatedArchiveIsRefused()
     {
         QTemporaryDir dir;
-        const auto zip = UpdateArchive::zip({Member::directory(u"Vireko"_s),
-                                             Member::file(u"Vireko/big"_s, QByteArray(100000, 'v'))});
+        const auto zip = UpdateArchive::zip(
+            {Member::directory(u"Vireko"_s), Member::file(u"Vireko/big"_s, QByteArray(100000, 'v'))});
         QVERIFY(zip);
         writeFile(dir.path() + u"/a.zip"_s, zip->left(zip->size() / 2));
         QVERIFY(!UpdateArchive::unpack(dir.path() + u"/a.zip"_s, dir.path()));

@@ -65,7 +65,8 @@ private Q_SLOTS:
         QTest::newRow("other version text") << Road::otherVersionText << std::optional(Kind::verification);
         QTest::newRow("two top-level folders") << Road::twoTopFolders << std::optional(Kind::unpack);
         QTest::newRow("file beside the folder") << Road::extraTopFile << std::optional(Kind::unpack);
-        QTest::newRow("folder without bundle file") << Road::folderWithoutBundle << std::optional(Kind::unpack);
+        QTest::newRow("folder without bundle file")
+            << Road::folderWithoutBundle << std::optional(Kind::unpack);
         QTest::newRow("dot-dot member") << Road::dotDot << std::optional(Kind::unpack);
     }
     void road()
@@ -81,7 +82,8 @@ private Q_SLOTS:
         const SigningKey& folderKey = road == Road::wrongTeam ? keys.other : keys.team;
         const qint64 folderBuild = road == Road::olderBuildInArchive ? 1 : 2;
         const QString folderVersion = road == Road::otherVersionText ? u"2.0.0"_s : u"2.0"_s;
-        makeInstallFolder(offered, folderVersion, folderBuild, road == Road::unsignedCopy ? nullptr : &folderKey);
+        makeInstallFolder(offered, folderVersion, folderBuild,
+                          road == Road::unsignedCopy ? nullptr : &folderKey);
         if (road == Road::brokenCopy) writeFile(offered + u"/lib/libvireko.so.1"_s, "patched");
         if (road == Road::folderWithoutBundle) {
             QFile::remove(offered + u"/vireko-bundle.json"_s);
@@ -115,7 +117,8 @@ private Q_SLOTS:
         QCOMPARE(std::get<UpdateFailure>(result).kind, *failure);
         QVERIFY(!QFileInfo::exists(dir.path() + u"/escaped"_s));
         // Nothing touches the disk before the archive is known to be the one the feed names.
-        if (*failure == Kind::verification && road != Road::olderBuildInArchive && road != Road::otherVersionText)
+        if (*failure == Kind::verification && road != Road::olderBuildInArchive &&
+            road != Road::otherVersionText)
             QVERIFY(!QFileInfo::exists(staging));
     }
 

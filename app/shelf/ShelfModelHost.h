@@ -1,0 +1,55 @@
+// The shelf model as the application delegate holds it: the adapter on the settings object, with the
+// delegate's commands and callbacks passed through to the model.
+#pragma once
+
+#include "app/shelf/ShelfModelAdapter.h"
+#include "app/shell/ShellServices.h"
+#include "core/model/Env.h"
+
+#include <memory>
+
+namespace vireko {
+
+class ShelfModelHost final : public ShelfModelService {
+public:
+    ShelfModelHost(AppSettings& settings, Env::Environment env, double motionScale);
+    ~ShelfModelHost() override;
+
+    ShelfModelAdapter& adapter() { return *adapter_; }
+    ShelfModel& model() { return adapter_->model(); }
+    // What the preview and compare windows report back, kept for them until they exist.
+    const ShelfCallbacks& callbacks() const { return callbacks_; }
+
+    void setCommands(ShellCommands commands) override;
+    ShellCommands commands() const override { return commands_; }
+    void setCallbacks(ShelfCallbacks callbacks) override;
+    void applyPreferences(const Preferences& now, const Preferences& old) override;
+    void startEngine() override;
+    void shutdown() override;
+    bool hasOpenScreen() const override;
+    int newCount() const override;
+    void hide(const QStringList& ids) override;
+    QJsonObject testState() const override;
+
+private:
+    // The settings object behind the model's settings port.
+    class Settings final : public SettingsPort {
+    public:
+        explicit Settings(AppSettings& settings) : settings_(settings) {}
+        Preferences prefs() const override;
+        void setPrefs(const Preferences& prefs) override;
+
+    private:
+        AppSettings& settings_;
+    };
+
+    Settings settings_;
+    Env::Environment env_;
+    ShellCommands commands_;
+    ShelfCallbacks callbacks_;
+    std::unique_ptr<ShelfModelAdapter> adapter_;
+    bool started_ = false;
+    bool stopped_ = false;
+};
+
+}  // namespace vireko

@@ -1,0 +1,361 @@
+// The canvas: frames only while something moves, animation scopes, staged tasks, hit testing, hover, presses,
+// wheel, antialiased clips, ghosts and the accessible children.
+#include "app/canvas/Animated.h"
+#include "app/canvas/AnimationScope.h"
+#include "app/canvas/Canvas.h"
+#include "app/canvas/StagedTask.h"
+#include "core/motion/Motion.h"
+#include "tests/support/TestRegistry.h"
+
+#include <QAccessible>
+#include <QPainter>
+#include <QtTest>
+
+using namespace vireko;
+
+namespace {
+
+// A node that fills itself and writes down what reaches it.
+class Probe : public Node {
+public:
+    explicit Probe(QColor color = Qt::red, bool takes = true) : color_(color), takes_(takes) {}
+    void paint(QPainter& p) override
+    {
+        ++paints;
+        p.fillRect(bounds(), color_);
+    }
+    void setColor(QColor c)
+    {
+        color_ = c;
+        update();
+    }
+    int paints = 0;
+    bool pressed(const PointerEvent& e) override
+    {
+        presses.push_back(e.position);
+        return takes_;
+    }
+    void moved(const PointerEvent& e) override { moves.push_back(e.position); }
+    void released(const PointerEvent& e) override { releases.push_back(e.position); }
+    void hoverChanged(bool inside) override { hover.push_back(inside); }
+    bool wheel(const WheelEvent& e) override
+    {
+        wheels.push_back(e.angleDelta.y());
+        return takes_;
+    }
+    std::vector<QPointF> presses, moves, releases;
+    std::vector<bool> hover;
+    std::vector<int> wheels;
+
+private:
+    QColor color_;
+    bool takes_;
+};
+
+}  // namespace
+
+class CanvasTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void framesRunOnlyWhileSomethingMoves()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        Animated value(canvas.driver(), 0);
+        QVERIFY(!canvas.driver().isRunning());
+        value.set(1);  // outside any scope: a jump, no frames
+        QCOMPARE(value.value(), 1.0);
+        QVERIFY(!canvas.driver().isRunning());
+        {
+            AnimationScope scope(Animation::easeOut(0.3));
+            value.set(0);
+        }
+        QVERIFY(canvas.driver().isRunning());
+        time.advance(0.15);
+        canvas.driver().tick();
+        QVERIFY(canvas.driver().isRunning());
+        QVERIFY(value.value() > 0 && value.value() < 1);
+        time.advance(0.2);
+        canvas.driver().tick();
+        QVERIFY(!canvas.driver().isRunning());
+        QCOMPARE(value.value(), 0.0);
+    }
+
+    void innermostScopeCountsAndNoneJumps()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        Animated value(canvas.driver(), 0);
+        {
+            AnimationScope outer(Animation::easeOut(1));
+            AnimationScope inner(Animation::none());
+            value.set(5);
+            QCOMPARE(value.value(), 5.0);
+        }
+        QVERIFY(!AnimationScope::current());
+        {
+            AnimationScope outer(Animation::none());
+            AnimationScope inner(Animation::makeSpring(0.4, 1));
+            value.set(0);
+        }
+        QVERIFY(value.isMoving());
+        // Retargeting a spring keeps its velocity instead of starting from rest.
+        time.advance(0.1);
+        const double speed = value.velocity();
+        QVERIFY(speed < 0);
+        {
+            AnimationScope scope(Animation::makeSpring(0.4, 1));
+            value.set(10);
+        }
+        QCOMPARE(value.velocity(), speed);
+        // The same target again keeps the running motion.
+        time.advance(0.05);
+        const double before = value.value();
+        value.set(10);
+        QCOMPARE(value.value(), before);
+        QVERIFY(value.isMoving());
+    }
+
+    void stagedTaskRunsStepsAndCancelsAtOnce()
+    {
+        ManualTimeline time;
+        StagedTask task(time);
+        std::vector<QString> log;
+        auto note = [&](const char* s) { return [&log, s] { log.push_back(QString::fromLatin1(s)); }; };
+        task.start({{note("a"), 0.5}, {note("b"), 0.25}, {note("c"), 0}}, note("done"), note("cancelled"));
+        QCOMPARE(log, (std::vector<QString>{QStringLiteral("a")}));
+        time.advance(0.49);
+        QCOMPARE(log.size(), std::size_t(1));
+        time.advance(0.01);
+        QCOMPARE(log.back(), QStringLiteral("b"));
+        time.advance(0.25);
+        QCOMPARE(log, (std::vector<QString>{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                            QStringLiteral("done")}));
+        QVERIFY(!task.isRunning());
+
+        log.clear();
+        task.start({{note("a"), 1}, {note("b"), 0}}, note("done"), note("cancelled"));
+        time.advance(0.4);
+        task.cancel();
+        QCOMPARE(log.back(), QStringLiteral("cancelled"));
+        QCOMPARE(time.pending(), 0);
+        time.advance(2);
+        QCOMPARE(log, (std::vector<QString>{QStringLiteral("a"), QStringLiteral("cancelled")}));
+
+        // Starting again cancels the run in progress; an action may cancel its own run.
+        log.clear();
+        task.start({{note("a"), 1}}, note("done"), note("first cancelled"));
+        task.start({{[&] { task.cancel(); }, 1}, {note("never"), 0}}, note("done"), note("second cancelled"));
+        time.advance(3);
+        QCOMPARE(log, (std::vector<QString>{QStringLiteral("a"), QStringLiteral("first cancelled"),
+                                            QStringLiteral("second cancelled")}));
+    }
+
+    void pointerGoesToTheTopmostNodeThatTakesIt()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(200, 100);
+        auto& back = canvas.root().add<Probe>(Qt::blue);
+        back.setFrame(QRectF(0, 0, 200, 100));
+        auto& front = back.add<Probe>(Qt::red, false);  // declines presses
+        front.setFrame(QRectF(50, 20, 40, 40));
+        auto& glass = back.add<Probe>(Qt::green);
+        glass.setFrame(QRectF(50, 20, 40, 40));
+        glass.setAcceptsPointer(false);
+
+        canvas.pointerPressed(QPointF(60, 30));
+        // The front node saw the press in its own coordinates, declined it, and its parent took it.
+        QCOMPARE(front.presses, (std::vector<QPointF>{QPointF(10, 10)}));
+        QCOMPARE(back.presses, (std::vector<QPointF>{QPointF(60, 30)}));
+        QVERIFY(glass.presses.empty());
+        QCOMPARE(canvas.grabber(), &back);
+        canvas.pointerMoved(QPointF(150, 90));
+        canvas.pointerReleased(QPointF(150, 90));
+        QCOMPARE(back.moves.size(), std::size_t(1));
+        QCOMPARE(back.releases, (std::vector<QPointF>{QPointF(150, 90)}));
+        QCOMPARE(canvas.grabber(), nullptr);
+
+        // Hover: entering the front node keeps its ancestors hovered; leaving tells only it.
+        front.hover.clear();
+        back.hover.clear();
+        canvas.pointerMoved(QPointF(60, 30));
+        canvas.pointerMoved(QPointF(10, 10));
+        QCOMPARE(front.hover, (std::vector<bool>{true, false}));
+        QVERIFY(back.hover.empty());
+        canvas.pointerLeft();
+        QCOMPARE(back.hover, (std::vector<bool>{false}));
+
+        // Wheel bubbles until a node uses it.
+        QVERIFY(canvas.wheelAt(QPointF(60, 30), {}, QPoint(0, 120)));
+        QCOMPARE(front.wheels, (std::vector<int>{120}));
+        QCOMPARE(back.wheels, (std::vector<int>{120}));
+    }
+
+    void transformsAndClipsCountForHits()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(200, 200);
+        auto& node = canvas.root().add<Probe>();
+        node.setFrame(QRectF(100, 100, 50, 50));
+        node.setTransform(QTransform::fromScale(2, 2));
+        QCOMPARE(canvas.nodeAt(QPointF(190, 190)), &node);
+        QCOMPARE(canvas.nodeAt(QPointF(99, 99)), &canvas.root());
+        QPainterPath circle;
+        circle.addEllipse(QRectF(0, 0, 50, 50));
+        node.setClip(circle);
+        // The corner of the square lies outside the circle.
+        QCOMPARE(canvas.nodeAt(QPointF(102, 102)), &canvas.root());
+        QCOMPARE(canvas.nodeAt(QPointF(150, 150)), &node);
+    }
+
+    void clipsAreAntialiasedAndGroupsFadeAsOne()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(100, 100);
+        auto& node = canvas.root().add<Probe>(Qt::red);
+        node.setFrame(QRectF(0, 0, 100, 100));
+        QPainterPath circle;
+        circle.addEllipse(QRectF(10, 10, 80, 80));
+        node.setClip(circle);
+        const QImage image = canvas.render(1);
+        QCOMPARE(qAlpha(image.pixel(50, 50)), 255);
+        QCOMPARE(qAlpha(image.pixel(5, 5)), 0);
+        // Along the circle's edge some pixels are partly covered.
+        int partial = 0;
+        for (int x = 0; x < 100; ++x) {
+            const int a = qAlpha(image.pixel(x, 20));
+            if (a > 0 && a < 255) ++partial;
+        }
+        QVERIFY(partial >= 2);
+
+        // Two overlapping opaque children of a half-transparent group show as one layer at half alpha.
+        node.clearClip();
+        node.setOpacity(0.5);
+        node.setGroupOpacity(true);
+        auto& child = node.add<Probe>(Qt::blue);
+        child.setFrame(QRectF(0, 0, 50, 50));
+        const QImage grouped = canvas.render(1);
+        QVERIFY(std::abs(qAlpha(grouped.pixel(25, 25)) - 128) <= 1);
+        QCOMPARE(qRed(grouped.pixel(25, 25)), 0);
+    }
+
+    void leavingNodesFadeAsGhosts()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(100, 100);
+        auto& row = canvas.root().add<Probe>(Qt::red);
+        row.setFrame(QRectF(10, 10, 40, 20));
+        canvas.root().leave(row, Motion::slideIn(Motion::Context{}), Animation::easeOut(0.3));
+        QCOMPARE(canvas.root().children().size(), std::size_t(1));
+        Node* ghost = canvas.root().children().front().get();
+        QVERIFY(ghost != static_cast<Node*>(nullptr));
+        QVERIFY(canvas.driver().isRunning());
+        time.advance(0.15);
+        const QImage mid = canvas.render(1);
+        const int alpha = qAlpha(mid.pixel(30, 20 - 12 / 2 + 2));
+        QVERIFY2(alpha > 0 && alpha < 255, qPrintable(QString::number(alpha)));
+        // It takes no pointer while it fades.
+        QCOMPARE(canvas.nodeAt(QPointF(30, 20)), &canvas.root());
+        time.advance(0.2);
+        canvas.driver().tick();
+        QVERIFY(canvas.root().children().empty());
+        QVERIFY(!canvas.driver().isRunning());
+
+        // Without an animation the node just goes.
+        auto& other = canvas.root().add<Probe>();
+        canvas.root().leave(other, Motion::slideIn(Motion::Context{}), Animation::none());
+        QVERIFY(canvas.root().children().empty());
+    }
+
+    void shrunkContentDrawsFromAPictureUntilUpdated()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(100, 100);
+        auto& content = canvas.root().add<Node>();
+        content.setFrame(QRectF(0, 0, 100, 100));
+        content.setCachedWhenShrunk(true);
+        auto& leaf = content.add<Probe>(Qt::red);
+        leaf.setFrame(QRectF(0, 0, 100, 100));
+        content.setTransform(QTransform::fromScale(0.5, 0.5));
+        QImage image = canvas.render(1);
+        QCOMPARE(QColor(image.pixel(25, 25)), QColor(Qt::red));
+        QCOMPARE(qAlpha(image.pixel(75, 75)), 0);
+        // Moving and scaling the content reuses its picture.
+        content.setTransform(QTransform::fromScale(0.6, 0.6));
+        content.setFrame(QRectF(1, 1, 100, 100));
+        canvas.render(1);
+        QCOMPARE(leaf.paints, 1);
+        // A change inside retakes it.
+        leaf.setColor(Qt::blue);
+        image = canvas.render(1);
+        QCOMPARE(leaf.paints, 2);
+        QCOMPARE(QColor(image.pixel(25, 25)), QColor(Qt::blue));
+        // At full size the subtree paints live again.
+        content.setTransform(QTransform());
+        canvas.render(1);
+        QCOMPARE(leaf.paints, 3);
+    }
+
+    void nodesOutsideTheViewAreSkipped()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(100, 100);
+        auto& strip = canvas.root().add<Node>();
+        strip.setFrame(QRectF(0, 0, 1000, 50));
+        auto& shown = strip.add<Probe>();
+        shown.setFrame(QRectF(90, 0, 20, 20));
+        auto& hidden = strip.add<Probe>();
+        hidden.setFrame(QRectF(500, 0, 20, 20));
+        auto& spill = canvas.root().add<Node>();
+        spill.setFrame(QRectF(200, 0, 10, 10));
+        spill.setOverflows(true);
+        auto& reaching = spill.add<Probe>(Qt::green);
+        reaching.setFrame(QRectF(-150, 60, 20, 20));
+        const QImage image = canvas.render(1);
+        QCOMPARE(shown.paints, 1);
+        QCOMPARE(hidden.paints, 0);
+        QCOMPARE(reaching.paints, 1);
+        QCOMPARE(QColor(image.pixel(55, 65)), QColor(Qt::green));
+    }
+
+    void namedNodesAreAccessibleChildren()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(300, 100);
+        auto& a = canvas.root().add<Probe>();
+        a.setFrame(QRectF(0, 0, 100, 100));
+        a.setAccessibleName(QStringLiteral("First"));
+        auto& hidden = canvas.root().add<Node>();
+        hidden.setAccessibleHidden(true);
+        hidden.add<Probe>().setAccessibleName(QStringLiteral("Hidden"));
+        auto& b = canvas.root().add<Probe>();
+        b.setFrame(QRectF(200, 0, 100, 100));
+        b.setAccessibleName(QStringLiteral("Second"));
+        b.setAccessibleRole(QAccessible::Button);
+
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&canvas);
+        QVERIFY(face);
+        QCOMPARE(face->childCount(), 2);
+        QCOMPARE(face->child(0)->text(QAccessible::Name), QStringLiteral("First"));
+        QAccessibleInterface* second = face->child(1);
+        QCOMPARE(second->text(QAccessible::Name), QStringLiteral("Second"));
+        QCOMPARE(second->role(), QAccessible::Button);
+        QCOMPARE(second->parent(), face);
+        QCOMPARE(face->indexOfChild(second), 1);
+        QCOMPARE(second->rect().size(), QSize(100, 100));
+
+        canvas.root().take(b);
+        QCOMPARE(face->childCount(), 1);
+    }
+};
+
+VIREKO_TEST(CanvasTest)
+#include "CanvasTest.moc"

@@ -146,9 +146,9 @@ void HoverDetector::tick()
 void HoverDetector::apply(const HoverMachine::Action& action, const std::optional<Pointer>& pointer)
 {
     ShelfModel& model = panels_.model();
-    switch (action.kind) {
-        case HoverMachine::Action::Kind::open: {
-            const Display d = action.display;
+    if (const std::optional<std::uint32_t> opening = action.openOn()) {
+        {
+            const Display d = *opening;
             pendingOpen_.reset();
             panels_.settleStyleChange();
             if (!model.isDrawerOpen(d)) {
@@ -165,15 +165,11 @@ void HoverDetector::apply(const HoverMachine::Action& action, const std::optiona
                 panels_.setOpen(d);
             }
             clickWatch_ = true;
-            break;
         }
-        case HoverMachine::Action::Kind::close:
-            pendingOpen_.reset();
-            panels_.setOpen(std::nullopt);
-            clickWatch_ = false;
-            break;
-        case HoverMachine::Action::Kind::none:
-            break;
+    } else if (action.isClose()) {
+        pendingOpen_.reset();
+        panels_.setOpen(std::nullopt);
+        clickWatch_ = false;
     }
     syncDeadlineTimer();
     updateKeyPanel(pointer);

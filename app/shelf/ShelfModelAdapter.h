@@ -28,6 +28,9 @@ public:
 
     ShelfModel& model() { return *model_; }
     const ShelfModel& model() const { return *model_; }
+    // The model's time and timers, for the windows that work beside it.
+    Scheduler& scheduler() { return scheduler_; }
+    const Clock& clock() const { return clock_; }
 
     // A wheel or touchpad event over a display's panel; false when the shelf did not take it.
     bool wheel(const QWheelEvent& event, ShelfModel::Display display);

@@ -204,12 +204,12 @@ int runPass(const Layout& layout, const char* label)
     std::atomic<double> firstAt{0};
     qint64 firstItems = 0;
     int snapshots = 0;
-    engine->onSnapshot = [&](const Snapshot& snapshot) {
+    engine->setOnSnapshot([&](const Snapshot& snapshot) {
         if (++snapshots == 1) {
             firstItems = snapshot.items.size();
             firstAt = monotonicSeconds();
         }
-    };
+    });
     const double hwmBefore = statusMiB("VmHWM:");
     const double rssBefore = statusMiB("VmRSS:");
     const double start = monotonicSeconds();
@@ -220,9 +220,8 @@ int runPass(const Layout& layout, const char* label)
 
     qint64 items = 0, fromScratch = 0, fromTranscripts = 0, sessions = 0, prompts = 0, offsets = 0,
            titleReads = 0;
-    queue->sync([&] {
+    engine->inspect([&](const Store& store, const Ingest&) {
         titleReads = engine->titleTailReads();
-        Store& store = engine->store();
         items = store.items().size();
         for (const ShelfItem& item : store.items()) {
             fromScratch += item.sourceKinds.contains(Source::scratchpad) ? 1 : 0;

@@ -125,7 +125,7 @@ int main(int argc, char** argv)
     auto queue = std::make_shared<ThreadQueue>("bench-engine");
     auto engine = std::make_unique<Engine>(config, queue, [](std::function<void()> work) { work(); });
     std::atomic<int> snapshots{0};
-    engine->onSnapshot = [&](const Snapshot& snapshot) {
+    engine->setOnSnapshot([&](const Snapshot& snapshot) {
         const double at = monotonicSeconds();
         ++snapshots;
         for (const ShelfItem& item : snapshot.items) {
@@ -134,7 +134,7 @@ int main(int argc, char** argv)
             if (it != wanted.constEnd() && snapshotAt[std::size_t(*it)] == 0.0)
                 snapshotAt[std::size_t(*it)] = at;
         }
-    };
+    });
     engine->start(true);
     queue->sync([] {});  // the initial pass has run and the watchers are set up
 

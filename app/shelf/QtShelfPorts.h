@@ -100,7 +100,7 @@ public:
 class NoAnchors final : public AnchorPort {
 public:
     std::optional<Rect> frame(const QString&, std::uint32_t) const override { return std::nullopt; }
-    std::optional<QString> hit(const std::set<QString>&, std::uint32_t, Point) const override
+    std::optional<QString> hit(const IdSet&, std::uint32_t, Point) const override
     {
         return std::nullopt;
     }

@@ -2,6 +2,8 @@
 // seen: counted item views plus the identifiers each scrolling region lists.
 #pragma once
 
+#include "core/model/IdSet.h"
+
 #include <QString>
 #include <cstdint>
 #include <map>
@@ -12,7 +14,7 @@ namespace vireko {
 
 class DisplayVisibility {
 public:
-    using Ids = std::set<QString>;
+    using Ids = IdSet;
 
     // One more view of the item is on screen.
     void appear(const QString& id, std::uint32_t display);

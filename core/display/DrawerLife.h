@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <variant>
 
 namespace vireko {
 
@@ -12,13 +13,33 @@ class DrawerLife {
 public:
     // What the owner of the timer does next.
     struct Check {
-        enum class Kind { wait, idle, cool };
-        Kind kind = Kind::idle;
-        double until = 0;  // only for `wait`: ask again then
+        // Nothing to time: no content is built, or a shelf is open.
+        struct Idle {
+            bool operator==(const Idle&) const = default;
+        };
+        // Ask again at `until`.
+        struct Wait {
+            double until;
+            bool operator==(const Wait&) const = default;
+        };
+        // The content was torn down.
+        struct Cool {
+            bool operator==(const Cool&) const = default;
+        };
 
-        static Check wait(double until) { return Check{Kind::wait, until}; }
+        std::variant<Idle, Wait, Cool> step;
+
+        static Check wait(double until) { return Check{Wait{until}}; }
         static Check idle() { return Check{}; }
-        static Check cool() { return Check{Kind::cool, 0}; }
+        static Check cool() { return Check{Cool{}}; }
+        bool isIdle() const { return std::holds_alternative<Idle>(step); }
+        bool isCool() const { return std::holds_alternative<Cool>(step); }
+        // When to ask again; nothing unless waiting.
+        std::optional<double> until() const
+        {
+            if (const auto* wait = std::get_if<Wait>(&step)) return wait->until;
+            return std::nullopt;
+        }
         bool operator==(const Check&) const = default;
     };
 

@@ -51,13 +51,30 @@ public:
     };
 
     struct Action {
-        enum class Kind { open, none, close };
-        Kind kind = Kind::none;
-        std::uint32_t display = 0;  // the display to open on; only for `open`
+        struct None {
+            bool operator==(const None&) const = default;
+        };
+        struct Open {
+            std::uint32_t display;  // the display to open on
+            bool operator==(const Open&) const = default;
+        };
+        struct Close {
+            bool operator==(const Close&) const = default;
+        };
 
-        static Action open(std::uint32_t display) { return Action{Kind::open, display}; }
+        std::variant<None, Open, Close> step;
+
+        static Action open(std::uint32_t display) { return Action{Open{display}}; }
         static Action none() { return Action{}; }
-        static Action close() { return Action{Kind::close, 0}; }
+        static Action close() { return Action{Close{}}; }
+        bool isNone() const { return std::holds_alternative<None>(step); }
+        bool isClose() const { return std::holds_alternative<Close>(step); }
+        // The display to open on; nothing unless the action opens the shelf.
+        std::optional<std::uint32_t> openOn() const
+        {
+            if (const auto* open = std::get_if<Open>(&step)) return open->display;
+            return std::nullopt;
+        }
         bool operator==(const Action&) const = default;
     };
 

@@ -4,8 +4,8 @@
 
 namespace vireko::StripWindow {
 
-std::optional<std::set<QString>> near(const QList<Deck>& decks, ClosedRange<double> visible,
-                                      std::optional<ClosedRange<double>> from, const Metrics& metrics)
+std::optional<IdSet> near(const QList<Deck>& decks, ClosedRange<double> visible,
+                          std::optional<ClosedRange<double>> from, const Metrics& metrics)
 {
     const double length = visible.upper - visible.lower;
     if (!(length > 0)) return std::nullopt;
@@ -19,7 +19,7 @@ std::optional<std::set<QString>> near(const QList<Deck>& decks, ClosedRange<doub
     const double windowHi = hi + length;
     const auto meets = [&](double a, double b) { return b >= windowLo && windowHi >= a; };
 
-    std::set<QString> chosen;
+    IdSet chosen;
     // Where the next deck without a layout begins; how far laid-out spans move to match the current order;
     // how much wider than piles the fanned decks so far are drawn.
     double cursor = 0;

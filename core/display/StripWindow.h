@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/model/ClosedRange.h"
+#include "core/model/IdSet.h"
 
 #include <QList>
 #include <QString>
@@ -30,7 +31,7 @@ struct Metrics {
 // The decks that meet the visible span joined with the previous one, widened by one visible length on each
 // side. Decks never laid out are estimated one after another; none when the visible span is not positive
 // (nothing has been measured yet).
-std::optional<std::set<QString>> near(const QList<Deck>& decks, ClosedRange<double> visible,
-                                      std::optional<ClosedRange<double>> from, const Metrics& metrics);
+std::optional<IdSet> near(const QList<Deck>& decks, ClosedRange<double> visible,
+                          std::optional<ClosedRange<double>> from, const Metrics& metrics);
 
 }  // namespace vireko::StripWindow

@@ -5,43 +5,42 @@
 #include "core/model/DisplayStyleChoice.h"
 
 #include <cstdint>
+#include <variant>
 
 namespace vireko {
 
 class StyleChange {
 public:
-    class Action {
-    public:
-        enum class Kind { leave, apply, none };
-
+    struct Action {
+        struct None {
+            bool operator==(const None&) const = default;
+        };
         // Make what shows at rest sink away; end the leave later with this generation.
-        static Action leave(std::int64_t generation)
-        {
-            return Action(Kind::leave, DisplayStyleChoice::notch(), false, generation);
-        }
+        struct Leave {
+            std::int64_t generation;
+            bool operator==(const Leave&) const = default;
+        };
         // Show the style now, rising into place when `arrive`, else simply there.
+        struct Apply {
+            DisplayStyleChoice style;
+            bool arrive;
+            std::int64_t generation;
+            bool operator==(const Apply&) const = default;
+        };
+
+        std::variant<None, Leave, Apply> step;
+
+        static Action leave(std::int64_t generation) { return Action{Leave{generation}}; }
         static Action apply(const DisplayStyleChoice& style, bool arrive, std::int64_t generation)
         {
-            return Action(Kind::apply, style, arrive, generation);
+            return Action{Apply{style, arrive, generation}};
         }
-        static Action none() { return Action(Kind::none, DisplayStyleChoice::notch(), false, 0); }
-
-        Kind kind() const { return kind_; }
-        const DisplayStyleChoice& style() const { return style_; }
-        bool arrive() const { return arrive_; }
-        std::int64_t generation() const { return generation_; }
+        static Action none() { return Action{}; }
+        bool isNone() const { return std::holds_alternative<None>(step); }
+        const Leave* leaving() const { return std::get_if<Leave>(&step); }
+        const Apply* applying() const { return std::get_if<Apply>(&step); }
 
         bool operator==(const Action&) const = default;
-
-    private:
-        Action(Kind kind, const DisplayStyleChoice& style, bool arrive, std::int64_t generation)
-            : kind_(kind), style_(style), arrive_(arrive), generation_(generation)
-        {
-        }
-        Kind kind_;
-        DisplayStyleChoice style_;
-        bool arrive_;
-        std::int64_t generation_;
     };
 
     explicit StyleChange(const DisplayStyleChoice& style) : applied_(style), target_(style) {}

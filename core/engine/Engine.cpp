@@ -67,18 +67,43 @@ Engine::~Engine()
 {
     // Work already running finishes first; everything queued later finds the engine gone.
     // Everything that schedules work of its own on the queue (the store's saves, the watchers) goes on it.
-    queue_->sync([this] {
-        *alive_ = false;
-        for (WorkQueue::Id id : timers_)
-            queue_->cancel(id);
-        timers_.clear();
-        if (retentionTimer_) queue_->cancel(retentionTimer_);
-        watchers_.clear();
-        folderWatchers_.clear();
-        transcripts_.reset();
-        ingest_.reset();
-        offsets_.reset();
-        store_.reset();
+    // A queue that has stopped runs nothing any more: then the calling thread does it.
+    if (!queue_->sync([this] { teardownOnQueue(); })) teardownOnQueue();
+}
+
+void Engine::teardownOnQueue()
+{
+    *alive_ = false;
+    for (WorkQueue::Id id : timers_)
+        queue_->cancel(id);
+    timers_.clear();
+    if (retentionTimer_) queue_->cancel(retentionTimer_);
+    watchers_.clear();
+    folderWatchers_.clear();
+    transcripts_.reset();
+    ingest_.reset();
+    offsets_.reset();
+    store_.reset();
+}
+
+void Engine::setOnSnapshot(SnapshotHandler handler)
+{
+    post([this, handler = std::move(handler)] {
+        if (!stopped_) onSnapshot_ = handler;
+    });
+}
+
+void Engine::setOnClaudeFound(FoundHandler handler)
+{
+    post([this, handler = std::move(handler)] {
+        if (!stopped_) onClaudeFound_ = handler;
+    });
+}
+
+bool Engine::inspect(const std::function<void(const Store&, const Ingest&)>& look) const
+{
+    return queue_->sync([&] {
+        if (store_ && ingest_) look(*store_, *ingest_);
     });
 }
 
@@ -164,21 +189,26 @@ std::unique_ptr<DirectoryWatcher> Engine::makeWatcher(const QString& root,
 
 void Engine::stop()
 {
-    queue_->sync([this] {
-        stopped_ = true;
-        onSnapshot = nullptr;
-        onClaudeFound = nullptr;
-        for (auto& watcher : watchers_)
-            watcher->stop();
-        watchers_.clear();
-        for (auto& [folder, watcher] : folderWatchers_)
-            watcher->stop();
-        folderWatchers_.clear();
-        if (retentionTimer_) queue_->cancel(retentionTimer_);
-        retentionTimer_ = 0;
-        watching_ = false;
-        store_->flush();
-    });
+    // A queue that has stopped runs nothing any more: then the calling thread does it, and the store is
+    // still written.
+    if (!queue_->sync([this] { stopOnQueue(); })) stopOnQueue();
+}
+
+void Engine::stopOnQueue()
+{
+    stopped_ = true;
+    onSnapshot_ = nullptr;
+    onClaudeFound_ = nullptr;
+    for (auto& watcher : watchers_)
+        watcher->stop();
+    watchers_.clear();
+    for (auto& [folder, watcher] : folderWatchers_)
+        watcher->stop();
+    folderWatchers_.clear();
+    if (retentionTimer_) queue_->cancel(retentionTimer_);
+    retentionTimer_ = 0;
+    watching_ = false;
+    store_->flush();
 }
 
 void Engine::update(Config config)
@@ -239,7 +269,7 @@ void Engine::deleteItems(const QStringList& ids)
     enqueue([this, ids] { store_->deleteItems(ids); });
 }
 
-void Engine::deleteAll(const std::set<QString>& sparing)
+void Engine::deleteAll(const IdSet& sparing)
 {
     enqueue([this, sparing] { store_->deleteAll(sparing); });
 }
@@ -261,12 +291,12 @@ void Engine::schedulePublish()
 
 void Engine::publish()
 {
-    if (stopped_ || !onSnapshot) return;
+    if (stopped_ || !onSnapshot_) return;
     const std::pair<qint64, qint64> mark{store_->revision(), config_.maxItems};
     if (published_ == mark) return;
     published_ = mark;
     Snapshot snapshot = store_->snapshot(config_.maxItems);
-    deliver_([handler = onSnapshot, snapshot = std::move(snapshot)] { handler(snapshot); });
+    deliver_([handler = onSnapshot_, snapshot = std::move(snapshot)] { handler(snapshot); });
 }
 
 void Engine::checkClaudeFound()
@@ -274,9 +304,9 @@ void Engine::checkClaudeFound()
     const auto info = fs::info(config_.paths.projectsRoot(), true);
     const bool found = info && info->isDirectory;
     if (claudeFound_ == found) return;
-    if (!onClaudeFound) return;
+    if (!onClaudeFound_) return;
     claudeFound_ = found;
-    deliver_([handler = onClaudeFound, found] { handler(found); });
+    deliver_([handler = onClaudeFound_, found] { handler(found); });
 }
 
 // ---- Passes
@@ -323,7 +353,8 @@ void Engine::readTitles()
 
 // ---- Events
 
-void Engine::deliverEvents(const QString& root, const QStringList& paths, const std::vector<std::uint32_t>& flags)
+void Engine::deliverEvents(const QString& root, const QStringList& paths,
+                           const std::vector<std::uint32_t>& flags)
 {
     post([this, root, paths, flags] { rootEvents(root, paths, flags); });
 }

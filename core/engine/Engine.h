@@ -45,25 +45,31 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // Set before start(), from the thread that owns the engine.
-    SnapshotHandler onSnapshot;
-    FoundHandler onClaudeFound;
+    // The callbacks, set on the queue behind the work already queued, so they may change at any time: the
+    // first publish after onSnapshot is set delivers, and the next check after onClaudeFound is set reports
+    // the projects folder's presence once. Nothing after stop().
+    void setOnSnapshot(SnapshotHandler handler);
+    void setOnClaudeFound(FoundHandler handler);
 
     void start(bool watch);
-    // Synchronous: drops the callbacks, stops watchers and the sweep, writes the store.
+    // Synchronous: drops the callbacks, stops watchers and the sweep, writes the store. When the queue has
+    // stopped already, this is done on the calling thread, so the store is still written.
     void stop();
     void update(Config config);
 
     void hide(const QStringList& ids);
     void unhide(const QStringList& ids);
     void deleteItems(const QStringList& ids);
-    void deleteAll(const std::set<QString>& sparing);
+    void deleteAll(const IdSet& sparing);
     void markSeen(const QStringList& ids);
 
     WorkQueue& queue() const { return *queue_; }
-    // Only on the queue.
-    Store& store() { return *store_; }
-    Ingest& ingest() { return *ingest_; }
+    // The store's folders and thumbnail addresses depend only on its root: safe from any thread.
+    QString itemsDir() const { return store_->itemsDir(); }
+    QUrl thumbURL(const QString& id) const { return store_->thumbURL(id); }
+    // Runs `look` on the queue with the store and ingest, read only, and returns once it has run; false when
+    // the queue had stopped. For tests and measurements.
+    bool inspect(const std::function<void(const Store&, const Ingest&)>& look) const;
     const Config& config() const { return config_; }
     qint64 rescans() const { return rescans_; }
     qint64 titleTailReads() const { return titleTailReads_; }
@@ -127,6 +133,8 @@ private:
     void sweepRetention();
     std::unique_ptr<DirectoryWatcher> makeWatcher(const QString& root, const DirectoryWatcher::Scope& scope,
                                                   double latency, bool noDefer);
+    void stopOnQueue();
+    void teardownOnQueue();
 
     std::shared_ptr<WorkQueue> queue_;
     Executor deliver_;
@@ -139,6 +147,8 @@ private:
     ScratchpadScanner scanner_;
     std::unique_ptr<TranscriptSet> transcripts_;
     std::shared_ptr<bool> alive_;  // read and cleared on the queue only
+    SnapshotHandler onSnapshot_;
+    FoundHandler onClaudeFound_;
 
     qint64 titleTailReads_ = 0;
     qint64 rescans_ = 0;

@@ -3,6 +3,7 @@
 #include "core/model/AtomicFile.h"
 #include "core/model/RegularFile.h"
 
+#include <cstring>
 #include <mutex>
 #include <vips/vips8>
 
@@ -31,9 +32,6 @@ bool startVips()
         if (VIPS_INIT("vireko") != 0) return;
         // A file rewritten at the same path must be read again, not answered from the operation cache.
         vips_cache_set_max(0);
-        // With several worker threads the PNG loader's decode errors can get lost, leaving a black image
-        // that passes for a good one; the decoders read serially in any case.
-        vips_concurrency_set(1);
         vips_operation_block_set("VipsForeignLoad", TRUE);
         for (const char* loader : allowedLoaders)
             vips_operation_block_set(loader, FALSE);
@@ -75,6 +73,26 @@ auto attempt(Step step) -> std::optional<decltype(step())>
     }
 }
 
+// Every pixel of the image computed on this thread, without libvips' worker pool: with several workers
+// the PNG loader's decode errors can get lost, leaving a black image that passes for a good one. Only the
+// decode of a thumbnail runs this way; other libvips work in the process keeps its workers.
+VImage computeSerially(const VImage& image)
+{
+    const VRegion region = VRegion::new_from_image(image);
+    const VipsRect whole{0, 0, image.width(), image.height()};
+    region.prepare(&whole);
+    const auto rowBytes = size_t(VIPS_IMAGE_SIZEOF_LINE(image.get_image()));
+    QByteArray pixels(qsizetype(rowBytes * size_t(image.height())), Qt::Uninitialized);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(pixels.data() + size_t(y) * rowBytes, VIPS_REGION_ADDR(region.get_region(), 0, y),
+                    rowBytes);
+    VipsImage* copy =
+        vips_image_new_from_memory_copy(pixels.constData(), size_t(pixels.size()), image.width(),
+                                        image.height(), image.bands(), image.format());
+    if (!copy) throw VError();
+    return VImage(copy).copy(VImage::option()->set("interpretation", image.interpretation()));
+}
+
 // The thumbnail as an 8-bit sRGB image, decoded in full (a truncated file fails rather than turning grey).
 VImage makeThumbnail(const QByteArray& data, qint64 maxPixel)
 {
@@ -91,7 +109,7 @@ VImage makeThumbnail(const QByteArray& data, qint64 maxPixel)
         image = image.colourspace(VIPS_INTERPRETATION_sRGB);
     if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
     // Decode now, while the borrowed bytes are certainly alive.
-    return image.copy_memory();
+    return computeSerially(image);
 }
 
 bool saveJPEG(VImage image, const QString& path)

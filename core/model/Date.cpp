@@ -1,6 +1,7 @@
 #include "core/model/Date.h"
 
 #include <QTimeZone>
+#include <algorithm>
 #include <ctime>
 
 namespace vireko {
@@ -19,7 +20,10 @@ Date Date::fromDateTime(const QDateTime& dateTime)
 
 QDateTime Date::toDateTime() const
 {
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(unixSeconds() * 1000.0)), Qt::UTC);
+    const double ms = std::floor(unixSeconds() * 1000.0);
+    if (std::isnan(ms)) return QDateTime();
+    return QDateTime::fromMSecsSinceEpoch(
+        static_cast<qint64>(std::clamp(ms, -dateTimeLimitMs, dateTimeLimitMs)), Qt::UTC);
 }
 
 }  // namespace vireko

@@ -21,7 +21,11 @@ struct Date {
     static Date fromDateTime(const QDateTime& dateTime);
 
     constexpr double unixSeconds() const { return seconds + referenceOffset; }
-    QDateTime toDateTime() const;  // UTC, millisecond precision
+    // UTC, millisecond precision. A date beyond 100 million days of 1970 (a damaged record) is clamped to
+    // that bound, which every calendar and time-zone conversion handles; one that is not a number gives an
+    // invalid date.
+    QDateTime toDateTime() const;
+    static constexpr double dateTimeLimitMs = 8.64e15;
     bool isFinite() const { return std::isfinite(seconds); }
 
     constexpr Date operator+(double delta) const { return Date(seconds + delta); }

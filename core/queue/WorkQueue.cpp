@@ -23,20 +23,192 @@ double monotonicSeconds()
 
 // ---- ThreadQueue
 
-ThreadQueue::ThreadQueue(const char* name, bool lowPriority)
+struct ThreadQueue::State {
+    struct Timer {
+        double due;
+        double interval;  // 0 for one-shot
+        Task task;
+        bool queued = false;  // its turn waits among the tasks
+    };
+    struct Watch {
+        int fd;
+        std::shared_ptr<Task> task;
+        bool queued = false;
+    };
+
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::deque<Task> tasks;
+    std::map<Id, Timer> timers;
+    std::map<Id, Watch> watches;
+    Id nextId = 1;
+    bool stopping = false;
+    bool finished = false;  // the loop has ended and dropped its work
+    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    std::thread::id threadId;
+
+    ~State()
+    {
+        if (wakeFd >= 0) close(wakeFd);
+    }
+
+    void wake() const
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = write(wakeFd, &one, sizeof one);
+    }
+
+    // Gives each due timer its turn behind the work already posted. Called with the lock held.
+    void queueDueTimers(double now)
+    {
+        std::vector<std::pair<double, Id>> due;
+        for (const auto& [id, timer] : timers)
+            if (!timer.queued && timer.due <= now) due.emplace_back(timer.due, id);
+        // The earliest first; ties in creation order.
+        std::sort(due.begin(), due.end());
+        for (const auto& [when, id] : due) {
+            Timer& timer = timers.at(id);
+            timer.queued = true;
+            if (timer.interval > 0) timer.due = std::max(timer.due + timer.interval, now);
+            tasks.push_back([this, id] { runTimer(id); });
+        }
+    }
+
+    void runTimer(Id id)
+    {
+        Task task;
+        {
+            std::lock_guard lock(mutex);
+            auto it = timers.find(id);
+            if (it == timers.end()) return;  // cancelled while it waited its turn
+            it->second.queued = false;
+            if (it->second.interval > 0) {
+                task = it->second.task;
+            } else {
+                task = std::move(it->second.task);
+                timers.erase(it);
+            }
+        }
+        task();
+    }
+
+    void runWatch(Id id)
+    {
+        std::shared_ptr<Task> task;
+        {
+            std::lock_guard lock(mutex);
+            auto it = watches.find(id);
+            if (it == watches.end()) return;
+            it->second.queued = false;
+            task = it->second.task;
+        }
+        (*task)();
+    }
+
+    // Waits at most `timeout` seconds (forever when negative) for the wake descriptor or a watched one,
+    // and gives each readable watch its turn.
+    void poll(double timeout)
+    {
+        std::vector<pollfd> fds{pollfd{wakeFd, POLLIN, 0}};
+        std::vector<Id> ids;
+        {
+            std::lock_guard lock(mutex);
+            for (const auto& [id, watch] : watches) {
+                if (watch.queued) continue;
+                fds.push_back(pollfd{watch.fd, POLLIN, 0});
+                ids.push_back(id);
+            }
+        }
+        const int ms = timeout < 0 ? -1 : static_cast<int>(std::ceil(timeout * 1000.0));
+        if (::poll(fds.data(), fds.size(), ms) <= 0) return;
+        if (fds[0].revents & POLLIN) {
+            std::uint64_t count;
+            [[maybe_unused]] ssize_t n = read(wakeFd, &count, sizeof count);
+        }
+        std::lock_guard lock(mutex);
+        for (std::size_t i = 1; i < fds.size(); ++i) {
+            auto it = watches.find(ids[i - 1]);
+            if (it == watches.end()) continue;  // cancelled meanwhile
+            if (fds[i].revents & POLLNVAL) {
+                // Closed while still watched: drop the watch rather than wake for it forever.
+                watches.erase(it);
+                continue;
+            }
+            if (!(fds[i].revents & (POLLIN | POLLERR | POLLHUP))) continue;
+            it->second.queued = true;
+            tasks.push_back([this, id = ids[i - 1]] { runWatch(id); });
+        }
+    }
+
+    void run()
+    {
+        for (;;) {
+            Task task;
+            double timeout = -1;
+            {
+                std::lock_guard lock(mutex);
+                if (stopping) break;
+                const double now = monotonicSeconds();
+                queueDueTimers(now);
+                if (tasks.empty()) {
+                    for (const auto& [id, timer] : timers)
+                        if (!timer.queued && (timeout < 0 || timer.due - now < timeout))
+                            timeout = timer.due - now;
+                } else {
+                    // Work is waiting: only look whether a descriptor has turned readable meanwhile.
+                    timeout = 0;
+                }
+            }
+            poll(timeout);
+            {
+                std::lock_guard lock(mutex);
+                if (stopping) break;
+                if (tasks.empty()) continue;
+                task = std::move(tasks.front());
+                tasks.pop_front();
+            }
+            task();
+        }
+        finish();
+    }
+
+    // Drops the work left, which releases the callers of sync waiting on it, and says the loop has ended.
+    void finish()
+    {
+        std::deque<Task> dropped;
+        std::map<Id, Timer> droppedTimers;
+        std::map<Id, Watch> droppedWatches;
+        {
+            std::lock_guard lock(mutex);
+            dropped.swap(tasks);
+            droppedTimers.swap(timers);
+            droppedWatches.swap(watches);
+        }
+        // Outside the lock: dropping a task may run destructors that call back into the queue.
+        dropped.clear();
+        droppedTimers.clear();
+        droppedWatches.clear();
+        {
+            std::lock_guard lock(mutex);
+            finished = true;
+        }
+        ended.notify_all();
+    }
+};
+
+ThreadQueue::ThreadQueue(const char* name, bool lowPriority) : state_(std::make_shared<State>())
 {
-    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     std::promise<void> started;
     auto ready = started.get_future();
-    thread_ = std::thread([this, name, lowPriority, &started] {
+    thread_ = std::thread([state = state_, name, lowPriority, &started] {
         pthread_setname_np(pthread_self(), std::string(name).substr(0, 15).c_str());
         if (lowPriority) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
         {
-            std::lock_guard lock(mutex_);
-            threadId_ = std::this_thread::get_id();
+            std::lock_guard lock(state->mutex);
+            state->threadId = std::this_thread::get_id();
         }
         started.set_value();
-        run();
+        state->run();
     });
     ready.wait();
 }
@@ -44,73 +216,72 @@ ThreadQueue::ThreadQueue(const char* name, bool lowPriority)
 ThreadQueue::~ThreadQueue()
 {
     stop();
-    if (wakeFd_ >= 0) close(wakeFd_);
 }
 
 void ThreadQueue::stop()
 {
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
     }
-    wake();
+    state_->wake();
     if (!thread_.joinable()) return;
-    // Stopped from its own work: the loop ends when that work returns.
+    // Stopped from its own work: the loop ends when that work returns, and the thread keeps the state
+    // alive until then.
     if (std::this_thread::get_id() == thread_.get_id())
         thread_.detach();
     else
         thread_.join();
 }
 
-void ThreadQueue::wake()
-{
-    const std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
-}
-
 void ThreadQueue::post(Task task)
 {
     {
-        std::lock_guard lock(mutex_);
-        if (stopping_) return;
-        tasks_.push_back(std::move(task));
+        std::lock_guard lock(state_->mutex);
+        if (state_->stopping) return;
+        state_->tasks.push_back(std::move(task));
     }
-    wake();
-}
-
-WorkQueue::Id ThreadQueue::addTimer(double seconds, double interval, Task task)
-{
-    Id id;
-    {
-        std::lock_guard lock(mutex_);
-        id = nextId_++;
-        if (stopping_) return id;
-        timers_.emplace(id, Timer{monotonicSeconds() + std::max(0.0, seconds), interval, std::move(task)});
-    }
-    wake();
-    return id;
+    state_->wake();
 }
 
 WorkQueue::Id ThreadQueue::after(double seconds, Task task)
 {
-    return addTimer(seconds, 0.0, std::move(task));
+    Id id;
+    {
+        std::lock_guard lock(state_->mutex);
+        id = state_->nextId++;
+        if (state_->stopping) return id;
+        state_->timers.emplace(
+            id, State::Timer{monotonicSeconds() + std::max(0.0, seconds), 0.0, std::move(task)});
+    }
+    state_->wake();
+    return id;
 }
 
 WorkQueue::Id ThreadQueue::every(double seconds, Task task)
 {
-    return addTimer(seconds, std::max(seconds, 1e-3), std::move(task));
+    Id id;
+    {
+        std::lock_guard lock(state_->mutex);
+        id = state_->nextId++;
+        if (state_->stopping) return id;
+        state_->timers.emplace(id, State::Timer{monotonicSeconds() + std::max(0.0, seconds),
+                                                std::max(seconds, 1e-3), std::move(task)});
+    }
+    state_->wake();
+    return id;
 }
 
 WorkQueue::Id ThreadQueue::whenReadable(int fd, Task task)
 {
     Id id;
     {
-        std::lock_guard lock(mutex_);
-        id = nextId_++;
-        if (stopping_) return id;
-        watches_.emplace(id, std::make_pair(fd, std::make_shared<Task>(std::move(task))));
+        std::lock_guard lock(state_->mutex);
+        id = state_->nextId++;
+        if (state_->stopping) return id;
+        state_->watches.emplace(id, State::Watch{fd, std::make_shared<Task>(std::move(task))});
     }
-    wake();
+    state_->wake();
     return id;
 }
 
@@ -118,108 +289,50 @@ void ThreadQueue::cancel(Id id)
 {
     bool watched;
     {
-        std::lock_guard lock(mutex_);
-        timers_.erase(id);
-        watched = watches_.erase(id) > 0;
+        std::lock_guard lock(state_->mutex);
+        state_->timers.erase(id);
+        watched = state_->watches.erase(id) > 0;
     }
     // The loop may be waiting on that descriptor, which its owner is about to close.
-    if (watched) wake();
+    if (watched) state_->wake();
 }
 
 bool ThreadQueue::isCurrent() const
 {
-    std::lock_guard lock(mutex_);
-    return std::this_thread::get_id() == threadId_;
+    std::lock_guard lock(state_->mutex);
+    return std::this_thread::get_id() == state_->threadId;
 }
 
-void ThreadQueue::sync(Task task)
+bool ThreadQueue::sync(Task task)
 {
     if (isCurrent()) {
         task();
-        return;
+        return true;
     }
-    auto done = std::make_shared<std::promise<void>>();
-    auto finished = done->get_future();
+    // The flag is set by the task; the promise is kept by whatever drops the task, run or not, so a
+    // caller is never left waiting on a queue that stopped.
+    struct Signal {
+        std::promise<bool> promise;
+        bool ran = false;
+        ~Signal() { promise.set_value(ran); }
+    };
+    auto signal = std::make_shared<Signal>();
+    auto finished = signal->promise.get_future();
     {
-        std::lock_guard lock(mutex_);
-        if (stopping_) return;
-        // A guard keeps the caller from waiting forever when the queue stops before the task runs.
-        struct Signal {
-            std::shared_ptr<std::promise<void>> promise;
-            ~Signal() { promise->set_value(); }
-        };
-        auto signal = std::shared_ptr<Signal>(new Signal{done});
-        tasks_.push_back([task = std::move(task), signal]() mutable { task(); });
+        std::unique_lock lock(state_->mutex);
+        if (state_->stopping) {
+            // Wait for the loop to end, so that false always means that nothing of the queue still runs.
+            state_->ended.wait(lock, [&] { return state_->finished; });
+            return false;
+        }
+        state_->tasks.push_back([task = std::move(task), signal] {
+            task();
+            signal->ran = true;
+        });
     }
-    wake();
-    finished.wait();
-}
-
-void ThreadQueue::run()
-{
-    std::vector<pollfd> fds;
-    std::vector<std::pair<Id, std::shared_ptr<Task>>> watchTasks;
-    for (;;) {
-        double timeout = -1;
-        {
-            std::unique_lock lock(mutex_);
-            if (stopping_) break;
-            if (!tasks_.empty()) {
-                Task task = std::move(tasks_.front());
-                tasks_.pop_front();
-                lock.unlock();
-                task();
-                continue;
-            }
-            const double now = monotonicSeconds();
-            // The earliest due timer runs first; ties in creation order.
-            auto due = timers_.end();
-            for (auto it = timers_.begin(); it != timers_.end(); ++it)
-                if (due == timers_.end() || it->second.due < due->second.due) due = it;
-            if (due != timers_.end() && due->second.due <= now) {
-                Task task;
-                if (due->second.interval > 0) {
-                    task = due->second.task;
-                    due->second.due = std::max(due->second.due + due->second.interval, now);
-                } else {
-                    task = std::move(due->second.task);
-                    timers_.erase(due);
-                }
-                lock.unlock();
-                task();
-                continue;
-            }
-            if (due != timers_.end()) timeout = due->second.due - now;
-            fds.assign(1, pollfd{wakeFd_, POLLIN, 0});
-            watchTasks.clear();
-            for (const auto& [id, watch] : watches_) {
-                fds.push_back(pollfd{watch.first, POLLIN, 0});
-                watchTasks.emplace_back(id, watch.second);
-            }
-        }
-        const int ms = timeout < 0 ? -1 : static_cast<int>(std::ceil(timeout * 1000.0));
-        const int ready = poll(fds.data(), fds.size(), ms);
-        if (ready <= 0) continue;
-        if (fds[0].revents & POLLIN) {
-            std::uint64_t count;
-            [[maybe_unused]] ssize_t n = read(wakeFd_, &count, sizeof count);
-        }
-        for (std::size_t i = 1; i < fds.size(); ++i) {
-            if (fds[i].revents & POLLNVAL) {
-                // Closed while still watched: drop the watch rather than wake for it forever.
-                std::lock_guard lock(mutex_);
-                watches_.erase(watchTasks[i - 1].first);
-                continue;
-            }
-            if (!(fds[i].revents & (POLLIN | POLLERR | POLLHUP))) continue;
-            {
-                std::lock_guard lock(mutex_);
-                if (stopping_) return;
-                if (!watches_.contains(watchTasks[i - 1].first)) continue;  // cancelled meanwhile
-            }
-            (*watchTasks[i - 1].second)();
-        }
-    }
+    signal.reset();
+    state_->wake();
+    return finished.get();
 }
 
 // ---- VirtualQueue
@@ -232,21 +345,21 @@ void VirtualQueue::post(Task task)
 WorkQueue::Id VirtualQueue::after(double seconds, Task task)
 {
     const Id id = nextId_++;
-    timers_.emplace(id, Timer{now_ + std::max(0.0, seconds), 0.0, id, std::move(task)});
+    timers_.emplace(id, Timer{now_ + std::max(0.0, seconds), 0.0, std::move(task)});
     return id;
 }
 
 WorkQueue::Id VirtualQueue::every(double seconds, Task task)
 {
     const Id id = nextId_++;
-    timers_.emplace(id, Timer{now_ + std::max(0.0, seconds), std::max(seconds, 1e-3), id, std::move(task)});
+    timers_.emplace(id, Timer{now_ + std::max(0.0, seconds), std::max(seconds, 1e-3), std::move(task)});
     return id;
 }
 
 WorkQueue::Id VirtualQueue::whenReadable(int fd, Task task)
 {
     const Id id = nextId_++;
-    watches_.emplace(id, std::make_pair(fd, std::make_shared<Task>(std::move(task))));
+    watches_.emplace(id, Watch{fd, std::make_shared<Task>(std::move(task))});
     return id;
 }
 
@@ -256,52 +369,67 @@ void VirtualQueue::cancel(Id id)
     watches_.erase(id);
 }
 
-bool VirtualQueue::runOneDue(double limit)
+void VirtualQueue::queueReady()
 {
-    auto due = timers_.end();
-    for (auto it = timers_.begin(); it != timers_.end(); ++it)
-        if (due == timers_.end() || it->second.due < due->second.due) due = it;
-    if (due == timers_.end() || due->second.due > limit) return false;
-    now_ = std::max(now_, due->second.due);
-    Task task;
-    if (due->second.interval > 0) {
-        task = due->second.task;
-        due->second.due += due->second.interval;
-    } else {
-        task = std::move(due->second.task);
-        timers_.erase(due);
+    std::vector<std::pair<double, Id>> due;
+    for (const auto& [id, timer] : timers_)
+        if (!timer.queued && timer.due <= now_) due.emplace_back(timer.due, id);
+    std::sort(due.begin(), due.end());
+    for (const auto& [when, id] : due) {
+        Timer& timer = timers_.at(id);
+        timer.queued = true;
+        if (timer.interval > 0) timer.due = std::max(timer.due + timer.interval, now_);
+        tasks_.push_back([this, id] { runTimer(id); });
     }
-    task();
-    return true;
+    for (auto& [id, watch] : watches_) {
+        if (watch.queued) continue;
+        pollfd fd{watch.fd, POLLIN, 0};
+        if (poll(&fd, 1, 0) <= 0 || (fd.revents & POLLNVAL)) continue;
+        watch.queued = true;
+        tasks_.push_back([this, id] { runWatch(id); });
+    }
 }
 
-bool VirtualQueue::pollWatches()
+std::optional<double> VirtualQueue::nextDue() const
 {
-    bool ran = false;
-    std::vector<std::pair<Id, std::pair<int, std::shared_ptr<Task>>>> watches(watches_.begin(),
-                                                                              watches_.end());
-    for (const auto& [id, watch] : watches) {
-        pollfd fd{watch.first, POLLIN, 0};
-        if (poll(&fd, 1, 0) > 0 && watches_.contains(id)) {
-            (*watch.second)();
-            ran = true;
-        }
+    std::optional<double> next;
+    for (const auto& [id, timer] : timers_)
+        if (!timer.queued && (!next || timer.due < *next)) next = timer.due;
+    return next;
+}
+
+void VirtualQueue::runTimer(Id id)
+{
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return;  // cancelled while it waited its turn
+    it->second.queued = false;
+    Task task;
+    if (it->second.interval > 0) {
+        task = it->second.task;
+    } else {
+        task = std::move(it->second.task);
+        timers_.erase(it);
     }
-    return ran;
+    task();
+}
+
+void VirtualQueue::runWatch(Id id)
+{
+    auto it = watches_.find(id);
+    if (it == watches_.end()) return;
+    it->second.queued = false;
+    const std::shared_ptr<Task> task = it->second.task;
+    (*task)();
 }
 
 void VirtualQueue::runUntilIdle()
 {
     for (;;) {
-        if (!tasks_.empty()) {
-            Task task = std::move(tasks_.front());
-            tasks_.pop_front();
-            task();
-            continue;
-        }
-        if (runOneDue(now_)) continue;
-        if (pollWatches()) continue;
-        break;
+        queueReady();
+        if (tasks_.empty()) break;
+        Task task = std::move(tasks_.front());
+        tasks_.pop_front();
+        task();
     }
 }
 
@@ -309,8 +437,10 @@ void VirtualQueue::advance(double seconds)
 {
     const double end = now_ + seconds;
     runUntilIdle();
-    while (runOneDue(end))
+    for (auto due = nextDue(); due && *due <= end; due = nextDue()) {
+        now_ = std::max(now_, *due);
         runUntilIdle();
+    }
     now_ = end;
     runUntilIdle();
 }

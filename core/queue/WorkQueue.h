@@ -1,6 +1,8 @@
 // A serial work queue: posted work, cancellable delayed work, repeating timers and readable-descriptor
-// watches, all run one at a time. `ThreadQueue` runs on its own low-priority thread and costs nothing
-// while idle; `VirtualQueue` runs on the caller's thread in virtual time, for tests.
+// watches, all run one at a time. A timer that falls due or a descriptor that turns readable takes its
+// turn behind the work posted before it, so steady posting cannot hold it back. `ThreadQueue` runs on its
+// own low-priority thread and costs nothing while idle; `VirtualQueue` runs on the caller's thread in
+// virtual time, for tests.
 #pragma once
 
 #include <condition_variable>
@@ -10,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace vireko {
@@ -34,8 +37,9 @@ public:
     virtual double now() const = 0;
     // True on the queue's own thread, inside its work.
     virtual bool isCurrent() const = 0;
-    // Runs `task` on the queue and returns when it has run (at once when called on the queue).
-    virtual void sync(Task task) = 0;
+    // Runs `task` on the queue and returns when it has run (at once when called on the queue): true. False
+    // when the queue stopped first: the task never runs, and nothing else of the queue runs any more.
+    virtual bool sync(Task task) = 0;
 };
 
 // Seconds since system start, from CLOCK_MONOTONIC.
@@ -44,7 +48,11 @@ double monotonicSeconds();
 class ThreadQueue final : public WorkQueue {
 public:
     explicit ThreadQueue(const char* name = "vireko-queue", bool lowPriority = true);
-    ~ThreadQueue() override;  // stops the thread; work not yet run is dropped
+    // Stops the thread; work not yet run is dropped. Destroyed from its own work, the loop ends when that
+    // work returns.
+    ~ThreadQueue() override;
+    ThreadQueue(const ThreadQueue&) = delete;
+    ThreadQueue& operator=(const ThreadQueue&) = delete;
 
     void post(Task task) override;
     Id after(double seconds, Task task) override;
@@ -53,30 +61,17 @@ public:
     void cancel(Id id) override;
     double now() const override { return monotonicSeconds(); }
     bool isCurrent() const override;
-    void sync(Task task) override;
+    bool sync(Task task) override;
 
-    // Ends the thread after the task running now, dropping what is left; idempotent, not from the queue.
+    // Ends the thread after the task running now, dropping what is left; idempotent. From the queue's own
+    // work it returns at once and the loop ends when that work returns.
     void stop();
 
 private:
-    struct Timer {
-        double due;
-        double interval;  // 0 for one-shot
-        Task task;
-    };
-    void run();
-    void wake();
-    Id addTimer(double seconds, double interval, Task task);
-
-    mutable std::mutex mutex_;
-    std::deque<Task> tasks_;
-    std::map<Id, Timer> timers_;
-    std::map<Id, std::pair<int, std::shared_ptr<Task>>> watches_;
-    Id nextId_ = 1;
-    bool stopping_ = false;
-    int wakeFd_ = -1;
+    // What the loop works on; the thread holds it too, so that it outlives a queue destroyed by its own work.
+    struct State;
+    std::shared_ptr<State> state_;
     std::thread thread_;
-    std::thread::id threadId_;
 };
 
 class VirtualQueue final : public WorkQueue {
@@ -90,7 +85,11 @@ public:
     void cancel(Id id) override;
     double now() const override { return now_; }
     bool isCurrent() const override { return true; }
-    void sync(Task task) override { task(); }
+    bool sync(Task task) override
+    {
+        task();
+        return true;
+    }
 
     // Runs posted work, readable watches and due timers until nothing is left to do now.
     void runUntilIdle();
@@ -103,16 +102,24 @@ private:
     struct Timer {
         double due;
         double interval;
-        Id order;
         Task task;
+        bool queued = false;  // its turn waits among the tasks
     };
-    bool runOneDue(double limit);
-    bool pollWatches();
+    struct Watch {
+        int fd;
+        std::shared_ptr<Task> task;
+        bool queued = false;
+    };
+    // Gives each timer due at `now_` and each readable watch its turn behind the work already posted.
+    void queueReady();
+    std::optional<double> nextDue() const;
+    void runTimer(Id id);
+    void runWatch(Id id);
 
     double now_;
     std::deque<Task> tasks_;
     std::map<Id, Timer> timers_;
-    std::map<Id, std::pair<int, std::shared_ptr<Task>>> watches_;
+    std::map<Id, Watch> watches_;
     Id nextId_ = 1;
 };
 

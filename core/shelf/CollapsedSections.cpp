@@ -16,7 +16,7 @@ bool holds(const Turn& turn, const QString& itemID)
 
 void CollapsedSections::toggle(const QString& id)
 {
-    if (!ids.remove(id)) ids.insert(id);
+    if (!ids.erase(id)) ids.insert(id);
 }
 
 bool CollapsedSections::showsOneSession(ShelfLayoutKind kind)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/display/ShelfLayoutKind.h"
+#include "core/model/IdSet.h"
 #include "core/shelf/ShelfGroups.h"
 
 #include <QList>
@@ -20,14 +21,17 @@ struct CollapsedSections {
         bool operator==(const Selection&) const = default;
     };
 
-    QSet<QString> ids;
+    IdSet ids;
 
     bool operator==(const CollapsedSections&) const = default;
 
     bool contains(const QString& id) const { return ids.contains(id); }
     void toggle(const QString& id);
     // Forgets folds whose sections are gone.
-    void prune(const QSet<QString>& keeping) { ids.intersect(keeping); }
+    void prune(const IdSet& keeping)
+    {
+        std::erase_if(ids, [&](const QString& id) { return !keeping.contains(id); });
+    }
 
     // One section per unfolded turn of the session, with its item ids.
     QList<QStringList> selectable(const SessionGroup& group) const;

@@ -23,12 +23,12 @@ EngineFactory CoreEngine::factory(Engine::Executor deliver)
 
 void CoreEngine::setHandlers(SnapshotHandler onSnapshot, FoundHandler onClaudeFound)
 {
-    engine_->onSnapshot = [live = live_, handler = std::move(onSnapshot)](const Snapshot& snapshot) {
+    engine_->setOnSnapshot([live = live_, handler = std::move(onSnapshot)](const Snapshot& snapshot) {
         if (*live) handler(snapshot);
-    };
-    engine_->onClaudeFound = [live = live_, handler = std::move(onClaudeFound)](bool found) {
+    });
+    engine_->setOnClaudeFound([live = live_, handler = std::move(onClaudeFound)](bool found) {
         if (*live) handler(found);
-    };
+    });
 }
 
 void CoreEngine::start(bool watch)
@@ -64,7 +64,7 @@ void CoreEngine::deleteItems(const QStringList& ids)
     engine_->deleteItems(ids);
 }
 
-void CoreEngine::deleteAll(const std::set<QString>& sparing)
+void CoreEngine::deleteAll(const IdSet& sparing)
 {
     engine_->deleteAll(sparing);
 }
@@ -76,12 +76,12 @@ void CoreEngine::markSeen(const QStringList& ids)
 
 QString CoreEngine::thumbPath(const QString& id) const
 {
-    return engine_->store().thumbURL(id).toLocalFile();
+    return engine_->thumbURL(id).toLocalFile();
 }
 
 QString CoreEngine::itemsDir() const
 {
-    return engine_->store().itemsDir();
+    return engine_->itemsDir();
 }
 
 }  // namespace vireko

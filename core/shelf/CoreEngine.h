@@ -25,7 +25,7 @@ public:
     void hide(const QStringList& ids) override;
     void unhide(const QStringList& ids) override;
     void deleteItems(const QStringList& ids) override;
-    void deleteAll(const std::set<QString>& sparing) override;
+    void deleteAll(const IdSet& sparing) override;
     void markSeen(const QStringList& ids) override;
     QString thumbPath(const QString& id) const override;
     QString itemsDir() const override;

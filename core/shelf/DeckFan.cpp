@@ -28,7 +28,7 @@ DeckFan::EscapeStep DeckFan::escape(bool previewShowing, bool hasSelection)
     return EscapeStep::collapseDeck;
 }
 
-void DeckFan::itemsChanged(const QSet<QString>& turnIDs)
+void DeckFan::itemsChanged(const IdSet& turnIDs)
 {
     if (clickedOpen && !turnIDs.contains(*clickedOpen)) clickedOpen.reset();
 }

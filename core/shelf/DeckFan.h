@@ -1,7 +1,8 @@
 // Which deck of cards a click has fanned out, and the layer each press of Escape peels off.
 #pragma once
 
-#include <QSet>
+#include "core/model/IdSet.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -25,7 +26,7 @@ struct DeckFan {
     EscapeStep escape(bool previewShowing, bool hasSelection);
     void close() { clickedOpen.reset(); }
     // Closes the fanned deck once its turn has left the shelf.
-    void itemsChanged(const QSet<QString>& turnIDs);
+    void itemsChanged(const IdSet& turnIDs);
 };
 
 }  // namespace vireko

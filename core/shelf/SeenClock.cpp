@@ -6,17 +6,16 @@
 
 namespace vireko {
 
-QStringList SeenClock::update(const QSet<QString>& visible, double now)
+IdSet SeenClock::update(const IdSet& visible, double now)
 {
     since_.removeIf([&](QHash<QString, double>::iterator entry) { return !visible.contains(entry.key()); });
     for (const QString& id : visible)
         if (!since_.contains(id) && !reported_.contains(id)) since_.insert(id, now);
 
-    QStringList due;
+    IdSet due;
     for (auto it = since_.cbegin(); it != since_.cend(); ++it)
-        if (now >= it.value() + delay_ - tolerance) due.append(it.key());
-    std::sort(due.begin(), due.end(), shelf::codePointLess);
-    for (const QString& id : std::as_const(due)) {
+        if (now >= it.value() + delay_ - tolerance) due.insert(it.key());
+    for (const QString& id : due) {
         since_.remove(id);
         reported_.insert(id);
     }

@@ -1,10 +1,10 @@
 // Times how long unread items stay in view and reports each once it has been seen for long enough.
 #pragma once
 
+#include "core/model/IdSet.h"
+
 #include <QHash>
-#include <QSet>
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 namespace vireko {
@@ -14,11 +14,11 @@ public:
     explicit SeenClock(double delay) : delay_(delay) {}
 
     double delay() const { return delay_; }
-    const QSet<QString>& reported() const { return reported_; }
+    const IdSet& reported() const { return reported_; }
 
-    // Takes the ids in view at `now` (monotonic seconds) and returns, in ascending order, those whose
-    // unbroken visibility has lasted the delay; each id is returned once until reset().
-    QStringList update(const QSet<QString>& visible, double now);
+    // Takes the ids in view at `now` (monotonic seconds) and returns those whose unbroken visibility has
+    // lasted the delay; each id is returned once until reset().
+    IdSet update(const IdSet& visible, double now);
     // When the next id falls due, if any is being timed.
     std::optional<double> deadline() const;
     void reset();
@@ -31,7 +31,7 @@ private:
 
     double delay_;
     QHash<QString, double> since_;
-    QSet<QString> reported_;
+    IdSet reported_;
 };
 
 }  // namespace vireko

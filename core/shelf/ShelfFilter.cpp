@@ -114,7 +114,7 @@ QString ShelfFilter::projectName(const Session& session)
     return session.folder();
 }
 
-Snapshot ShelfFilter::apply(const Snapshot& snapshot, const QSet<QString>& stillNew) const
+Snapshot ShelfFilter::apply(const Snapshot& snapshot, const IdSet& stillNew) const
 {
     if (!project && kinds.empty() && !onlyNew) return snapshot;
     std::optional<ProjectIndex> projects;
@@ -149,8 +149,7 @@ QList<ShelfFilter::ProjectCount> ShelfFilter::projects(const Snapshot& snapshot)
     return list;
 }
 
-std::map<KindFilter, int> ShelfFilter::kindCounts(const Snapshot& snapshot,
-                                                  const QSet<QString>& stillNew) const
+std::map<KindFilter, int> ShelfFilter::kindCounts(const Snapshot& snapshot, const IdSet& stillNew) const
 {
     const ShelfFilter anyKind{project, {}, onlyNew};
     std::map<KindFilter, int> counts;

@@ -1,6 +1,7 @@
 // The shelf header's filter: one project, some kinds of item, new items only; with its menu counts and chip.
 #pragma once
 
+#include "core/model/IdSet.h"
 #include "core/model/Session.h"
 #include "core/model/ShelfItemKind.h"
 #include "core/store/Snapshot.h"
@@ -53,11 +54,11 @@ struct ShelfFilter {
 
     // The items that pass every chosen test; sessions, prompts and hidden items are kept as they are.
     // `stillNew` holds seen items that still count as new.
-    Snapshot apply(const Snapshot& snapshot, const QSet<QString>& stillNew) const;
+    Snapshot apply(const Snapshot& snapshot, const IdSet& stillNew) const;
     // Every project with its number of items, the largest first, then by name.
     static QList<ProjectCount> projects(const Snapshot& snapshot);
     // Per category, the items that choosing only that category would show; empty categories are left out.
-    std::map<KindFilter, int> kindCounts(const Snapshot& snapshot, const QSet<QString>& stillNew) const;
+    std::map<KindFilter, int> kindCounts(const Snapshot& snapshot, const IdSet& stillNew) const;
     // This filter without its project once no item of that project is left.
     ShelfFilter validated(const Snapshot& snapshot) const;
 };

@@ -175,7 +175,7 @@ void ShelfModel::apply(const Snapshot& snapshot)
     refreshVisible();
     prompts_ = snapshot.prompts;
 
-    QSet<QString> keep;
+    IdSet keep;
     for (const ShelfItem& item : snapshot.items) {
         keep.insert(item.sessionID);
         keep.insert(Turn::idFor(item));
@@ -220,7 +220,7 @@ bool ShelfModel::rebuildGroups()
     }
     recount();
     if (fan_.clickedOpen) {
-        QSet<QString> turnIDs;
+        IdSet turnIDs;
         for (const SessionGroup& group : groups_)
             for (const Turn& turn : group.turns)
                 turnIDs.insert(turn.id);

@@ -155,8 +155,8 @@ public:
     const QList<ShelfItem>& arrivalItems() const { return arrivalItems_; }
     const std::set<Display>& peekingDisplays() const { return peekingDisplays_; }
     const Snapshot& visibleSnapshot() const { return visibleSnapshot_; }
-    const QSet<QString>& unreadIDs() const { return unreadIDs_; }
-    const QSet<QString>& dotIDs() const { return dotIDs_; }
+    const IdSet& unreadIDs() const { return unreadIDs_; }
+    const IdSet& dotIDs() const { return dotIDs_; }
     const QList<Prompt>& prompts() const { return prompts_; }
     const DrawerLife& drawer() const { return drawer_; }
     const DisplayVisibility& visibility() const { return visibility_; }
@@ -212,7 +212,7 @@ public:
     bool isBusy() const;
     void itemAppeared(const QString& id, Display display);
     void itemDisappeared(const QString& id, Display display);
-    void setVisible(const std::set<QString>& ids, const QString& region, Display display);
+    void setVisible(const IdSet& ids, const QString& region, Display display);
     void clearVisibility(Display display);
     void updateSeen();
 
@@ -329,7 +329,7 @@ private:
     void perform(PendingUndo command);
     void send(const EngineCommand& command);
     void rememberOriginals(const QList<ShelfItem>& items);
-    void trashOriginals(const QSet<QString>& ids);
+    void trashOriginals(const IdSet& ids);
     void toastHoverChanged();
 
     ShelfPorts ports_;
@@ -378,12 +378,12 @@ private:
     bool watchesFolders_ = false;
     double railSidebar_;
     int railColumns_ = columns(ShelfLayoutKind::rail);
-    QSet<QString> unreadIDs_;
+    IdSet unreadIDs_;
     bool isQuiet_ = false;
     SeenClock seenClock_;
     DisplayVisibility visibility_;
     Scheduler::Id seenTimer_ = 0;
-    QSet<QString> dotIDs_;
+    IdSet dotIDs_;
     Scheduler::Id undoTimer_ = 0;
     std::optional<UndoClock> undoClock_;
     bool toastHovered_ = false;

@@ -85,7 +85,7 @@ void ShelfModel::coolFired()
 {
     coolTimer_ = 0;
     const bool busy = isBusy();
-    if (drawer_.check(ports_.clock->now(), busy).kind == DrawerLife::Check::Kind::cool)
+    if (drawer_.check(ports_.clock->now(), busy).isCool())
         assign(drawerDisplays_, std::set<Display>(), Field::drawerDisplays);
     scheduleCool();
 }
@@ -102,7 +102,7 @@ void ShelfModel::itemDisappeared(const QString& id, Display display)
     updateSeen();
 }
 
-void ShelfModel::setVisible(const std::set<QString>& ids, const QString& region, Display display)
+void ShelfModel::setVisible(const IdSet& ids, const QString& region, Display display)
 {
     if (visibility_.setRegion(region, ids, display)) updateSeen();
 }
@@ -116,12 +116,12 @@ void ShelfModel::updateSeen()
 {
     cancel(seenTimer_);
     if (!openScreen_) return;
-    QSet<QString> timed;
+    IdSet timed;
     for (const QString& id : visibility_.visible(openScreen_))
         if (unreadIDs_.contains(id)) timed.insert(id);
     const double now = ports_.clock->now();
-    const QStringList due = seenClock_.update(timed, now);
-    if (!due.isEmpty()) engine_->markSeen(due);
+    const IdSet due = seenClock_.update(timed, now);
+    if (!due.empty()) engine_->markSeen(QStringList(due.begin(), due.end()));
     if (const std::optional<double> deadline = seenClock_.deadline())
         seenTimer_ = later(std::max(0.0, *deadline - now) + timerSlack, [this] {
             seenTimer_ = 0;

@@ -14,7 +14,7 @@ void ShelfModel::deleteItems(const QList<ShelfItem>& items)
 {
     if (items.isEmpty()) return;
     rememberOriginals(items);
-    QSet<QString> ids;
+    IdSet ids;
     for (const ShelfItem& item : items)
         ids.insert(item.id);
     perform(PendingUndo::Delete{ids});
@@ -22,12 +22,12 @@ void ShelfModel::deleteItems(const QList<ShelfItem>& items)
 
 void ShelfModel::deleteAll()
 {
-    QSet<QString> ids;
+    IdSet ids;
     for (const ShelfItem& item : visibleSnapshot_.items)
         ids.insert(item.id);
     for (const ShelfItem& item : visibleSnapshot_.hidden)
         ids.insert(item.id);
-    if (ids.isEmpty()) return;
+    if (ids.empty()) return;
     rememberOriginals(visibleSnapshot_.items + visibleSnapshot_.hidden);
     perform(PendingUndo::DeleteAll{ids});
 }
@@ -59,21 +59,21 @@ void ShelfModel::send(const EngineCommand& command)
     if (const auto* hide = std::get_if<EngineCommand::Hide>(&command.command)) {
         engine_->hide(hide->ids);
     } else if (const auto* remove = std::get_if<EngineCommand::Delete>(&command.command)) {
-        trashOriginals(QSet<QString>(remove->ids.begin(), remove->ids.end()));
+        trashOriginals(IdSet(remove->ids.begin(), remove->ids.end()));
         engine_->deleteItems(remove->ids);
     } else if (const auto* all = std::get_if<EngineCommand::DeleteAll>(&command.command)) {
-        QSet<QString> ids;
+        IdSet ids;
         for (auto it = originalPaths_.cbegin(); it != originalPaths_.cend(); ++it)
             if (!all->sparing.contains(it.key())) ids.insert(it.key());
         trashOriginals(ids);
         originalPaths_.clear();
-        engine_->deleteAll(std::set<QString>(all->sparing.begin(), all->sparing.end()));
+        engine_->deleteAll(IdSet(all->sparing.begin(), all->sparing.end()));
     }
 }
 
-void ShelfModel::trashOriginals(const QSet<QString>& ids)
+void ShelfModel::trashOriginals(const IdSet& ids)
 {
-    std::set<QString> paths;  // one move per path, in a stable order
+    IdSet paths;  // one move per path, in a stable order
     for (const QString& id : ids)
         if (const auto it = originalPaths_.constFind(id); it != originalPaths_.constEnd()) {
             paths.insert(*it);

@@ -8,6 +8,7 @@
 #include "core/display/ShelfKey.h"
 #include "core/engine/EngineConfig.h"
 #include "core/model/Preferences.h"
+#include "core/model/IdSet.h"
 #include "core/model/ShelfItem.h"
 #include "core/motion/Animation.h"
 #include "core/store/Snapshot.h"
@@ -43,7 +44,7 @@ public:
     virtual void hide(const QStringList& ids) = 0;
     virtual void unhide(const QStringList& ids) = 0;
     virtual void deleteItems(const QStringList& ids) = 0;
-    virtual void deleteAll(const std::set<QString>& sparing) = 0;
+    virtual void deleteAll(const IdSet& sparing) = 0;
     virtual void markSeen(const QStringList& ids) = 0;
 
     // The item's thumbnail file in this engine's store; the file may be missing.
@@ -137,7 +138,7 @@ public:
     // The screen frame of the first live view of the item on the display.
     virtual std::optional<Rect> frame(const QString& id, std::uint32_t display) const = 0;
     // The first of `ids` with a view on the display whose visible part contains `point` (screen coordinates).
-    virtual std::optional<QString> hit(const std::set<QString>& ids, std::uint32_t display,
+    virtual std::optional<QString> hit(const IdSet& ids, std::uint32_t display,
                                        Point point) const = 0;
 };
 

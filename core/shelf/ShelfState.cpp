@@ -25,10 +25,9 @@ QString deletedMessage(qsizetype count)
     return u"Deleted %1 items"_s.arg(count);
 }
 
-QSet<QString> idsOf(const QList<ShelfItem>& items)
+IdSet idsOf(const QList<ShelfItem>& items)
 {
-    QSet<QString> ids;
-    ids.reserve(items.size());
+    IdSet ids;
     for (const ShelfItem& item : items)
         ids.insert(item.id);
     return ids;
@@ -36,9 +35,9 @@ QSet<QString> idsOf(const QList<ShelfItem>& items)
 
 }  // namespace
 
-QSet<QString> PendingUndo::excluded() const
+IdSet PendingUndo::excluded() const
 {
-    return std::visit(Overloaded{[](const Hide& hide) { return QSet<QString>{hide.item.id}; },
+    return std::visit(Overloaded{[](const Hide& hide) { return IdSet{hide.item.id}; },
                                  [](const Delete& remove) { return remove.ids; },
                                  [](const DeleteAll& removeAll) { return removeAll.ids; }},
                       command);
@@ -53,21 +52,21 @@ QString PendingUndo::message() const
         command);
 }
 
-QSet<QString> ShelfState::excludedIDs() const
+IdSet ShelfState::excludedIDs() const
 {
-    QSet<QString> excluded = committed_;
-    if (pending_) excluded.unite(pending_->excluded());
+    IdSet excluded = committed_;
+    if (pending_) excluded.merge(pending_->excluded());
     return excluded;
 }
 
 QList<ShelfItem> ShelfState::apply(const Snapshot& snapshot)
 {
     snapshot_ = snapshot;
-    QSet<QString> present = idsOf(snapshot_.items);
-    present.unite(idsOf(snapshot_.hidden));
-    committed_.intersect(present);
+    IdSet present = idsOf(snapshot_.items);
+    present.merge(idsOf(snapshot_.hidden));
+    std::erase_if(committed_, [&](const QString& id) { return !present.contains(id); });
 
-    const QSet<QString> excluded = excludedIDs();
+    const IdSet excluded = excludedIDs();
     QSet<QString> arrived;
     for (const ShelfItem& item : std::as_const(snapshot_.items)) {
         const std::optional<QString> key = FolderIdentity::folderKey(item);
@@ -94,9 +93,9 @@ QList<ShelfItem> ShelfState::apply(const Snapshot& snapshot)
 
 Snapshot ShelfState::visible() const
 {
-    const QSet<QString> excluded = excludedIDs();
-    if (excluded.isEmpty()) return snapshot_;
-    const QSet<QString> held = pending_ ? pending_->excluded() : QSet<QString>();
+    const IdSet excluded = excludedIDs();
+    if (excluded.empty()) return snapshot_;
+    const IdSet held = pending_ ? pending_->excluded() : IdSet();
     Snapshot shown;
     shown.sessions = snapshot_.sessions;
     shown.prompts = snapshot_.prompts;
@@ -112,23 +111,22 @@ std::optional<EngineCommand> ShelfState::commit()
     if (!pending_) return std::nullopt;
     const PendingUndo held = std::move(*pending_);
     pending_.reset();
-    const QSet<QString> ids = held.excluded();
-    committed_.unite(ids);
-    return std::visit(Overloaded{[](const PendingUndo::Hide& hide) -> EngineCommand {
-                                     return EngineCommand::Hide{{hide.item.id}};
-                                 },
-                                 [](const PendingUndo::Delete& remove) -> EngineCommand {
-                                     QStringList list(remove.ids.begin(), remove.ids.end());
-                                     std::sort(list.begin(), list.end(), shelf::codePointLess);
-                                     return EngineCommand::Delete{list};
-                                 },
-                                 [&](const PendingUndo::DeleteAll&) -> EngineCommand {
-                                     QSet<QString> sparing = idsOf(snapshot_.items);
-                                     sparing.unite(idsOf(snapshot_.hidden));
-                                     sparing.subtract(ids);
-                                     return EngineCommand::DeleteAll{sparing};
-                                 }},
-                      held.command);
+    const IdSet ids = held.excluded();
+    committed_.insert(ids.begin(), ids.end());
+    return std::visit(
+        Overloaded{[](const PendingUndo::Hide& hide) -> EngineCommand {
+                       return EngineCommand::Hide{{hide.item.id}};
+                   },
+                   [](const PendingUndo::Delete& remove) -> EngineCommand {
+                       return EngineCommand::Delete{QStringList(remove.ids.begin(), remove.ids.end())};
+                   },
+                   [&](const PendingUndo::DeleteAll&) -> EngineCommand {
+                       IdSet sparing = idsOf(snapshot_.items);
+                       sparing.merge(idsOf(snapshot_.hidden));
+                       std::erase_if(sparing, [&](const QString& id) { return ids.contains(id); });
+                       return EngineCommand::DeleteAll{sparing};
+                   }},
+        held.command);
 }
 
 std::optional<EngineCommand> ShelfState::hold(PendingUndo command)
@@ -141,7 +139,7 @@ std::optional<EngineCommand> ShelfState::hold(PendingUndo command)
 void ShelfState::unhide(const QStringList& ids)
 {
     for (const QString& id : ids)
-        committed_.remove(id);
+        committed_.erase(id);
 }
 
 }  // namespace vireko

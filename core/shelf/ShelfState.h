@@ -2,12 +2,12 @@
 // window.
 #pragma once
 
+#include "core/model/IdSet.h"
 #include "core/model/ShelfItem.h"
 #include "core/store/Snapshot.h"
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -22,12 +22,12 @@ struct PendingUndo {
         bool operator==(const Hide&) const = default;
     };
     struct Delete {
-        QSet<QString> ids;
+        IdSet ids;
         bool operator==(const Delete&) const = default;
     };
     // Every item shown when the user chose Delete All Items, hidden ones included.
     struct DeleteAll {
-        QSet<QString> ids;
+        IdSet ids;
         bool operator==(const DeleteAll&) const = default;
     };
 
@@ -40,7 +40,7 @@ struct PendingUndo {
     bool operator==(const PendingUndo&) const = default;
 
     // The ids the command concerns.
-    QSet<QString> excluded() const;
+    IdSet excluded() const;
     // The undo toast's text.
     QString message() const;
 };
@@ -57,7 +57,7 @@ struct EngineCommand {
     };
     // Deletes every stored item and hidden record outside `sparing`.
     struct DeleteAll {
-        QSet<QString> sparing;
+        IdSet sparing;
         bool operator==(const DeleteAll&) const = default;
     };
 
@@ -97,13 +97,13 @@ public:
     void unhide(const QStringList& ids);
 
 private:
-    QSet<QString> excludedIDs() const;
+    IdSet excludedIDs() const;
 
     Snapshot snapshot_;
     std::optional<PendingUndo> pending_;
     QHash<QString, std::optional<QString>> known_;  // item id to its folder key when last seen
     bool hasSnapshot_ = false;
-    QSet<QString> committed_;
+    IdSet committed_;
 };
 
 }  // namespace vireko

@@ -4,6 +4,7 @@
 
 #include "core/model/AtomicFile.h"
 #include "core/model/Date.h"
+#include "core/model/IdSet.h"
 #include "core/model/Session.h"
 #include "core/model/ShelfItem.h"
 #include "core/queue/WorkQueue.h"
@@ -30,7 +31,7 @@ namespace vireko {
 class Store {
 public:
     using Clock = std::function<Date()>;
-    using IdSet = std::set<QString>;
+    using IdSet = vireko::IdSet;
 
     // The in-memory form of "index.json".
     struct Index {
@@ -133,21 +134,16 @@ public:
     void setOffset(quint64 offset, const QString& path);
     void setTitleChecked(const QString& sessionID, Date modified);
 
-    // For inspection.
-    qint64 snapshotBuilds() const { return snapshotBuilds_; }
-    bool indexDirty() const { return indexDirty_; }
-    bool offsetsDirty() const { return offsetsDirty_; }
-    const QHash<QString, IdSet>& idsByContent() const { return idsByContent_; }
-    const QHash<QString, IdSet>& idsByPath() const { return idsByPath_; }
-    const QHash<QString, IdSet>& hiddenIDsByPath() const { return hiddenIDsByPath_; }
-    const QHash<QString, qint64>& copyRefs() const { return copyRefs_; }
-    // The key of a file in copyRefs.
+private:
+    // The tests' read-only view of the derived tables and the save state.
+    friend struct StoreInspector;
+
+    // The key of a file in copyRefs_.
     static QString fileKey(const QUrl& url);
     // A file name made from an item id that cannot leave its folder: "%", "/" and NUL are escaped, and a
     // name of only dots is escaped whole.
     static QString safeFileName(const QString& name);
 
-private:
     struct CachedSnapshot {
         qint64 revision;
         qint64 limit;

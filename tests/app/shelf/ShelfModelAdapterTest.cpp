@@ -99,7 +99,7 @@ private Q_SLOTS:
         // Seen once visible for half a second; the dots stay while the drawer is open.
         model.setLayouts({{1, DisplayLayout(DisplayStyle::notch(), Rect(0, 0, 1440, 900))}});
         model.drawerChanged(1);
-        std::set<QString> ids;
+        IdSet ids;
         for (const ShelfItem& item : model.visibleSnapshot().items)
             ids.insert(item.id);
         model.setVisible(ids, "strip", 1);

@@ -87,8 +87,8 @@ std::unique_ptr<Engine> makeEngine(const EngineConfig& config, std::shared_ptr<W
 {
     auto engine = std::make_unique<Engine>(
         config, std::move(queue), [](std::function<void()> work) { work(); }, std::move(now));
-    engine->onSnapshot = [&deliveries](const Snapshot& s) { deliveries.snapshot(s); };
-    engine->onClaudeFound = [&deliveries](bool f) { deliveries.found(f); };
+    engine->setOnSnapshot([&deliveries](const Snapshot& s) { deliveries.snapshot(s); });
+    engine->setOnClaudeFound([&deliveries](bool f) { deliveries.found(f); });
     return engine;
 }
 

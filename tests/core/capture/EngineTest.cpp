@@ -394,6 +394,53 @@ private Q_SLOTS:
         QCOMPARE(out.founds(), (std::vector<bool>{false, true}));
         engine->stop();
     }
+
+    // Callbacks set after start(): the first publish after onSnapshot is set delivers although nothing
+    // changed, and the next check after onClaudeFound is set reports the folder once.
+    void callbacksSetAfterStart()
+    {
+        AgentHome home;
+        auto queue = std::make_shared<VirtualQueue>();
+        auto engine = std::make_unique<Engine>(
+            home.config(), queue, [](std::function<void()> work) { work(); }, &Date::now);
+        engine->start(false);
+        queue->runUntilIdle();
+        Deliveries out;
+        engine->setOnSnapshot([&out](const Snapshot& s) { out.snapshot(s); });
+        engine->setOnClaudeFound([&out](bool f) { out.found(f); });
+        queue->runUntilIdle();
+        QCOMPARE(out.snapshotCount(), 0);
+        QVERIFY(out.founds().empty());
+        engine->update(home.config());  // publishes with the revision unchanged
+        engine->deliverEvents(home.projects, {home.projects}, {0x100});
+        engine->deliverEvents(home.projects, {home.projects}, {0x100});
+        queue->runUntilIdle();
+        QCOMPARE(out.snapshotCount(), 1);
+        QCOMPARE(out.founds(), std::vector<bool>{true});
+        engine->stop();
+        // After stop() a callback set is never called.
+        Deliveries late;
+        engine->setOnSnapshot([&late](const Snapshot& s) { late.snapshot(s); });
+        engine->update(home.config());
+        queue->runUntilIdle();
+        QCOMPARE(late.snapshotCount(), 0);
+    }
+
+    // The owner stopped the queue first: stop() still writes what the store holds, on the calling thread.
+    void stopAfterTheQueueStoppedStillWritesTheStore()
+    {
+        AgentHome home;
+        Deliveries out;
+        auto queue = std::make_shared<ThreadQueue>();
+        auto engine = makeEngine(home.config(), queue, out);
+        engine->start(false);
+        engine->hide({u"some-id"_s});
+        QVERIFY(queue->sync([] {}));  // hidden; the save waits out its debounce
+        queue->stop();
+        engine->stop();
+        engine.reset();
+        QVERIFY(Store(home.support).hidden().contains(u"some-id"_s));
+    }
 };
 
 VIREKO_TEST(EngineTest)

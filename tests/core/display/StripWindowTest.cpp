@@ -8,7 +8,7 @@ using namespace vireko;
 using namespace vireko::StripWindow;
 using namespace Qt::StringLiterals;
 
-using Ids = std::set<QString>;
+using Ids = IdSet;
 using Span = ClosedRange<double>;
 
 Q_DECLARE_METATYPE(Ids)

@@ -1,6 +1,7 @@
 // Pixel sizes with orientation, upright thumbnails, JPEG writing and the handling of broken or unwanted
 // files.
 #include "core/engine/ImageProbe.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/TestSupport.h"
 
@@ -135,6 +136,29 @@ private Q_SLOTS:
         QVERIFY(!ImageProbe::source(noHeader));
         QVERIFY(!ImageProbe::source(QByteArray()));
         QVERIFY(!ImageProbe::source(png.left(20)));
+    }
+
+    void largeCorruptPng_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<double>("from");
+        for (int side : {1500, 3000})
+            for (double from : {0.6, 0.9})
+                QTest::newRow(qPrintable(QStringLiteral("%1 px, damaged from %2").arg(side).arg(from)))
+                    << side << from;
+    }
+
+    // Damage deep inside a large image, whose decode spans many tiles, still fails the thumbnail.
+    void largeCorruptPng()
+    {
+        QFETCH(int, side);
+        QFETCH(double, from);
+        QByteArray damaged = test::makePng(side, side, 7);
+        for (qsizetype i = qsizetype(damaged.size() * from); i < damaged.size() - 16; ++i)
+            damaged[i] = char(damaged[i] ^ 0x5a);
+        const auto source = ImageProbe::source(damaged);
+        QVERIFY(source);
+        verifyUndecodable(*source);
     }
 
     void truncatedJpeg()

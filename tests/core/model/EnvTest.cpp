@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <utime.h>
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -159,8 +160,19 @@ private Q_SLOTS:
 
     void linuxDefaults()
     {
-        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
-        const QByteArray oldTmp = qgetenv("TMPDIR");
+        // Put back as they were however the checks end, so that no later test sees these values.
+        const auto restore = [](const char* name) {
+            const bool wasSet = qEnvironmentVariableIsSet(name);
+            const QByteArray old = qgetenv(name);
+            return qScopeGuard([name, wasSet, old] {
+                if (wasSet)
+                    qputenv(name, old);
+                else
+                    qunsetenv(name);
+            });
+        };
+        const auto restoreData = restore("XDG_DATA_HOME");
+        const auto restoreTmp = restore("TMPDIR");
         qputenv("XDG_DATA_HOME", "/data/home");
         qputenv("TMPDIR", "/var/tmp/me");
         QCOMPARE(VirekoPaths::resolve({}, {}, {}).supportDir, u"/data/home/Vireko"_s);
@@ -170,10 +182,6 @@ private Q_SLOTS:
         QCOMPARE(VirekoPaths::resolve({}, {}, {}).supportDir,
                  VirekoPaths::homeDirectory() + u"/.local/share/Vireko"_s);
         QCOMPARE(VirekoPaths::resolve({}, {}, {}).chromeRoot, u"/tmp"_s);
-        qputenv("XDG_DATA_HOME", oldData);
-        qputenv("TMPDIR", oldTmp);
-        if (oldData.isNull()) qunsetenv("XDG_DATA_HOME");
-        if (oldTmp.isNull()) qunsetenv("TMPDIR");
     }
 
     void canonicalPath()

@@ -94,9 +94,11 @@ private Q_SLOTS:
     {
         UserDefaults shared(path_);
         constexpr int perThread = 40;
+        // Checks run on the test thread: a failed check inside a thread of its own would not stop the test.
+        std::atomic<int> failedSets{0};
         const auto writer = [&](const QString& prefix, UserDefaults& store) {
             for (int i = 0; i < perThread; ++i)
-                QVERIFY(store.set(prefix + QString::number(i), i));
+                if (!store.set(prefix + QString::number(i), i)) ++failedSets;
         };
         UserDefaults other(path_);  // a second store on the same file
         std::thread first(writer, u"first-"_s, std::ref(shared));
@@ -105,6 +107,7 @@ private Q_SLOTS:
         first.join();
         second.join();
         third.join();
+        QCOMPARE(failedSets.load(), 0);
         const DefaultsDictionary all = UserDefaults(path_).dictionary();
         QCOMPARE(all.size(), size_t(3 * perThread));
         for (const QString& prefix : {u"first-"_s, u"second-"_s, u"third-"_s})
@@ -132,10 +135,12 @@ private Q_SLOTS:
                 ++reads;
             }
         });
+        int failedSets = 0;
         for (int i = 0; i < 30; ++i)
-            QVERIFY(store.set(u"n"_s, i));
+            failedSets += store.set(u"n"_s, i) ? 0 : 1;
         done = true;
         reader.join();
+        QCOMPARE(failedSets, 0);
         QVERIFY(reads > 0);
         QCOMPARE(broken.load(), 0);
         // Only the store's file remains beside it: no temporary left behind.

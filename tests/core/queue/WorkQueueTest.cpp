@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <QtTest>
 #include <atomic>
+#include <future>
+#include <memory>
 #include <vector>
 
 using namespace vireko;
@@ -161,9 +163,127 @@ private Q_SLOTS:
             q.after(10.0, [&] { ++ran; });
             q.stop();
             q.post([&] { ++ran; });
-            q.sync([&] { ++ran; });  // returns at once on a stopped queue
+            QVERIFY(!q.sync([&] { ++ran; }));  // returns at once on a stopped queue
         }
         QCOMPARE(ran.load(), 0);
+    }
+
+    void syncSaysWhetherItRan()
+    {
+        ThreadQueue q;
+        bool ran = false;
+        QVERIFY(q.sync([&] { ran = true; }));
+        QVERIFY(ran);
+        VirtualQueue v;
+        QVERIFY(v.sync([] {}));
+    }
+
+    // A caller whose task is still queued when the queue stops is released and told it did not run, rather
+    // than waiting until the queue object is destroyed.
+    void syncQueuedBeforeStopIsReleased()
+    {
+        auto q = std::make_unique<ThreadQueue>();
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::promise<void> blocking;
+        // The work running when the queue stops is the one that stops it, so the caller's task is still
+        // queued behind it (or, had the caller been slow, finds the queue stopping).
+        q->post([&, released] {
+            blocking.set_value();
+            released.wait();
+            q->stop();
+        });
+        blocking.get_future().wait();
+        std::atomic<bool> ran{false};
+        auto result = std::async(std::launch::async, [&] { return q->sync([&] { ran = true; }); });
+        QTest::qWait(50);  // time for the caller to queue its task
+        release.set_value();
+        const bool returned = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        q.reset();  // releases a caller still waiting, so that a failure ends
+        QVERIFY2(returned, "sync kept waiting after the queue had stopped");
+        QVERIFY(!result.get());
+        QVERIFY(!ran);
+    }
+
+    // A queue destroyed by its own work ends its loop once that work returns; the work after it is dropped
+    // without running (the address sanitizer sees the loop touch freed memory when the queue is not kept).
+    void destroyedFromItsOwnWork()
+    {
+        auto q = std::make_unique<ThreadQueue>();
+        std::promise<void> go;
+        std::shared_future<void> started = go.get_future().share();
+        std::promise<void> destroyed;
+        auto token = std::make_shared<int>(0);
+        const std::weak_ptr<int> watch = token;
+        std::atomic<bool> laterRan{false};
+        q->post([started] { started.wait(); });
+        q->post([&] {
+            q.reset();
+            destroyed.set_value();
+        });
+        q->post([&, token] { laterRan = true; });
+        token.reset();
+        go.set_value();
+        destroyed.get_future().wait();
+        QVERIFY(!q);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.expired(), 2000);
+        QVERIFY(!laterRan);
+    }
+
+    void dueTimerTakesItsTurnAmongSteadyPosting_data()
+    {
+        QTest::addColumn<bool>("threaded");
+        QTest::addColumn<bool>("descriptor");
+        QTest::newRow("thread queue, timer") << true << false;
+        QTest::newRow("thread queue, descriptor") << true << true;
+        QTest::newRow("virtual queue, timer") << false << false;
+        QTest::newRow("virtual queue, descriptor") << false << true;
+    }
+
+    // Work that keeps posting more work must not hold back a timer that falls due or a descriptor that
+    // turns readable: each gets its turn behind the work posted before it.
+    void dueTimerTakesItsTurnAmongSteadyPosting()
+    {
+        QFETCH(bool, threaded);
+        QFETCH(bool, descriptor);
+        constexpr int chain = 20000;
+        std::unique_ptr<WorkQueue> q;
+        if (threaded)
+            q = std::make_unique<ThreadQueue>();
+        else
+            q = std::make_unique<VirtualQueue>();
+        const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        std::atomic<int> posted{0};
+        std::atomic<int> postedWhenDue{-1};
+        std::promise<void> done;
+        std::function<void()> step = [&] {
+            if (++posted == chain) {
+                done.set_value();
+                return;
+            }
+            q->post(step);
+        };
+        q->sync([&] {
+            if (descriptor) {
+                q->whenReadable(fd, [&] {
+                    std::uint64_t v;
+                    [[maybe_unused]] ssize_t n = read(fd, &v, sizeof v);
+                    if (postedWhenDue < 0) postedWhenDue = posted.load();
+                });
+                const std::uint64_t one = 1;
+                [[maybe_unused]] ssize_t n = write(fd, &one, sizeof one);
+            } else {
+                q->after(0.0, [&] { postedWhenDue = posted.load(); });
+            }
+            q->post(step);
+        });
+        if (auto* v = dynamic_cast<VirtualQueue*>(q.get())) v->runUntilIdle();
+        done.get_future().wait();
+        q->sync([] {});
+        q.reset();
+        close(fd);
+        QVERIFY2(postedWhenDue >= 0 && postedWhenDue < chain / 2,
+                 qPrintable(QString::number(postedWhenDue.load())));
     }
 };
 

@@ -12,9 +12,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QSet<QString> ids(std::initializer_list<QString> list)
+IdSet ids(std::initializer_list<QString> list)
 {
-    return QSet<QString>(list);
+    return IdSet(list);
+}
+
+// The ids in the set's order.
+QStringList listed(const IdSet& set)
+{
+    return QStringList(set.begin(), set.end());
 }
 
 }  // namespace
@@ -26,14 +32,14 @@ private Q_SLOTS:
     {
         SeenClock clock(0.5);
         QVERIFY(!clock.deadline());
-        QVERIFY(clock.update(ids({u"a"_s}), 10.0).isEmpty());
+        QVERIFY(clock.update(ids({u"a"_s}), 10.0).empty());
         QCOMPARE(clock.deadline(), 10.5);
-        QVERIFY(clock.update(ids({u"a"_s}), 10.4).isEmpty());
-        QCOMPARE(clock.update(ids({u"a"_s}), 10.5), QStringList{u"a"_s});
+        QVERIFY(clock.update(ids({u"a"_s}), 10.4).empty());
+        QCOMPARE(listed(clock.update(ids({u"a"_s}), 10.5)), QStringList{u"a"_s});
         QVERIFY(!clock.deadline());
-        QVERIFY(clock.update(ids({u"a"_s}), 11.0).isEmpty());
-        QVERIFY(clock.update({}, 11.5).isEmpty());
-        QVERIFY(clock.update(ids({u"a"_s}), 12.5).isEmpty());  // reported stays reported
+        QVERIFY(clock.update(ids({u"a"_s}), 11.0).empty());
+        QVERIFY(clock.update({}, 11.5).empty());
+        QVERIFY(clock.update(ids({u"a"_s}), 12.5).empty());  // reported stays reported
     }
 
     void breakRestartsTiming()
@@ -42,28 +48,28 @@ private Q_SLOTS:
         clock.update(ids({u"a"_s}), 10.0);
         clock.update({}, 10.2);
         QVERIFY(!clock.deadline());
-        QVERIFY(clock.update(ids({u"a"_s}), 10.3).isEmpty());
-        QVERIFY(clock.update(ids({u"a"_s}), 10.5).isEmpty());
+        QVERIFY(clock.update(ids({u"a"_s}), 10.3).empty());
+        QVERIFY(clock.update(ids({u"a"_s}), 10.5).empty());
         QCOMPARE(clock.deadline(), 10.8);
-        QCOMPARE(clock.update(ids({u"a"_s}), 10.8), QStringList{u"a"_s});
+        QCOMPARE(listed(clock.update(ids({u"a"_s}), 10.8)), QStringList{u"a"_s});
     }
 
     void tolerance()
     {
         SeenClock clock(0.5);
         clock.update(ids({u"a"_s, u"b"_s}), 10.0);
-        QVERIFY(clock.update(ids({u"a"_s, u"b"_s}), 10.499998).isEmpty());
-        QCOMPARE(clock.update(ids({u"a"_s, u"b"_s}), 10.4999995), (QStringList{u"a"_s, u"b"_s}));
+        QVERIFY(clock.update(ids({u"a"_s, u"b"_s}), 10.499998).empty());
+        QCOMPARE(listed(clock.update(ids({u"a"_s, u"b"_s}), 10.4999995)), (QStringList{u"a"_s, u"b"_s}));
 
         SeenClock instant(0);
-        QCOMPARE(instant.update(ids({u"x"_s}), 3.0), QStringList{u"x"_s});
+        QCOMPARE(listed(instant.update(ids({u"x"_s}), 3.0)), QStringList{u"x"_s});
     }
 
     void dueInAscendingOrder()
     {
         SeenClock clock(0.5);
         clock.update(ids({u"b"_s, u"a"_s, u"C"_s, u"\U0001F600"_s, u"\uFF21"_s}), 1.0);
-        QCOMPARE(clock.update(ids({u"b"_s, u"a"_s, u"C"_s, u"\U0001F600"_s, u"\uFF21"_s}), 2.0),
+        QCOMPARE(listed(clock.update(ids({u"b"_s, u"a"_s, u"C"_s, u"\U0001F600"_s, u"\uFF21"_s}), 2.0)),
                  (QStringList{u"C"_s, u"a"_s, u"b"_s, u"\uFF21"_s, u"\U0001F600"_s}));
     }
 
@@ -74,7 +80,7 @@ private Q_SLOTS:
         clock.update(ids({u"a"_s, u"b"_s}), 10.2);
         clock.update(ids({u"a"_s, u"b"_s, u"c"_s}), 10.3);
         QCOMPARE(clock.deadline(), 10.5);
-        QCOMPARE(clock.update(ids({u"a"_s, u"b"_s, u"c"_s}), 10.5), QStringList{u"a"_s});
+        QCOMPARE(listed(clock.update(ids({u"a"_s, u"b"_s, u"c"_s}), 10.5)), QStringList{u"a"_s});
         QCOMPARE(clock.deadline(), 10.7);
         clock.update(ids({u"c"_s}), 10.6);  // b left view
         QCOMPARE(clock.deadline(), 10.8);
@@ -90,8 +96,8 @@ private Q_SLOTS:
         clock.update(ids({u"b"_s}), 1.6);
         clock.reset();
         QCOMPARE(clock, SeenClock(0.5));
-        QVERIFY(clock.update(ids({u"a"_s}), 2.0).isEmpty());
-        QCOMPARE(clock.update(ids({u"a"_s}), 2.5), QStringList{u"a"_s});
+        QVERIFY(clock.update(ids({u"a"_s}), 2.0).empty());
+        QCOMPARE(listed(clock.update(ids({u"a"_s}), 2.5)), QStringList{u"a"_s});
     }
 
     void undoClockStartedPaused()

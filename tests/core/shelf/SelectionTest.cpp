@@ -135,9 +135,9 @@ private Q_SLOTS:
         folds.toggle(u"s1"_s);
         folds.toggle(u"p2"_s);
         folds.prune({u"p2"_s, u"s9"_s});
-        QCOMPARE(folds.ids, QSet<QString>{u"p2"_s});
+        QCOMPARE(folds.ids, IdSet{u"p2"_s});
         folds.prune({});
-        QVERIFY(folds.ids.isEmpty());
+        QVERIFY(folds.ids.empty());
     }
 
     void selectionPerArrangement()
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QFETCH(QStringList, folds);
         const QList<SessionGroup> groups = twoSessions();
         CollapsedSections collapsed;
-        collapsed.ids = QSet<QString>(folds.begin(), folds.end());
+        collapsed.ids = IdSet(folds.begin(), folds.end());
         const QStringList candidates{u"x1"_s, u"x2"_s, u"x3"_s, u"y1"_s, u"y2"_s, u"y3"_s, u"zz"_s};
         for (ShelfLayoutKind kind : allShelfLayoutKinds) {
             for (const SessionGroup* selected :

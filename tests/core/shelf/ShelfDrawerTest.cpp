@@ -100,7 +100,7 @@ private Q_SLOTS:
         h.scheduler.advance(0.002);
         QCOMPARE(h.model->unreadCount(), 2);
         QCOMPARE(h.model->selectedItemID(), std::nullopt);
-        QVERIFY(h.model->dotIDs().isEmpty());
+        QVERIFY(h.model->dotIDs().empty());
     }
 
     void reopeningBeforeTheTidyKeepsSelection()
@@ -115,11 +115,11 @@ private Q_SLOTS:
         h.model->drawerChanged(2);
         h.scheduler.advance(1);
         QCOMPARE(h.model->selectedItemID(), std::optional<QString>("a"));
-        QCOMPARE(h.model->dotIDs(), QSet<QString>{"b"});  // the dots are those unread at the reopening
+        QCOMPARE(h.model->dotIDs(), IdSet{"b"});  // the dots are those unread at the reopening
         // Moving to another display keeps the dots.
         h.deliver(shelf({"a.", "b."}));
         h.model->drawerChanged(1);
-        QCOMPARE(h.model->dotIDs(), QSet<QString>{"b"});
+        QCOMPARE(h.model->dotIDs(), IdSet{"b"});
     }
 
     void closingResetsTheOpening()

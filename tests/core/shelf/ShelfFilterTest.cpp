@@ -95,7 +95,7 @@ private Q_SLOTS:
         QFETCH(QStringList, stillNew);
         QFETCH(QStringList, expected);
         const Snapshot snapshot = projectSnapshot();
-        const Snapshot filtered = filter.apply(snapshot, QSet<QString>(stillNew.begin(), stillNew.end()));
+        const Snapshot filtered = filter.apply(snapshot, IdSet(stillNew.begin(), stillNew.end()));
         QCOMPARE(idsOf(filtered.items), expected);
         QCOMPARE(filtered.sessions, snapshot.sessions);  // not the labelled ones
         QCOMPARE(idsOf(filtered.hidden), QStringList{u"h1"_s});

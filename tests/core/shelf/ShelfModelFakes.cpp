@@ -57,7 +57,7 @@ QStringList Harness::takeCalls()
 void Harness::openWith(const QStringList& ids, std::uint32_t display)
 {
     model->drawerChanged(display);
-    model->setVisible(std::set<QString>(ids.begin(), ids.end()), "strip", display);
+    model->setVisible(IdSet(ids.begin(), ids.end()), "strip", display);
 }
 
 }  // namespace vireko::test

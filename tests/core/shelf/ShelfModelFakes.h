@@ -56,7 +56,7 @@ public:
     void hide(const QStringList& ids) override { note("hide " + ids.join(',')); }
     void unhide(const QStringList& ids) override { note("unhide " + ids.join(',')); }
     void deleteItems(const QStringList& ids) override { note("delete " + sorted(ids)); }
-    void deleteAll(const std::set<QString>& sparing) override
+    void deleteAll(const IdSet& sparing) override
     {
         note("deleteAll sparing " + QStringList(sparing.begin(), sparing.end()).join(','));
     }
@@ -204,7 +204,7 @@ public:
         if (it == frames.end()) return std::nullopt;
         return it->second;
     }
-    std::optional<QString> hit(const std::set<QString>& ids, std::uint32_t display, Point p) const override
+    std::optional<QString> hit(const IdSet& ids, std::uint32_t display, Point p) const override
     {
         for (const QString& id : ids)
             if (const auto f = frame(id, display); f && f->contains(p)) return id;
@@ -231,7 +231,7 @@ public:
     bool exists(const QString& path) const override { return existing.contains(path); }
     bool isReadableFile(const QString& path) const override { return readable.contains(path); }
     QStringList opened, revealed, trashed;
-    QSet<QString> existing, readable;
+    IdSet existing, readable;
 };
 
 class FakeClipboard final : public Clipboard {
@@ -244,7 +244,7 @@ public:
         return true;
     }
     QString contents;
-    QSet<QString> images;  // the paths that hold readable images
+    IdSet images;  // the paths that hold readable images
 };
 
 class RecordingAnimator final : public Animator {

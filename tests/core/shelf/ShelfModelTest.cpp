@@ -211,7 +211,7 @@ private Q_SLOTS:
         int wheeled = 0;
         h.model->addWheel(2, [&](const StripScroll::Input&) { ++wheeled; });
         h.model->setLayouts({{1, layout}});
-        QCOMPARE(h.model->visibility().visible(2), std::set<QString>());
+        QCOMPARE(h.model->visibility().visible(2), IdSet());
         h.model->drawerChanged(2);
         QCOMPARE(h.model->scrollWheel(ScrollEvent{0, 1, false, 0, 0, 0}, 2), false);
         QCOMPARE(wheeled, 0);

@@ -15,36 +15,36 @@ using Steps = QList<QStringList>;
 
 // "a" an unread item, "a." a seen one, "a@/w/sub/a.png" an unread file of the watched folder /w,
 // "a%/w/sub/a.png" the same path on an item of another source; the step "restart" restarts the state.
-ShelfItem itemOf(const QString& spec)
+ShelfItem itemOf(const QString& shorthand)
 {
     for (QChar mark : {u'@', u'%'}) {
-        const qsizetype at = spec.indexOf(mark);
+        const qsizetype at = shorthand.indexOf(mark);
         if (at < 0) continue;
-        ShelfItem made = folderItem(spec.left(at), u"/w"_s, spec.mid(at + 1), 1);
+        ShelfItem made = folderItem(shorthand.left(at), u"/w"_s, shorthand.mid(at + 1), 1);
         if (mark == u'%') made.sourceKinds = {Source::folder, Source::scratchpad};
         return made;
     }
-    if (spec.endsWith(u'.')) {
-        ShelfItem made = item(spec.chopped(1), u"s"_s, 1);
+    if (shorthand.endsWith(u'.')) {
+        ShelfItem made = item(shorthand.chopped(1), u"s"_s, 1);
         made.seenAt = Date(2);
         return made;
     }
-    return item(spec, u"s"_s, 1);
+    return item(shorthand, u"s"_s, 1);
 }
 
-Snapshot snapshotOf(const QStringList& specs, const QStringList& hidden = {})
+Snapshot snapshotOf(const QStringList& shorthands, const QStringList& hidden = {})
 {
     Snapshot snapshot;
-    for (const QString& spec : specs)
-        snapshot.items.append(itemOf(spec));
-    for (const QString& spec : hidden)
-        snapshot.hidden.append(itemOf(spec));
+    for (const QString& shorthand : shorthands)
+        snapshot.items.append(itemOf(shorthand));
+    for (const QString& shorthand : hidden)
+        snapshot.hidden.append(itemOf(shorthand));
     return snapshot;
 }
 
-QSet<QString> setOf(const QStringList& ids)
+IdSet setOf(const QStringList& ids)
 {
-    return QSet<QString>(ids.begin(), ids.end());
+    return IdSet(ids.begin(), ids.end());
 }
 
 }  // namespace
@@ -182,7 +182,7 @@ private Q_SLOTS:
     {
         QFETCH(int, count);
         QFETCH(QString, expected);
-        QSet<QString> ids;
+        IdSet ids;
         for (int i = 0; i < count; ++i)
             ids.insert(QString::number(i));
         QCOMPARE(PendingUndo(PendingUndo::Delete{ids}).message(), expected);

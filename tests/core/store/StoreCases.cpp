@@ -3,6 +3,8 @@
 
 #include <QString>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const char* const item =
@@ -36,7 +38,8 @@ QList<IndexCase> indexCases()
          index(a, R"("hiddenItems":[{"item":)" + itemText("h") + R"(,"hiddenAt":3},{"item":)" +
                       itemText("g") + R"(},{"hiddenAt":3}],)"),
          1, 1},
-        {"duplicate item ids", index(itemText("a", "first") + "," + itemText("a", "second")), 1, 0},
+        {"duplicate item ids", index(itemText("a", "first") + "," + itemText("a", "second")), 1, 0,
+         u"first"_s},
         {"optional keys null",
          index(a, R"("version":null,"lastRunAt":null,"hidden":null,"hiddenItems":null,"deleted":null,)"
                   R"("deletedPaths":null,"titleChecks":null,)"),
@@ -44,7 +47,11 @@ QList<IndexCase> indexCases()
         {"unknown keys and any version", index(a, R"("future":{"x":1},"version":7,)"), 1, 0},
         {"maps and hidden ids",
          index(a, R"("hidden":["x","y"],"deleted":{"x":5},"deletedPaths":{"/p":5.5},"titleChecks":{"s":9},)"),
-         1, 0},
+         1,
+         0,
+         {},
+         true},
+        {"last run", index(a, R"("lastRunAt":12.5,)"), 1, 0, {}, false, vireko::Date(12.5)},
 
         // Unreadable as a whole.
         {"empty file", "", -1, 0},

@@ -111,8 +111,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<int>("items");
         QTest::addColumn<int>("hiddenItems");
+        QTest::addColumn<QString>("titleOfA");
+        QTest::addColumn<bool>("tablesXY");
+        QTest::addColumn<std::optional<Date>>("lastRunAt");
         for (const IndexCase& c : indexCases())
-            QTest::newRow(c.name) << c.json << c.items << c.hiddenItems;
+            QTest::newRow(c.name) << c.json << c.items << c.hiddenItems << c.titleOfA << c.tablesXY
+                                  << c.lastRunAt;
     }
 
     void load()
@@ -120,6 +124,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QFETCH(int, items);
         QFETCH(int, hiddenItems);
+        QFETCH(QString, titleOfA);
+        QFETCH(bool, tablesXY);
+        QFETCH(std::optional<Date>, lastRunAt);
         QTemporaryDir dir;
         writeFile(dir.path() + u"/index.json"_s, json);
         ManualClock clock;
@@ -138,15 +145,14 @@ private Q_SLOTS:
         QCOMPARE(store.items().size(), items);
         QCOMPARE(store.hiddenItems().size(), hiddenItems);
         QCOMPARE(derivedTablesMismatch(store), QString());
-        if (store.items().contains(u"a"_s) && json.contains("first"))
-            QCOMPARE(store.items().value(u"a"_s).title, u"first"_s);
-        if (json.contains("\"hidden\":[\"x\"")) {
+        if (!titleOfA.isEmpty()) QCOMPARE(store.items().value(u"a"_s).title, titleOfA);
+        if (tablesXY) {
             QCOMPARE(store.hidden(), (Store::IdSet{u"x"_s, u"y"_s}));
             QCOMPARE(store.deleted().value(u"x"_s), Date(5));
             QCOMPARE(store.deletedPaths().value(u"/p"_s), Date(5.5));
             QCOMPARE(store.titleChecks().value(u"s"_s), Date(9));
         }
-        if (!json.contains("lastRunAt")) QVERIFY(!store.previousRunAt());
+        QCOMPARE(store.previousRunAt(), lastRunAt);
     }
 
     void secondBackupInTheSameSecondGetsAUuid()
@@ -293,10 +299,10 @@ private Q_SLOTS:
         QCOMPARE(second.deletedPaths(), first->deletedPaths());
         QCOMPARE(second.titleChecks(), first->titleChecks());
         QCOMPARE(second.offsets(), first->offsets());
-        QCOMPARE(second.idsByContent(), first->idsByContent());
-        QCOMPARE(second.idsByPath(), first->idsByPath());
-        QCOMPARE(second.hiddenIDsByPath(), first->hiddenIDsByPath());
-        QCOMPARE(second.copyRefs(), first->copyRefs());
+        QCOMPARE(StoreInspector::idsByContent(second), StoreInspector::idsByContent(*first));
+        QCOMPARE(StoreInspector::idsByPath(second), StoreInspector::idsByPath(*first));
+        QCOMPARE(StoreInspector::hiddenIDsByPath(second), StoreInspector::hiddenIDsByPath(*first));
+        QCOMPARE(StoreInspector::copyRefs(second), StoreInspector::copyRefs(*first));
         QCOMPARE(second.revision(), 0);
         first.reset();
         QCOMPARE(derivedTablesMismatch(second), QString());

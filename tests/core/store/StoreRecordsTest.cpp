@@ -30,14 +30,14 @@ private Q_SLOTS:
         store.upsert(prompt);
         QCOMPARE(store.revision(), 3);
         store.flush();
-        const auto refs = store.copyRefs();
+        const auto refs = StoreInspector::copyRefs(store);
         store.upsert(item);
         store.upsert(session);
         store.upsert(prompt);
         QCOMPARE(store.revision(), 3);
-        QVERIFY(!store.indexDirty());
-        QCOMPARE(store.copyRefs(), refs);
-        QCOMPARE(store.idsByContent().value(u"abc"_s), Store::IdSet{u"abc~claude"_s});
+        QVERIFY(!StoreInspector::indexDirty(store));
+        QCOMPARE(StoreInspector::copyRefs(store), refs);
+        QCOMPARE(StoreInspector::idsByContent(store).value(u"abc"_s), Store::IdSet{u"abc~claude"_s});
 
         // A changed item moves between the path tables.
         item.sourcePath = u"/src/b.png"_s;
@@ -45,7 +45,7 @@ private Q_SLOTS:
         QCOMPARE(store.revision(), 4);
         QVERIFY(store.itemsAtSourcePath(u"/src/a.png"_s).isEmpty());
         QCOMPARE(store.itemsAtSourcePath(u"/src/b.png"_s).size(), 1);
-        QVERIFY(!store.idsByPath().contains(u"/src/a.png"_s));
+        QVERIFY(!StoreInspector::idsByPath(store).contains(u"/src/a.png"_s));
         QCOMPARE(derivedTablesMismatch(store), QString());
     }
 
@@ -60,18 +60,18 @@ private Q_SLOTS:
         store.upsert(second);
         writeThumb(store, u"one"_s);
         writeThumb(store, u"two"_s);
-        QCOMPARE(store.copyRefs().value(Store::fileKey(*first.fileURL)), 2);
+        QCOMPARE(StoreInspector::copyRefs(store).value(StoreInspector::fileKey(*first.fileURL)), 2);
 
         store.remove(u"one"_s);
         QVERIFY(exists(*first.fileURL));
         QVERIFY(!exists(store.thumbURL(u"one"_s)));
         QVERIFY(exists(store.thumbURL(u"two"_s)));
-        QCOMPARE(store.copyRefs().value(Store::fileKey(*first.fileURL)), 1);
+        QCOMPARE(StoreInspector::copyRefs(store).value(StoreInspector::fileKey(*first.fileURL)), 1);
 
         store.remove(u"two"_s);
         QVERIFY(!exists(*first.fileURL));
         QVERIFY(!exists(store.thumbURL(u"two"_s)));
-        QVERIFY(store.copyRefs().isEmpty());
+        QVERIFY(StoreInspector::copyRefs(store).isEmpty());
         QCOMPARE(store.revision(), 4);
         store.remove(u"two"_s);  // unknown now: nothing
         QCOMPARE(store.revision(), 4);
@@ -87,11 +87,11 @@ private Q_SLOTS:
         ShelfItem rewritten = withCopy(store, makeItem(u"new"_s, Date(2), u"/src/a.png"_s), u"new"_s);
         rewritten.versions = QList<ItemVersion>{*earlier.current()};
         store.upsert(rewritten);
-        QCOMPARE(store.copyRefs().value(Store::fileKey(*earlier.fileURL)), 2);
+        QCOMPARE(StoreInspector::copyRefs(store).value(StoreInspector::fileKey(*earlier.fileURL)), 2);
         store.remove(u"old"_s);
         QVERIFY(exists(*earlier.fileURL));
         QVERIFY(!exists(store.thumbURL(u"old"_s)));
-        QCOMPARE(store.copyRefs().value(Store::fileKey(*earlier.fileURL)), 1);
+        QCOMPARE(StoreInspector::copyRefs(store).value(StoreInspector::fileKey(*earlier.fileURL)), 1);
         QCOMPARE(derivedTablesMismatch(store), QString());
 
         // Dropping the version: the file goes once nothing names it.
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(*first, QUrl::fromLocalFile(dir.path() + u"/items/abc.png"_s));
         QCOMPARE(store.copyIn("other bytes", u"abc"_s, u"png"_s), first);
         QCOMPARE(readFile(first->toLocalFile()), QByteArray("first"));
-        QVERIFY(store.copyRefs().isEmpty());  // a copy gains references only through an item
+        QVERIFY(StoreInspector::copyRefs(store).isEmpty());  // a copy gains references only through an item
         QCOMPARE(store.revision(), 0);
     }
 
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(store.artifact(u"/p/page.html"_s)->id, u"Artifact:x"_s);
         QVERIFY(!store.artifact(u"/p/h.png"_s));
         QVERIFY(store.itemsAtSourcePath(u"/p/h.png"_s).isEmpty());
-        QCOMPARE(store.hiddenIDsByPath().value(u"/p/h.png"_s), Store::IdSet{u"hid"_s});
+        QCOMPARE(StoreInspector::hiddenIDsByPath(store).value(u"/p/h.png"_s), Store::IdSet{u"hid"_s});
         QVERIFY(store.itemsWithContent(u"hid"_s).isEmpty());  // hidden records are not in the content table
 
         const qint64 revision = store.revision();
@@ -318,10 +318,10 @@ private Q_SLOTS:
         const QStringList ids{u"a/b"_s, u"a%2Fb"_s, u"a%b"_s, u"a%25b"_s, u".."_s, u"%2E%2E"_s, u"..."_s};
         QSet<QString> names;
         for (const QString& id : ids)
-            names.insert(Store::safeFileName(id));
+            names.insert(StoreInspector::safeFileName(id));
         QCOMPARE(names.size(), ids.size());
-        QCOMPARE(Store::safeFileName(u"0123abcdef~claude.png"_s), u"0123abcdef~claude.png"_s);
-        QCOMPARE(Store::safeFileName(u"Artifact:x.y.jpg"_s), u"Artifact:x.y.jpg"_s);
+        QCOMPARE(StoreInspector::safeFileName(u"0123abcdef~claude.png"_s), u"0123abcdef~claude.png"_s);
+        QCOMPARE(StoreInspector::safeFileName(u"Artifact:x.y.jpg"_s), u"Artifact:x.y.jpg"_s);
     }
 };
 

@@ -163,7 +163,7 @@ private Q_SLOTS:
         store.markSeen({u"a"_s, u"ghost"_s}, Date(9));
         QCOMPARE(store.items().value(u"a"_s).seenAt, std::optional(Date(5)));
         QCOMPARE(store.revision(), revision);
-        QVERIFY(!store.indexDirty());
+        QVERIFY(!StoreInspector::indexDirty(store));
         store.markSeen({u"a"_s, u"b"_s}, Date(9));
         QCOMPARE(store.items().value(u"b"_s).seenAt, std::optional(Date(9)));
         QCOMPARE(store.items().value(u"a"_s).seenAt, std::optional(Date(5)));
@@ -237,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(store.titleChecks().keys(), QStringList{u"old"_s});
         QCOMPARE(store.offsets().keys(), QStringList{transcript});
         QCOMPARE(store.revision(), revision + 1);
-        QVERIFY(store.offsetsDirty());
+        QVERIFY(StoreInspector::offsetsDirty(store));
         QCOMPARE(derivedTablesMismatch(store), QString());
 
         // A second purge finds nothing: no revision, no save scheduled.
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(queue.pendingTimers(), std::size_t(0));
         QVERIFY(store.purge(cutoff).isEmpty());
         QCOMPARE(store.revision(), revision + 1);
-        QVERIFY(!store.indexDirty() && !store.offsetsDirty());
+        QVERIFY(!StoreInspector::indexDirty(store) && !StoreInspector::offsetsDirty(store));
         QCOMPARE(queue.pendingTimers(), std::size_t(0));
     }
 
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QCOMPARE(queue.pendingTimers(), std::size_t(0));
         store.setOffset(7, u"/t.jsonl"_s);
         QCOMPARE(queue.pendingTimers(), std::size_t(0));
-        QVERIFY(!store.offsetsDirty());
+        QVERIFY(!StoreInspector::offsetsDirty(store));
         store.setOffset(8, u"/t.jsonl"_s);
         QCOMPARE(store.offsets().value(u"/t.jsonl"_s), quint64(8));
         QCOMPARE(queue.pendingTimers(), std::size_t(1));

@@ -57,11 +57,11 @@ private Q_SLOTS:
         rig.queue.advance(0.0625);
         QCOMPARE(rig.queue.now(), 1001.9375);
         QVERIFY(!rig.indexWrittenAt());
-        QVERIFY(rig.store.indexDirty());
+        QVERIFY(StoreInspector::indexDirty(rig.store));
         rig.queue.advance(0.0625);
         QCOMPARE(rig.indexWrittenAt(), std::optional(1002.0));
         QCOMPARE(rig.indexItems(), 10);
-        QVERIFY(!rig.store.indexDirty());
+        QVERIFY(!StoreInspector::indexDirty(rig.store));
         QVERIFY(!exists(rig.store.offsetsPath()));  // only the index changed
 
         // Nothing more is written until the next change, which starts a new delay.
@@ -80,7 +80,7 @@ private Q_SLOTS:
         Rig rig;
         rig.store.setOffset(10, u"/t/a.jsonl"_s);
         QCOMPARE(rig.store.revision(), 0);
-        QVERIFY(!rig.store.indexDirty());
+        QVERIFY(!StoreInspector::indexDirty(rig.store));
         rig.queue.advance(4.0);
         QVERIFY(!exists(rig.store.offsetsPath()));
         rig.store.upsert(makeItem(u"a"_s, Date(1)));  // its own save would come at 1006
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(rig.indexWrittenAt(), std::optional(1002.0));
         QFile::remove(rig.store.indexPath());
         rig.store.setTitleChecked(u"s1"_s, Date(5));  // the same date: nothing
-        QVERIFY(!rig.store.indexDirty());
+        QVERIFY(!StoreInspector::indexDirty(rig.store));
         rig.queue.advance(5.0);
         QVERIFY(!rig.indexWrittenAt());
     }
@@ -182,7 +182,7 @@ private Q_SLOTS:
         QCOMPARE(lines[0].level, Log::Level::error);
         QCOMPARE(lines[0].text, u"index not saved: POSIX %1"_s.arg(EISDIR));
         QCOMPARE(lines[1].text, u"offsets not saved: POSIX %1"_s.arg(EISDIR));
-        QVERIFY(!store.indexDirty());  // not retried
+        QVERIFY(!StoreInspector::indexDirty(store));  // not retried
         // No temporary is left behind.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
     }

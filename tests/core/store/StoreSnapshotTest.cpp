@@ -53,17 +53,17 @@ private Q_SLOTS:
         store.upsert(makeItem(u"a"_s, Date(1)));
         QCOMPARE(store.snapshot(3).items.size(), 1);
         QCOMPARE(store.snapshot(3).items.size(), 1);
-        QCOMPARE(store.snapshotBuilds(), 1);
+        QCOMPARE(StoreInspector::snapshotBuilds(store), 1);
         store.snapshot(2);
-        QCOMPARE(store.snapshotBuilds(), 2);
+        QCOMPARE(StoreInspector::snapshotBuilds(store), 2);
         store.snapshot(3);
-        QCOMPARE(store.snapshotBuilds(), 3);
+        QCOMPARE(StoreInspector::snapshotBuilds(store), 3);
         store.setTitleChecked(u"s1"_s, Date(1));  // no new revision: the cache stays
         store.snapshot(3);
-        QCOMPARE(store.snapshotBuilds(), 3);
+        QCOMPARE(StoreInspector::snapshotBuilds(store), 3);
         store.upsert(makeItem(u"b"_s, Date(2)));
         QCOMPARE(ids(store.snapshot(3).items), (QStringList{u"b"_s, u"a"_s}));
-        QCOMPARE(store.snapshotBuilds(), 4);
+        QCOMPARE(StoreInspector::snapshotBuilds(store), 4);
     }
 
     void missingPromptsAreFilledInOnlyInTheSnapshot()

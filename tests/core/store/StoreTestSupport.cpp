@@ -66,17 +66,17 @@ QString derivedTablesMismatch(const Store& store)
         byContent[Store::baseID(item.id)].insert(item.id);
         if (item.sourcePath) byPath[*item.sourcePath].insert(item.id);
         for (const QUrl& url : Store::fileURLs(item))
-            ++refs[Store::fileKey(url)];
+            ++refs[StoreInspector::fileKey(url)];
     }
     for (const HiddenRecord& record : store.hiddenItems()) {
         if (record.item.sourcePath) hiddenByPath[*record.item.sourcePath].insert(record.item.id);
         for (const QUrl& url : Store::fileURLs(record.item))
-            ++refs[Store::fileKey(url)];
+            ++refs[StoreInspector::fileKey(url)];
     }
-    if (byContent != store.idsByContent()) return u"idsByContent"_s;
-    if (byPath != store.idsByPath()) return u"idsByPath"_s;
-    if (hiddenByPath != store.hiddenIDsByPath()) return u"hiddenIDsByPath"_s;
-    if (refs != store.copyRefs()) return u"copyRefs"_s;
+    if (byContent != StoreInspector::idsByContent(store)) return u"idsByContent"_s;
+    if (byPath != StoreInspector::idsByPath(store)) return u"idsByPath"_s;
+    if (hiddenByPath != StoreInspector::hiddenIDsByPath(store)) return u"hiddenIDsByPath"_s;
+    if (refs != StoreInspector::copyRefs(store)) return u"copyRefs"_s;
     return {};
 }
 

@@ -8,6 +8,29 @@
 #include <QUrl>
 #include <optional>
 
+namespace vireko {
+
+// What only the tests look at: the store's derived tables, its save state and its file naming.
+struct StoreInspector {
+    static qint64 snapshotBuilds(const Store& store) { return store.snapshotBuilds_; }
+    static bool indexDirty(const Store& store) { return store.indexDirty_; }
+    static bool offsetsDirty(const Store& store) { return store.offsetsDirty_; }
+    static const QHash<QString, Store::IdSet>& idsByContent(const Store& store)
+    {
+        return store.idsByContent_;
+    }
+    static const QHash<QString, Store::IdSet>& idsByPath(const Store& store) { return store.idsByPath_; }
+    static const QHash<QString, Store::IdSet>& hiddenIDsByPath(const Store& store)
+    {
+        return store.hiddenIDsByPath_;
+    }
+    static const QHash<QString, qint64>& copyRefs(const Store& store) { return store.copyRefs_; }
+    static QString fileKey(const QUrl& url) { return Store::fileKey(url); }
+    static QString safeFileName(const QString& name) { return Store::safeFileName(name); }
+};
+
+}  // namespace vireko
+
 namespace vireko::test {
 
 // A clock the test moves by hand.

@@ -3,7 +3,9 @@
 #include "app/canvas/AnimationScope.h"
 #include "app/canvas/Canvas.h"
 #include "app/drawer/DrawerFixture.h"
+#include "app/drawer/ShelfTips.h"
 #include "app/drawer/ShelfView.h"
+#include "app/canvas/ShelfStyle.h"
 #include "app/shots/ShotRegistry.h"
 
 #include <QPainter>
@@ -52,8 +54,80 @@ const Style styles[] = {
     {"pill-right", [] { return DrawerFixture::pill(PillSide::right); }},
 };
 
+// A row of cut-off captions standing in for the item views, one of them showing its tip.
+class Captions final : public Node {
+public:
+    explicit Captions(TipCenter* center)
+    {
+        const QString titles[] = {QStringLiteral("Landing page hero with the new gradient and copy.png"),
+                                  QStringLiteral("chart.svg"),
+                                  QStringLiteral("Benchmark results across twelve sessions, second run.pdf")};
+        for (int i = 0; i < 3; ++i) {
+            auto fit = std::make_shared<TipFit>();
+            fit->measure(titles[i], ShelfStyle::captionFont(), 112, 1);
+            fits_.push_back(fit);
+            auto& anchor = add<TipAnchor>();
+            anchor.setFrame(QRectF(22 + i * 150, 60, 112, 14));
+            anchor.configure({titles[i], std::nullopt, ShelfStyle::captionFont()}, {fit}, QPointF(0, 0),
+                             TipPlacement::Edge::top, true, center);
+            titles_.push_back(titles[i]);
+        }
+    }
+    void paint(QPainter& p) override
+    {
+        const QFontMetricsF metrics(ShelfStyle::captionFont());
+        for (int i = 0; i < 3; ++i) {
+            const QRectF card(22 + i * 150, 0, 112, 56);
+            p.fillRect(card, ShelfStyle::thumbnailFill());
+            p.setFont(ShelfStyle::captionFont());
+            p.setPen(ShelfStyle::secondaryText());
+            p.drawText(QPointF(card.left(), 60 + metrics.ascent()), metrics.elidedText(titles_[i], Qt::ElideRight, 112));
+        }
+    }
+
+private:
+    std::vector<std::shared_ptr<TipFit>> fits_;
+    std::vector<QString> titles_;
+};
+
 int registerAll()
 {
+    shots::registerShot("drawer-tip-notch", [](const ShotContext& c) {
+        ManualTimeline timeline(c.now);
+        TipCenter tips(timeline);
+        tips.canShow = [](std::uint32_t) { return true; };
+        ShelfViewHooks hooks;
+        hooks.content.arrangement = [&tips](ShelfLayoutKind) { return std::make_unique<Captions>(&tips); };
+        Canvas canvas(timeline);
+        const DisplayLayout layout = DrawerFixture::notch();
+        const Rect panel = layout.panelFrame();
+        canvas.resize(int(panel.width()), int(panel.height()));
+        auto& view = canvas.root().add<ShelfView>(canvas.driver(), DrawerFixture::display, hooks);
+        view.setTips(&tips);
+        ShelfViewInput in = DrawerFixture::open(layout);
+        in.groupsEmpty = false;
+        view.apply(in);
+        canvas.render(1);
+        // Rest the pointer on the first caption.
+        Node* anchor = nullptr;
+        std::function<void(Node&)> find = [&](Node& n) {
+            if (!anchor && dynamic_cast<TipAnchor*>(&n)) anchor = &n;
+            for (auto& child : n.children()) find(*child);
+        };
+        find(view);
+        tips.pointerMoved(QPointF(canvas.mapToGlobal(QPoint(0, 0))) + anchor->canvasRect().center(), true);
+        timeline.advance(1);
+        QImage drawn = canvas.render(2);
+        QImage out(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        out.setDevicePixelRatio(2);
+        out.fill(QColor(70, 84, 108));
+        QPainter p(&out);
+        p.drawImage(QPoint(), drawn);
+        p.end();
+        out.setDevicePixelRatio(1);
+        return out;
+    });
+
     for (const Style& style : styles) {
         const QString name = QString::fromLatin1(style.name);
         auto layout = style.layout;

@@ -4,6 +4,8 @@
 #include "app/canvas/Icons.h"
 #include "app/canvas/ShelfStyle.h"
 #include "core/display/DisplayLayout.h"
+#include "app/canvas/AnimationScope.h"
+#include "core/motion/Motion.h"
 #include "core/motion/ShelfMetrics.h"
 
 #include <QFontMetricsF>
@@ -205,11 +207,13 @@ Node* ShelfHeader::filterChip() const
 
 Node* ShelfHeader::unreadLabel() const
 {
-    return unread_->isVisible() ? unread_ : nullptr;
+    return input_.unreadCount > 0 ? unread_ : nullptr;
 }
 
 void ShelfHeader::apply(const Input& input)
 {
+    if (input.unreadCount != input_.unreadCount)
+        pending_ = input.animated ? Motion::fold(true) : Animation::none();
     input_ = input;
     project_->title = input.projectTitle;
     project_->capped = input.capped;
@@ -234,23 +238,49 @@ void ShelfHeader::layout()
     const double trailing = compact_ ? 2 : 12;
     const double gap = compact_ ? 4 : 8;
     const double h = bounds().height();
-    auto place = [h](Node& n, QSizeF size, double x) { n.setFrame(QRectF(x, (h - size.height()) / 2, size.width(), size.height())); };
+    if (canvas() && edges_.empty()) {
+        for (int i = 0; i < 4; ++i) edges_.push_back(std::make_unique<Animated>(driver(), -1));
+        unreadShown_ = std::make_unique<Animated>(driver(), unread_->isVisible() ? 1 : 0);
+    }
     // From the trailing end: the menu, the filter button, the unread label, the chip.
     double x = bounds().width() - trailing;
     std::vector<std::pair<Node*, QSizeF>> right = {{menuButton_, menuButton_->idealSize()},
-                                                   {filterButton_, filterButton_->idealSize()}};
-    if (unread_->isVisible()) right.push_back({unread_, unread_->idealSize()});
-    if (chip_->isVisible()) right.push_back({chip_, chip_->idealSize()});
-    for (auto& [node, size] : right) {
-        x -= size.width();
-        place(*node, size, x);
-        x -= spacing;
+                                                   {filterButton_, filterButton_->idealSize()},
+                                                   {unread_, unread_->idealSize()},
+                                                   {chip_, chip_->idealSize()}};
+    // A change of the unread count moves the controls with the animation it brought, once.
+    const Animation animation = pending_.value_or(Animation::none());
+    pending_.reset();
+    AnimationScope scope(animation);
+    for (std::size_t i = 0; i < right.size(); ++i) {
+        auto& [node, size] = right[i];
+        const bool shown = node == unread_ ? input_.unreadCount > 0 : node == chip_ ? input_.chipLabel.has_value() : true;
+        double left = x;
+        if (shown) {
+            x -= size.width();
+            left = x;
+            x -= spacing;
+        }
+        double drawnLeft = left;
+        if (!edges_.empty()) {
+            Animated& edge = *edges_[i];
+            if (edge.target() < 0) edge.jump(left);
+            edge.set(left);
+            drawnLeft = edge.value();
+        }
+        node->setFrame(QRectF(drawnLeft, (h - size.height()) / 2, size.width(), size.height()));
+    }
+    if (unreadShown_) {
+        unreadShown_->set(input_.unreadCount > 0 ? 1 : 0);
+        // The label fades out in place before it goes.
+        unread_->setVisible(unreadShown_->value() > 0 || input_.unreadCount > 0);
+        unread_->setOpacity(unreadShown_->value());
     }
     // The switcher takes what is left before the gap.
     QSizeF project = project_->idealSize();
     const double room = x + spacing - gap - spacing - leading_;
     project.setWidth(std::max(0.0, std::min(project.width(), room)));
-    place(*project_, project, leading_);
+    project_->setFrame(QRectF(leading_, (h - project.height()) / 2, project.width(), project.height()));
 }
 
 namespace MenuPopup {

@@ -4,12 +4,15 @@
 // handing over the control's rectangle on screen; the chip clears the filters when clicked.
 #pragma once
 
+#include "app/canvas/Animated.h"
 #include "app/canvas/Node.h"
 
 #include <QRectF>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QMenu;
 class QScreen;
@@ -27,6 +30,9 @@ public:
         int unreadCount = 0;
         // The project label is held to 180 pt (notch styles), not on pills.
         bool capped = true;
+        // The header is on the display whose drawer is open: a change of the unread count moves the
+        // controls with the fold spring there, and at once everywhere else.
+        bool animated = false;
         bool operator==(const Input&) const = default;
     };
     struct Actions {
@@ -69,6 +75,10 @@ private:
     Unread* unread_ = nullptr;
     IconButton* filterButton_ = nullptr;
     IconButton* menuButton_ = nullptr;
+    // The left edges of the trailing controls and the unread label's fade, moving with the fold spring.
+    std::vector<std::unique_ptr<Animated>> edges_;
+    std::unique_ptr<Animated> unreadShown_;
+    std::optional<Animation> pending_;
 };
 
 namespace MenuPopup {

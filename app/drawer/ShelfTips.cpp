@@ -22,23 +22,36 @@ namespace {
 
 constexpr double minusInfinity = -std::numeric_limits<double>::infinity();
 
-// Height and line count of a text wrapped at a width.
-std::pair<double, int> wrapped(const QString& text, const QFont& font, double width)
-{
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
+// A text wrapped at a width the way tips wrap: at word boundaries, inside a word only when it is longer
+// than the line.
+struct Wrap {
+    std::unique_ptr<QTextLayout> layout;
     double height = 0;
     int lines = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+};
+
+Wrap wrapText(const QString& text, const QFont& font, double width)
+{
+    Wrap out;
+    out.layout = std::make_unique<QTextLayout>(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    out.layout->setTextOption(option);
+    out.layout->beginLayout();
+    for (QTextLine line = out.layout->createLine(); line.isValid(); line = out.layout->createLine()) {
         line.setLineWidth(std::max(width, 1.0));
-        height += line.height();
-        ++lines;
+        line.setPosition(QPointF(0, out.height));
+        out.height += line.height();
+        ++out.lines;
     }
-    layout.endLayout();
-    return {height, lines};
+    out.layout->endLayout();
+    return out;
+}
+
+std::pair<double, int> wrapped(const QString& text, const QFont& font, double width)
+{
+    const Wrap w = wrapText(text, font, width);
+    return {w.height, w.lines};
 }
 
 }  // namespace
@@ -148,6 +161,7 @@ TipCenter::~TipCenter()
 {
     if (restCheck_) timeline_.cancel(restCheck_);
     for (TipAnchor* a : anchors_) a->center_ = nullptr;
+    for (TipLayer* layer : layers_) layer->center_ = nullptr;
 }
 
 bool TipCenter::alive(const TipAnchor* anchor) const
@@ -194,6 +208,7 @@ void TipCenter::publish()
     if (next == shown_) return;
     shown_ = next;
     AnimationScope scope(Motion::tipFade());
+    for (TipLayer* layer : std::vector<TipLayer*>(layers_)) layer->sync();
     if (onChange) onChange();
 }
 
@@ -261,11 +276,18 @@ void TipCenter::reset()
 }
 
 TipLayer::TipLayer(FrameDriver& driver, TipCenter& center, std::uint32_t display)
-    : driver_(driver), center_(center), display_(display)
+    : driver_(driver), center_(&center), display_(display)
 {
+    center.layers_.push_back(this);
     setAcceptsPointer(false);
     setAccessibleHidden(true);
     setOverflows(true);
+}
+
+TipLayer::~TipLayer()
+{
+    if (center_) center_->layers_.erase(std::remove(center_->layers_.begin(), center_->layers_.end(), this),
+                                        center_->layers_.end());
 }
 
 void TipLayer::setArea(const QRectF& bounds, const std::optional<QRectF>& avoid)
@@ -291,7 +313,8 @@ QSizeF TipLayer::bubbleSize(const ShelfTip& tip, double maxWidth)
 
 void TipLayer::sync()
 {
-    const std::optional<Shown>& shown = center_.shown();
+    if (!center_) return;
+    const std::optional<Shown>& shown = center_->shown();
     const Shown* current = bubbles_.empty() ? nullptr : &bubbles_.back().tipShown;
     const bool mine = shown && shown->display == display_;
     if (mine && current && bubbles_.back().opacity->target() == 1 && current->anchor == shown->anchor) {
@@ -341,15 +364,12 @@ void TipLayer::paintBubble(QPainter& painter, const Bubble& b) const
     const Size pad = ShelfMetrics::tipPadding;
     const QRectF text = r.adjusted(pad.width, pad.height, -pad.width, -pad.height);
     const double titleHeight = wrapped(b.tipShown.tip.title, b.tipShown.tip.font, text.width()).first;
-    painter.setFont(b.tipShown.tip.font);
     painter.setPen(ShelfStyle::primaryText());
-    painter.drawText(QRectF(text.left(), text.top(), text.width(), titleHeight),
-                     Qt::TextWrapAnywhere | Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, b.tipShown.tip.title);
+    wrapText(b.tipShown.tip.title, b.tipShown.tip.font, text.width()).layout->draw(&painter, text.topLeft());
     if (b.tipShown.tip.detail) {
-        painter.setFont(ShelfStyle::smallFont());
         painter.setPen(ShelfStyle::tertiaryText());
-        painter.drawText(QRectF(text.left(), text.top() + titleHeight + 2, text.width(), text.height()),
-                         Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, *b.tipShown.tip.detail);
+        wrapText(*b.tipShown.tip.detail, ShelfStyle::smallFont(), text.width())
+            .layout->draw(&painter, QPointF(text.left(), text.top() + titleHeight + 2));
     }
     painter.restore();
 }

@@ -23,6 +23,7 @@ namespace vireko {
 
 class Timeline;
 class TipCenter;
+class TipLayer;
 
 struct ShelfTip {
     QString title;
@@ -90,7 +91,8 @@ public:
 
     // Until set, no tip shows anywhere.
     std::function<bool(std::uint32_t display)> canShow = [](std::uint32_t) { return false; };
-    // Runs, inside an animation scope with the tip fade, whenever the shown tip changes.
+    // Runs, inside an animation scope with the tip fade, whenever the shown tip changes (after the tip
+    // layers, which follow by themselves).
     std::function<void()> onChange;
 
     const std::optional<Shown>& shown() const { return shown_; }
@@ -105,6 +107,7 @@ public:
     bool isRestCheckPending() const { return restCheck_ != 0; }
 
 private:
+    friend class TipLayer;
     TipAnchor* anchorUnderPointer() const;
     bool alive(const TipAnchor* anchor) const;
     void publish();
@@ -121,15 +124,17 @@ private:
     double dismissedAt_;
     std::uint64_t restCheck_ = 0;
     std::optional<Shown> shown_;
+    std::vector<TipLayer*> layers_;
 };
 
 // Draws the bubble of the shown tip when it belongs to its display; takes no pointer.
 class TipLayer : public Node {
 public:
     TipLayer(FrameDriver& driver, TipCenter& center, std::uint32_t display);
+    ~TipLayer() override;
     // Where bubbles must stay, and what they keep clear of (the notch), in the layer's coordinates.
     void setArea(const QRectF& bounds, const std::optional<QRectF>& avoid);
-    // Follows the center: call after its shown tip changed (the shelf view connects the center to it).
+    // Follows the center's shown tip; the center calls it on every change.
     void sync();
     // The bubble drawn now, if any: its frame in the layer's coordinates.
     std::optional<QRectF> bubbleFrame() const;
@@ -149,8 +154,9 @@ private:
     };
     void paintBubble(QPainter& painter, const Bubble& bubble) const;
 
+    friend class TipCenter;
     FrameDriver& driver_;
-    TipCenter& center_;
+    TipCenter* center_;
     std::uint32_t display_;
     QRectF area_;
     std::optional<QRectF> avoid_;

@@ -151,6 +151,7 @@ ShelfHeader::Input ShelfView::headerInput() const
 {
     ShelfHeader::Input in = input_.header;
     in.capped = !(input_.layout && input_.layout->style().isPill());
+    in.animated = input_.openScreen == display_;
     return in;
 }
 

@@ -74,6 +74,8 @@ void ShelfModelHost::setCallbacks(ShelfCallbacks callbacks)
     shelf.onPeekTapped = callbacks_.onPeekTapped;
     shelf.onPeekChanged = callbacks_.onPeekChanged;
     compare_->onChange = callbacks_.onCompareChange;
+    adapter_->preview().onChange = callbacks_.onPreviewChange;
+    adapter_->preview().onSettled = callbacks_.onPreviewSettled;
 }
 
 void ShelfModelHost::applyPreferences(const Preferences& now, const Preferences& old)

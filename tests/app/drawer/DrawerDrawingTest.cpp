@@ -3,6 +3,7 @@
 #include "app/canvas/AnimationScope.h"
 #include "app/drawer/PeekPile.h"
 #include "core/motion/Motion.h"
+#include "core/motion/SystemSettings.h"
 #include "tests/app/drawer/ShelfHarness.h"
 #include "tests/support/TestRegistry.h"
 
@@ -14,14 +15,16 @@ using vireko::test::ShelfHarness;
 
 namespace {
 
-// The bounding box of the pixels that are nearly opaque white.
-QRect whiteBox(const QImage& image)
+// The bounding box of the white pixels at least `alpha` opaque.
+QRect whiteBox(const QImage& image, int alpha = 200)
 {
     QRect box;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = image.pixel(x, y);
-            if (qAlpha(p) > 200 && qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200) box |= QRect(x, y, 1, 1);
+            const int a = qAlpha(p);
+            if (a > alpha && qRed(p) * 255 / a > 200 && qGreen(p) * 255 / a > 200 && qBlue(p) * 255 / a > 200)
+                box |= QRect(x, y, 1, 1);
         }
     return box;
 }
@@ -89,6 +92,39 @@ private Q_SLOTS:
         QVERIFY(std::abs(box.center().x() - expected.center().x()) <= 1.5);
         QVERIFY(std::abs(box.center().y() - expected.center().y()) <= 1.5);
         QCOMPARE(std::max(box.width(), box.height()) + 0, int(std::lround(std::max(expected.width(), expected.height()))));
+    }
+
+    void sinkingStyleSlidesIntoTheEdge_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("slides and fades") << false;
+        QTest::newRow("reduce motion: fades only") << true;
+    }
+    void sinkingStyleSlidesIntoTheEdge()
+    {
+        QFETCH(bool, reduceMotion);
+        FixedSystemSettings settings(reduceMotion, false);
+        Motion::setSystemSettings(&settings);
+        ShelfHarness h(DrawerFixture::pill(PillSide::bottom));
+        ShelfViewInput in = DrawerFixture::closed(h.layout);
+        h.view->apply(in);
+        const QRect before = whiteBox(h.render(), 20);
+        in.styleSunk = true;
+        {
+            AnimationScope scope(Animation::easeIn(0.28));
+            h.view->apply(in);
+        }
+        h.advance(0.2);
+        const QRect mid = whiteBox(h.render(), 20);
+        QVERIFY(!mid.isEmpty());
+        const int moved = mid.top() - before.top();
+        if (reduceMotion)
+            QCOMPARE(moved, 0);
+        else
+            QVERIFY2(moved >= 2 && moved <= 10, qPrintable(QString::number(moved)));
+        h.advance(0.1);
+        QVERIFY(whiteBox(h.render(), 2).isEmpty());
+        Motion::setSystemSettings(nullptr);
     }
 
     void openDrawerIsBlackAtItsRectangle_data()

@@ -79,6 +79,33 @@ private Q_SLOTS:
         QCOMPARE(h.header->menuButton().frame().right(), 700.0 - (compact ? 2 : 12));
     }
 
+    void unreadChangesMoveTheControlsOnlyWhereOpen()
+    {
+        for (bool open : {true, false}) {
+            Header h;
+            ShelfHeader::Input in;
+            in.animated = open;
+            h.apply(in);
+            const double filterBefore = h.header->filterButton().frame().left();
+            in.unreadCount = 4;
+            h.apply(in);
+            const double filterAfter = h.header->filterButton().frame().left();
+            // The new label pushes nothing left of it; the chip slot stays empty, so only the switcher's room
+            // shrinks. The unread label fades in where open, and stands at once elsewhere.
+            QCOMPARE(filterAfter, filterBefore);
+            QCOMPARE(h.header->unreadLabel()->opacity() < 1, open);
+            QCOMPARE(h.canvas.driver().isRunning(), open);
+            h.time.advance(3);
+            h.canvas.driver().tick();
+            h.canvas.render();
+            QCOMPARE(h.header->unreadLabel()->opacity(), 1.0);
+            // A chip arriving without a count change just stands in its place.
+            in.chipLabel = QStringLiteral("Only New");
+            h.apply(in);
+            QVERIFY(h.header->filterChip()->frame().right() < h.header->unreadLabel()->frame().left());
+        }
+    }
+
     void projectTitleIsCappedOnlyWhenAsked()
     {
         Header h;

@@ -207,10 +207,6 @@ private Q_SLOTS:
             l->setFrame(QRectF(0, 0, 600, 300));
             l->setArea(QRectF(8, 8, 584, 284), QRectF(200, 0, 200, 32));
         }
-        t.center.onChange = [&] {
-            layer.sync();
-            other.sync();
-        };
         t.center.pointerMoved(QPointF(50, 205), true);
         t.rest(0.5);
         QVERIFY(layer.bubbleFrame());

@@ -1,6 +1,6 @@
 #include "app/preview/PreviewPanel.h"
 
-#include "app/compare/ScreenSpace.h"
+#include "app/platform/ScreenSpace.h"
 #include "app/preview/FallbackPreview.h"
 #include "app/preview/TextPreview.h"
 #include "app/preview/TransitionPicture.h"

@@ -267,10 +267,8 @@ bool PreviewPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == grip_) {
         if (event->type() == QEvent::MouseButtonPress) liveResize_ = true;
-        if (event->type() == QEvent::MouseButtonRelease) {
-            liveResize_ = false;
-            if (onResized) onResized();
-        }
+        // Where the user's drag leaves the window, it stays.
+        if (event->type() == QEvent::MouseButtonRelease) liveResize_ = false;
         return false;
     }
     if (event->type() != QEvent::KeyPress || !onKey) return false;

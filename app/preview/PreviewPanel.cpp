@@ -73,7 +73,6 @@ PreviewPanel::PreviewPanel(ScreenFor screenFor, PreviewContent::Opener opener)
 {
     setObjectName(QStringLiteral("preview"));
     setWindowTitle(QStringLiteral("Preview"));
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
     setFocusPolicy(Qt::StrongFocus);
 
     auto* layout = new QVBoxLayout(this);

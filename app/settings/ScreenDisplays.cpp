@@ -15,7 +15,7 @@ QString id(const QScreen* screen)
     return QUuid::createUuidV5(space, identity).toString(QUuid::WithoutBraces).toUpper();
 }
 
-DisplayInfo info(const QScreen* screen)
+DisplayInfo info(const QScreen* screen, int number)
 {
     const QRect g = screen->geometry();
     DisplayInfo display;
@@ -23,6 +23,8 @@ DisplayInfo info(const QScreen* screen)
     QString name = screen->model().isEmpty() ? screen->name()
                                              : screen->manufacturer() + QLatin1Char(' ') + screen->model();
     display.name = name.trimmed().isEmpty() ? screen->name() : name.trimmed();
+    // A screen that tells nothing about itself is still listed, by its place.
+    if (display.name.isEmpty()) display.name = QStringLiteral("Display %1").arg(number);
     display.frame = Rect(g.x(), g.y(), g.width(), g.height());
     const qreal dpr = screen->devicePixelRatio();
     display.resolution = PixelSize{qRound(g.width() * dpr), qRound(g.height() * dpr)};
@@ -32,8 +34,9 @@ DisplayInfo info(const QScreen* screen)
 std::vector<DisplayInfo> current()
 {
     std::vector<DisplayInfo> displays;
+    int number = 0;
     for (const QScreen* screen : QGuiApplication::screens())
-        displays.push_back(info(screen));
+        displays.push_back(info(screen, ++number));
     return displays;
 }
 

@@ -12,7 +12,8 @@ namespace vireko::ScreenDisplays {
 // A UUID made from the monitor's EDID identity (maker, model, serial) and its connector name, so the same
 // monitor on the same port keeps its id across restarts.
 QString id(const QScreen* screen);
-DisplayInfo info(const QScreen* screen);
+// `number` counts the screens from 1; it names a screen that has no name of its own.
+DisplayInfo info(const QScreen* screen, int number);
 std::vector<DisplayInfo> current();
 
 }  // namespace vireko::ScreenDisplays

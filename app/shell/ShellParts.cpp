@@ -1,5 +1,7 @@
 // The subsystems this program runs with. A subsystem that is not built yet has a placeholder here; when it is
 // built, its line below makes the real one instead.
+#include "app/panel/HoverDetector.h"
+#include "app/panel/PanelController.h"
 #include "app/platform/AppActivation.h"
 #include "app/platform/Autostart.h"
 #include "app/platform/XcbConnection.h"
@@ -32,9 +34,15 @@ ShellParts ShellParts::standard()
     };
 
     // Panels, the active display, hover and the desktop watcher.
-    parts.panels = [](ShelfModelService&, AppSettings&) { return std::make_unique<placeholder::Panels>(); };
+    parts.panels = [](ShelfModelService& model, AppSettings& settings) -> std::unique_ptr<PanelService> {
+        if (ShelfModelAdapter* adapter = model.shelfAdapter())
+            return std::make_unique<PanelController>(*adapter, settings, XcbConnection::application());
+        return std::make_unique<placeholder::Panels>();
+    };
     parts.activeDisplay = [](AppSettings&) { return std::make_unique<placeholder::ActiveDisplay>(); };
-    parts.hover = [](PanelService&, ShelfModelService&, AppSettings&) {
+    parts.hover = [](PanelService& panels, ShelfModelService&, AppSettings& settings) -> std::unique_ptr<HoverService> {
+        if (auto* controller = dynamic_cast<PanelController*>(&panels))
+            return std::make_unique<HoverDetector>(*controller, settings, XcbConnection::application());
         return std::make_unique<placeholder::Hover>();
     };
     parts.spaces = [] { return std::make_unique<placeholder::Spaces>(); };

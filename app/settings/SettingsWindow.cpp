@@ -7,7 +7,6 @@
 #include "app/settings/FilesPane.h"
 #include "app/settings/FoldersPane.h"
 #include "app/settings/GeneralPane.h"
-#include "app/settings/ScreenDisplays.h"
 #include "app/settings/SettingsStyle.h"
 #include "app/settings/ShelfPane.h"
 #include "app/shell/SettingsAdapter.h"
@@ -235,11 +234,6 @@ SettingsWindow::SettingsWindow(SettingsAdapter& settings, UpdateService& updates
     };
     buildPane();
     restoreFrame();
-
-    connect(qApp, &QGuiApplication::screenAdded, this,
-            [this] { settings_.settings().setDisplays(ScreenDisplays::current()); });
-    connect(qApp, &QGuiApplication::screenRemoved, this,
-            [this] { settings_.settings().setDisplays(ScreenDisplays::current()); });
 }
 
 SettingsWindow::~SettingsWindow()
@@ -292,8 +286,6 @@ void SettingsWindow::show(std::optional<Pane> pane)
     if (pane) navigation_.setPane(toPane(*pane));
     // Remember where the user came from, unless we already are in front.
     if (!activation_.isActive()) previous_ = activation_.frontmost();
-    // The panels report the displays once they exist; until then the screens are read here.
-    if (settings_.settings().displays().empty()) settings_.settings().setDisplays(ScreenDisplays::current());
     activation_.activate(this);
     clearFocusSoon();
 }

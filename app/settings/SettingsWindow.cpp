@@ -247,7 +247,10 @@ void SettingsWindow::buildPane()
     header_->setText(title(pane));
     for (SidebarRow* row : rows_)
         row->setChecked(row->pane() == pane);
-    // Each selection builds its pane afresh, so view state (typing, a selection, a recording) starts anew.
+    // Another pane is built afresh, so its view state (typing, a selection, a recording) starts anew; the
+    // pane already shown stays as it is.
+    if (pane_ && shownPane_ == pane) return;
+    shownPane_ = pane;
     delete pane_;
     switch (pane) {
         case SettingsPane::general:

@@ -4,6 +4,7 @@
 
 #include "app/platform/DesktopWorkspace.h"
 #include "app/platform/QtClipboard.h"
+#include "app/items/QtDragOut.h"
 #include "app/shelf/QtShelfPorts.h"
 #include "core/shelf/ShelfModel.h"
 
@@ -79,8 +80,7 @@ private:
     NoPreview preview_;
     NoCompare compare_;
     NoTips tips_;
-    NoDragOut dragOut_;
-    NoAnchors anchors_;
+    QtDragOut dragOut_;
     NoPointer pointer_;
     DesktopWorkspace workspace_;
     QtClipboard clipboard_;

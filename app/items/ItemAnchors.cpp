@@ -3,7 +3,7 @@
 
 #include "app/canvas/Canvas.h"
 #include "app/canvas/Node.h"
-#include "app/compare/ScreenSpace.h"
+#include "app/platform/ScreenSpace.h"
 
 #include <algorithm>
 

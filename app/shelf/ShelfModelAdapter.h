@@ -2,9 +2,10 @@
 // engine on its own thread, with one signal per published value that fires only when that value changed.
 #pragma once
 
+#include "app/items/QtDragOut.h"
 #include "app/platform/DesktopWorkspace.h"
 #include "app/platform/QtClipboard.h"
-#include "app/items/QtDragOut.h"
+#include "app/preview/PreviewHost.h"
 #include "app/shelf/QtShelfPorts.h"
 #include "core/shelf/ShelfModel.h"
 
@@ -29,6 +30,11 @@ public:
 
     ShelfModel& model() { return *model_; }
     const ShelfModel& model() const { return *model_; }
+    // The model's time and timers, for the windows that work beside it.
+    Scheduler& scheduler() { return scheduler_; }
+    const Clock& clock() const { return clock_; }
+    // The preview window's controller; the application sets its change and settled callbacks.
+    PreviewController& preview() { return preview_->controller(); }
 
     // A wheel or touchpad event over a display's panel; false when the shelf did not take it.
     bool wheel(const QWheelEvent& event, ShelfModel::Display display);
@@ -77,7 +83,7 @@ private:
     MonotonicClock clock_;
     TimerScheduler scheduler_{this};
     ChangeAnimator animator_;
-    NoPreview preview_;
+    std::unique_ptr<PreviewHost> preview_;
     NoCompare compare_;
     NoTips tips_;
     QtDragOut dragOut_;

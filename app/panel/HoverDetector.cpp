@@ -146,34 +146,28 @@ void HoverDetector::tick()
 void HoverDetector::apply(const HoverMachine::Action& action, const std::optional<Pointer>& pointer)
 {
     ShelfModel& model = panels_.model();
-    switch (action.kind) {
-        case HoverMachine::Action::Kind::open: {
-            const Display d = action.display;
-            pendingOpen_.reset();
-            panels_.settleStyleChange();
-            if (!model.isDrawerOpen(d)) {
-                // Build the drawer's content first; it opens one frame later unless overtaken.
-                model.warmDrawer(d);
-                pendingOpen_ = d;
-                QPointer<HoverDetector> self(this);
-                QTimer::singleShot(int(std::lround(Motion::frame * 1000)), this, [self, d] {
-                    if (!self || self->pendingOpen_ != d) return;
-                    self->pendingOpen_.reset();
-                    self->panels_.setOpen(d);
-                });
-            } else {
-                panels_.setOpen(d);
-            }
-            clickWatch_ = true;
-            break;
+    if (const auto open = action.openOn()) {
+        const Display d = *open;
+        pendingOpen_.reset();
+        panels_.settleStyleChange();
+        if (!model.isDrawerOpen(d)) {
+            // Build the drawer's content first; it opens one frame later unless overtaken.
+            model.warmDrawer(d);
+            pendingOpen_ = d;
+            QPointer<HoverDetector> self(this);
+            QTimer::singleShot(int(std::lround(Motion::frame * 1000)), this, [self, d] {
+                if (!self || self->pendingOpen_ != d) return;
+                self->pendingOpen_.reset();
+                self->panels_.setOpen(d);
+            });
+        } else {
+            panels_.setOpen(d);
         }
-        case HoverMachine::Action::Kind::close:
-            pendingOpen_.reset();
-            panels_.setOpen(std::nullopt);
-            clickWatch_ = false;
-            break;
-        case HoverMachine::Action::Kind::none:
-            break;
+        clickWatch_ = true;
+    } else if (action.isClose()) {
+        pendingOpen_.reset();
+        panels_.setOpen(std::nullopt);
+        clickWatch_ = false;
     }
     syncDeadlineTimer();
     updateKeyPanel(pointer);

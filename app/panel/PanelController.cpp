@@ -276,39 +276,34 @@ void PanelController::settleStyleChange()
 
 void PanelController::runStyleAction(const StyleChange::Action& action)
 {
-    switch (action.kind()) {
-        case StyleChange::Action::Kind::none:
-            return;
-        case StyleChange::Action::Kind::leave: {
-            {
-                AnimationScope scope(Motion::styleLeaveAnimation());
-                model().setStyleSunk(true);
-            }
-            styleTimerGeneration_ = action.generation();
-            styleTimer_.start(int(std::lround((Motion::styleLeave + Motion::styleGap) * Motion::scale() * 1000)));
-            return;
+    if (const auto* leave = action.leaving()) {
+        {
+            AnimationScope scope(Motion::styleLeaveAnimation());
+            model().setStyleSunk(true);
         }
-        case StyleChange::Action::Kind::apply: {
-            styleTimer_.stop();
-            {
-                AnimationScope scope(Animation::none());
-                model().setStyleSunk(action.arrive());
-                syncPanels();
-            }
-            if (onPointer) onPointer();
-            if (!action.arrive()) return;
-            const std::int64_t generation = action.generation();
-            QTimer::singleShot(int(std::lround(Motion::frame * 1000)), this, [this, generation] {
-                if (styleChange_.generation() != generation) return;
-                {
-                    AnimationScope scope(Motion::springTap());
-                    model().setStyleSunk(false);
-                }
-                if (StyleChange::pulses(model().isQuiet(), Motion::reduceMotion())) model().pulseStyle();
-            });
-            return;
-        }
+        styleTimerGeneration_ = leave->generation;
+        styleTimer_.start(int(std::lround((Motion::styleLeave + Motion::styleGap) * Motion::scale() * 1000)));
+        return;
     }
+    const auto* apply = action.applying();
+    if (!apply) return;
+    styleTimer_.stop();
+    {
+        AnimationScope scope(Animation::none());
+        model().setStyleSunk(apply->arrive);
+        syncPanels();
+    }
+    if (onPointer) onPointer();
+    if (!apply->arrive) return;
+    const std::int64_t generation = apply->generation;
+    QTimer::singleShot(int(std::lround(Motion::frame * 1000)), this, [this, generation] {
+        if (styleChange_.generation() != generation) return;
+        {
+            AnimationScope scope(Motion::springTap());
+            model().setStyleSunk(false);
+        }
+        if (StyleChange::pulses(model().isQuiet(), Motion::reduceMotion())) model().pulseStyle();
+    });
 }
 
 void PanelController::setCompareKey(qint64 keyCode)

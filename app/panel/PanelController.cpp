@@ -257,7 +257,18 @@ void PanelController::refreshView(Display id)
     }
     ShelfView* view = views_.at(id);
     if (!(view->input() == in)) view->apply(in);
-    panels_.at(id)->canvas().update();
+    NotchPanel& panel = *panels_.at(id);
+    // What may show, in window coordinates: the shape where no compositor blends transparent pixels.
+    if (in.layout) {
+        Rect area = in.layout->restRect(in.countBadgeWidth);
+        if (in.layout->style().isPill()) area = area.united(in.layout->peekCardRect());
+        if (in.openScreen == id) area = area.united(openDrawerRect(*in.layout));
+        const QRect local = qtFrame(area).translated(-panel.geometry().topLeft());
+        panel.setDrawnArea(local.intersected(QRect(QPoint(0, 0), panel.size())));
+    } else {
+        panel.setDrawnArea(QRect());
+    }
+    panel.canvas().update();
 }
 
 void PanelController::applyDisplayStyle(const DisplayStyleChoice& style)
@@ -453,6 +464,8 @@ void PanelController::setOpen(std::optional<Display> target)
         AnimationScope scope(Motion::open(style));
         m.drawerChanged(target);
     }
+    // Above windows mapped since the panel was shown (without a window manager nothing else restacks it).
+    if (const auto panel = panels_.find(*target); panel != panels_.end()) panel->second->orderFront();
     updateMouseTransparency();
 }
 

@@ -48,7 +48,7 @@ public:
     void scheduleSettle() override;
     std::optional<Rect> openDrawerFrame(Display display) const override;
 
-    void activeDisplayChanged(std::optional<Display> display);
+    void activeDisplayChanged(std::optional<Display> display) override;
     Rect openDrawerRect(const DisplayLayout& layout) const;
 
     // Hover questions; points in y-up screen coordinates.

@@ -7,11 +7,13 @@
 #include "app/platform/DesktopWatcher.h"
 #include "app/platform/Autostart.h"
 #include "app/platform/XcbConnection.h"
+#include "app/settings/SettingsWindow.h"
 #include "app/shelf/ShelfModelHost.h"
 #include "app/shell/AppShortcuts.h"
 #include "app/shell/HotKeyRegistration.h"
 #include "app/shell/Placeholders.h"
 #include "app/shell/QtScheduler.h"
+#include "app/shell/SettingsAdapter.h"
 #include "app/shell/ShellServices.h"
 #include "app/shell/StatusItem.h"
 #include "app/shell/WelcomeController.h"
@@ -68,8 +70,9 @@ ShellParts ShellParts::standard()
     };
 
     // Settings window.
-    parts.settingsWindow = [](AppSettings&, UpdateService&) {
-        return std::make_unique<placeholder::SettingsWindow>();
+    parts.settingsWindow = [](AppSettings& settings, UpdateService& updates) {
+        return std::make_unique<SettingsWindow>(*SettingsAdapter::of(settings), updates,
+                                                AppActivation::standard());
     };
 
     // Updater.

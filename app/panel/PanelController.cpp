@@ -3,6 +3,7 @@
 
 #include "app/canvas/AnimationScope.h"
 #include "app/drawer/ShelfView.h"
+#include "app/platform/RootEvents.h"
 #include "app/platform/ScreenIds.h"
 #include "app/platform/ScreenSpace.h"
 #include "app/shelf/QtShelfPorts.h"
@@ -44,6 +45,18 @@ PanelController::PanelController(ShelfModelAdapter& model, AppSettings& settings
         runStyleAction(styleChange_.leaveEnded(styleTimerGeneration_));
     });
     compareKey_ = int(settings.prefs().compareKeyCode);
+    if (x_ && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        RootEvents::add(*x_, XCB_EVENT_MASK_PROPERTY_CHANGE);
+        const xcb_atom_t stacking = x_->atom("_NET_CLIENT_LIST_STACKING");
+        stacking_ = x_->subscribe(
+            XCB_PROPERTY_NOTIFY,
+            [this, stacking](const xcb_generic_event_t& e) {
+                if (reinterpret_cast<const xcb_property_notify_event_t&>(e).atom != stacking) return;
+                for (auto& [id, panel] : panels_)
+                    if (panel->isVisible()) panel->orderFront();
+            },
+            x_->root());
+    }
     // Every value a shelf view reads.
     for (auto signal : {&ShelfModelAdapter::layoutsChanged, &ShelfModelAdapter::openScreenChanged,
                         &ShelfModelAdapter::drawerDisplaysChanged, &ShelfModelAdapter::signalUnreadChanged,

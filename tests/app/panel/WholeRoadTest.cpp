@@ -65,7 +65,8 @@ class WholeRoadTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        server_ = std::make_unique<test::XvfbServer>();
+        // With a window manager, so the managed welcome window restacks above the panels first.
+        server_ = std::make_unique<test::XvfbServer>(test::XvfbServer::Options{.windowManager = true});
         const QString home = dir_.filePath(u"home"_s);
         scratch_ = dir_.filePath(u"scratch"_s);
         for (const QString& folder : {home, scratch_, dir_.filePath(u"run"_s), dir_.filePath(u"tmp"_s)}) {

@@ -26,9 +26,4 @@ public:
     void peekTapped(quint32) override {}
 };
 
-class SettingsWindow final : public SettingsWindowService {
-public:
-    void show(std::optional<Pane>) override {}
-};
-
 }  // namespace vireko::placeholder

@@ -501,11 +501,13 @@ private Q_SLOTS:
     {
         QTemporaryDir tmp;
         const QString root = canonical(tmp);
-        // The mode is set after the folder is made, so that the umask does not narrow it.
+        // Each folder is made with its mode at once (no umask), so that the watcher never sees it in between.
         const auto folder = [&](const QString& name, mode_t mode) -> QString {
             const QString path = root + u"/claude-chrome-screenshots-"_s + name;
-            if (!QDir().mkpath(path) || ::chmod(QFile::encodeName(path).constData(), mode) != 0) return {};
-            return path;
+            const mode_t mask = ::umask(0);
+            const int made = ::mkdir(QFile::encodeName(path).constData(), mode);
+            ::umask(mask);
+            return made == 0 ? path : QString();
         };
         folder(u"mine"_s, 0700);
         folder(u"open"_s, 0777);

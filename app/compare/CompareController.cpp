@@ -2,7 +2,7 @@
 
 #include "app/canvas/AnimationScope.h"
 #include "app/compare/CompareCanvas.h"
-#include "app/compare/ScreenSpace.h"
+#include "app/platform/ScreenSpace.h"
 #include "core/compare/CompareGeometry.h"
 #include "core/compare/CompareNavigation.h"
 #include "core/motion/Motion.h"

@@ -1,6 +1,6 @@
 #include "app/compare/ComparePanel.h"
 
-#include "app/compare/ScreenSpace.h"
+#include "app/platform/ScreenSpace.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The shelf model's ports on Qt: the monotonic clock, single-shot timers, the GUI-thread executor of the
 // engine's callbacks, the animation a change asked for, in-memory preferences, and do-nothing stand-ins for
-// the windows built elsewhere (preview, compare viewer, tips, drag-out, item anchors, pointer).
+// the windows built elsewhere (compare viewer, tips, drag-out, item anchors, pointer).
 #pragma once
 
 #include "core/engine/Engine.h"
@@ -57,16 +57,6 @@ public:
 
 private:
     Preferences prefs_;
-};
-
-// Until the preview window exists: never open.
-class NoPreview final : public PreviewPort {
-public:
-    bool isOpen() const override { return false; }
-    void close() override {}
-    void show(const QUrl&, const QString&, std::optional<std::uint32_t>, FrameSource, const QString&) override
-    {
-    }
 };
 
 // Until the compare viewer exists: never open.

@@ -11,11 +11,14 @@ ShelfModelAdapter::ShelfModelAdapter(SettingsPort& settings, Env::Environment en
                                      QObject* parent, EngineFactory makeEngine)
     : QObject(parent)
 {
+    preview_ = std::make_unique<PreviewHost>(
+        scheduler_, motionScale, [&settings] { return int(settings.prefs().compareKeyCode); },
+        [this](const QUrl& url) { workspace_.open(url); });
     ShelfPorts ports;
     ports.makeEngine = makeEngine ? std::move(makeEngine) : CoreEngine::factory(guiExecutor(this));
     ports.clock = &clock_;
     ports.scheduler = &scheduler_;
-    ports.preview = &preview_;
+    ports.preview = &preview_->controller();
     ports.compare = &compare_;
     ports.tips = &tips_;
     ports.dragOut = &dragOut_;
@@ -27,6 +30,7 @@ ShelfModelAdapter::ShelfModelAdapter(SettingsPort& settings, Env::Environment en
     ports.settings = &settings;
     model_ = std::make_unique<ShelfModel>(std::move(ports), std::move(env), motionScale);
     model_->onChange = [this](ShelfModel::Field field) { changed(field); };
+    preview_->controller().onKey = [this](ShelfKey key) { model_->handle(key); };
     liftTimer_.setSingleShot(true);
     liftTimer_.setInterval(liftQuietMs);
     connect(&liftTimer_, &QTimer::timeout, this, &ShelfModelAdapter::lift);

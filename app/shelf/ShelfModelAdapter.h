@@ -4,6 +4,7 @@
 
 #include "app/platform/DesktopWorkspace.h"
 #include "app/platform/QtClipboard.h"
+#include "app/preview/PreviewHost.h"
 #include "app/shelf/QtShelfPorts.h"
 #include "core/shelf/ShelfModel.h"
 
@@ -28,6 +29,8 @@ public:
 
     ShelfModel& model() { return *model_; }
     const ShelfModel& model() const { return *model_; }
+    // The preview window's controller; the application sets its change and settled callbacks.
+    PreviewController& preview() { return preview_->controller(); }
 
     // A wheel or touchpad event over a display's panel; false when the shelf did not take it.
     bool wheel(const QWheelEvent& event, ShelfModel::Display display);
@@ -76,7 +79,7 @@ private:
     MonotonicClock clock_;
     TimerScheduler scheduler_{this};
     ChangeAnimator animator_;
-    NoPreview preview_;
+    std::unique_ptr<PreviewHost> preview_;
     NoCompare compare_;
     NoTips tips_;
     NoDragOut dragOut_;

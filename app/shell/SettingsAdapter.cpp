@@ -1,11 +1,29 @@
 // The settings object as a QObject.
 #include "app/shell/SettingsAdapter.h"
 
+#include <QHash>
+
 namespace vireko {
+
+namespace {
+
+QHash<const AppSettings*, SettingsAdapter*>& adapters()
+{
+    static QHash<const AppSettings*, SettingsAdapter*> table;
+    return table;
+}
+
+}  // namespace
+
+SettingsAdapter* SettingsAdapter::of(const AppSettings& settings)
+{
+    return adapters().value(&settings, nullptr);
+}
 
 SettingsAdapter::SettingsAdapter(AppSettings& settings, QObject* parent)
     : QObject(parent), settings_(settings), last_(settings.prefs())
 {
+    adapters().insert(&settings_, this);
     settings_.observer = [this](AppSettings::Field field) {
         switch (field) {
         case AppSettings::Field::prefs:
@@ -37,6 +55,7 @@ SettingsAdapter::SettingsAdapter(AppSettings& settings, QObject* parent)
 SettingsAdapter::~SettingsAdapter()
 {
     settings_.observer = nullptr;
+    if (adapters().value(&settings_) == this) adapters().remove(&settings_);
 }
 
 }  // namespace vireko

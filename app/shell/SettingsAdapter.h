@@ -13,6 +13,9 @@ public:
     explicit SettingsAdapter(AppSettings& settings, QObject* parent = nullptr);
     ~SettingsAdapter() override;
 
+    // The adapter of a settings object, for the windows a factory is handed only the settings object for.
+    static SettingsAdapter* of(const AppSettings& settings);
+
     AppSettings& settings() const { return settings_; }
     const Preferences& prefs() const { return settings_.prefs(); }
 

@@ -1,13 +1,17 @@
 // The subsystems this program runs with. A subsystem that is not built yet has a placeholder here; when it is
 // built, its line below makes the real one instead.
+#include "app/panel/HoverDetector.h"
+#include "app/panel/PanelController.h"
 #include "app/platform/AppActivation.h"
 #include "app/platform/Autostart.h"
 #include "app/platform/XcbConnection.h"
+#include "app/settings/SettingsWindow.h"
 #include "app/shelf/ShelfModelHost.h"
 #include "app/shell/AppShortcuts.h"
 #include "app/shell/HotKeyRegistration.h"
 #include "app/shell/Placeholders.h"
 #include "app/shell/QtScheduler.h"
+#include "app/shell/SettingsAdapter.h"
 #include "app/shell/ShellServices.h"
 #include "app/shell/StatusItem.h"
 #include "app/shell/WelcomeController.h"
@@ -30,9 +34,15 @@ ShellParts ShellParts::standard()
     };
 
     // Panels, the active display, hover and the desktop watcher.
-    parts.panels = [](ShelfModelService&, AppSettings&) { return std::make_unique<placeholder::Panels>(); };
+    parts.panels = [](ShelfModelService& model, AppSettings& settings) -> std::unique_ptr<PanelService> {
+        if (ShelfModelAdapter* adapter = model.shelfAdapter())
+            return std::make_unique<PanelController>(*adapter, settings, XcbConnection::application());
+        return std::make_unique<placeholder::Panels>();
+    };
     parts.activeDisplay = [](AppSettings&) { return std::make_unique<placeholder::ActiveDisplay>(); };
-    parts.hover = [](PanelService&, ShelfModelService&, AppSettings&) {
+    parts.hover = [](PanelService& panels, ShelfModelService&, AppSettings& settings) -> std::unique_ptr<HoverService> {
+        if (auto* controller = dynamic_cast<PanelController*>(&panels))
+            return std::make_unique<HoverDetector>(*controller, settings, XcbConnection::application());
         return std::make_unique<placeholder::Hover>();
     };
     parts.spaces = [] { return std::make_unique<placeholder::Spaces>(); };
@@ -56,8 +66,9 @@ ShellParts ShellParts::standard()
     };
 
     // Settings window.
-    parts.settingsWindow = [](AppSettings&, UpdateService&) {
-        return std::make_unique<placeholder::SettingsWindow>();
+    parts.settingsWindow = [](AppSettings& settings, UpdateService& updates) {
+        return std::make_unique<SettingsWindow>(*SettingsAdapter::of(settings), updates,
+                                                AppActivation::standard());
     };
 
     // Updater.

@@ -18,6 +18,7 @@
 namespace vireko {
 
 class AppSettings;
+class ShelfModelAdapter;
 
 // The closures through which the shelf's menu reaches the delegate.
 struct ShellCommands {
@@ -60,6 +61,8 @@ public:
     virtual void hide(const QStringList& ids) = 0;
     // What a test may ask through the instance socket: a JSON object of the model's state.
     virtual QJsonObject testState() const = 0;
+    // The shelf model the panels show; none while only the engine runs.
+    virtual ShelfModelAdapter* shelfAdapter() { return nullptr; }
 };
 
 // One panel per display, and the display style.

@@ -1,8 +1,9 @@
-// Conversion between the y-up screen space of the compare geometry and Qt's y-down logical coordinates.
+// The one conversion between the y-up screen space of the core geometry and Qt's y-down logical coordinates.
 #pragma once
 
 #include "core/display/Geometry.h"
 
+#include <QPointF>
 #include <QRectF>
 
 class QScreen;
@@ -14,6 +15,8 @@ double primaryBottom();
 // (x, H − (y + h), w, h) and back, with H the primary screen's bottom.
 QRectF toQt(const Rect& r, double bottom = primaryBottom());
 Rect fromQt(const QRectF& r, double bottom = primaryBottom());
+Point pointFromQt(const QPointF& p, double bottom = primaryBottom());
+QPointF pointToQt(const Point& p, double bottom = primaryBottom());
 // The screen's frame less its panels, y-up.
 Rect visibleFrame(const QScreen& screen, double bottom = primaryBottom());
 

@@ -1,4 +1,5 @@
-#include "app/compare/ScreenSpace.h"
+// The one conversion between the y-up screen space of the core geometry and Qt's y-down logical coordinates.
+#include "app/platform/ScreenSpace.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -23,6 +24,16 @@ Rect fromQt(const QRectF& r, double bottom)
 {
     const QRectF n = r.normalized();
     return Rect(n.x(), bottom - (n.y() + n.height()), n.width(), n.height());
+}
+
+Point pointFromQt(const QPointF& p, double bottom)
+{
+    return Point{p.x(), bottom - p.y()};
+}
+
+QPointF pointToQt(const Point& p, double bottom)
+{
+    return QPointF(p.x, bottom - p.y);
 }
 
 Rect visibleFrame(const QScreen& screen, double bottom)

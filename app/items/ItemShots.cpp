@@ -1,0 +1,188 @@
+// Pictures of the item tiles: an image with versions, a selected tile, a PDF's first page, every kind's
+// symbol without a picture, and the drag bitmap.
+#include "app/canvas/Canvas.h"
+#include "app/canvas/Timeline.h"
+#include "app/items/ItemAnchors.h"
+#include "app/items/ItemHost.h"
+#include "app/items/ThumbnailCard.h"
+#include "app/items/ThumbnailNode.h"
+#include "app/shots/ShotRegistry.h"
+#include "core/items/Thumbnailer.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace vireko {
+
+namespace {
+
+using shots::ShotContext;
+
+class QuietHost final : public ItemHost {
+public:
+    void click(const ShelfItem&, int) override {}
+    void compareTapped(const ShelfItem&) override {}
+    bool isDraggingOut() const override { return false; }
+    void beginDragOut(const ShelfItem&, Size) override {}
+    std::optional<QString> hoveredItemID() const override { return std::nullopt; }
+    void setHoveredItem(std::optional<ShelfItem>) override {}
+    QString thumbPath(const QString&) const override { return {}; }
+    std::optional<std::uint32_t> openScreen() const override { return std::nullopt; }
+    void appeared(const QString&, std::uint32_t) override {}
+    void disappeared(const QString&, std::uint32_t) override {}
+    void perform(ItemAction, const ShelfItem&) override {}
+};
+
+ShelfItem item(const QString& id, ShelfItemKind kind, const QString& title, int versions = 0)
+{
+    ShelfItem made;
+    made.id = id;
+    made.kind = kind;
+    made.title = title;
+    made.fileURL = QUrl::fromLocalFile(u"/tmp/"_s + title);
+    if (versions > 1) made.versions = QList<ItemVersion>(versions - 1);
+    return made;
+}
+
+ImageProbe::Image fromQImage(const QImage& image)
+{
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    ImageProbe::Image out{rgba.width(), rgba.height(), {}};
+    for (int y = 0; y < rgba.height(); ++y)
+        out.rgba.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), 4 * rgba.width());
+    return out;
+}
+
+// A made-up screenshot: a sky, a sun and a window bar.
+QImage sketch(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, 0, height);
+    sky.setColorAt(0, QColor(70, 130, 200));
+    sky.setColorAt(1, QColor(240, 180, 120));
+    p.fillRect(image.rect(), sky);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(255, 230, 120));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(width * 0.7, height * 0.4), height * 0.15, height * 0.15);
+    p.fillRect(QRectF(0, 0, width, height * 0.08), QColor(40, 40, 48));
+    return image;
+}
+
+// A one-page PDF written and decoded like a real item's file.
+std::optional<ImageProbe::Image> pdfPage(const QString& folder, qint64 side)
+{
+    const QString path = folder + u"/report.pdf"_s;
+    {
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter p(&writer);
+        const QRect page = p.viewport();
+        p.fillRect(page, Qt::white);
+        QFont title = p.font();
+        title.setPointSize(28);
+        title.setBold(true);
+        p.setFont(title);
+        p.drawText(page.adjusted(400, 400, -400, 0), Qt::AlignTop | Qt::AlignLeft, u"Quarterly report"_s);
+        for (int i = 0; i < 12; ++i)
+            p.fillRect(QRect(400, 1400 + i * 350, page.width() - 800 - (i % 3) * 900, 120),
+                       QColor(150, 150, 160));
+        p.fillRect(QRect(400, 6000, 2500, 1800), QColor(217, 119, 87));
+    }
+    return ImageProbe::thumbnailAt(path, side, 0);
+}
+
+QImage row(const ShotContext& context, const std::vector<std::pair<ShelfItem, ThumbnailNode::Options>>& tiles,
+           const std::vector<std::optional<ImageProbe::Image>>& pictures, QSizeF size = QSizeF(141, 106))
+{
+    static QuietHost host;
+    Thumbnailer loader(std::make_shared<SystemThumbnailProviders>(nullptr));
+    ItemAnchors anchors;
+    const double side = Thumbnailer::pixels(Size{size.width(), size.height()});
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        if (i < pictures.size() && pictures[i]) {
+            auto shared = std::make_shared<const ImageProbe::Image>(*pictures[i]);
+            loader.cache().insert(Thumbnailer::key(tiles[i].first.id, side), shared,
+                                  Thumbnailer::cost(*shared, side));
+        }
+    }
+    ManualTimeline timeline(context.now);
+    Canvas canvas(timeline);
+    const double gap = 14;
+    canvas.resize(int(gap + tiles.size() * (size.width() + gap)), int(size.height() + 2 * gap));
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        auto& node = canvas.root().add<ThumbnailNode>(host, tiles[i].first, size, tiles[i].second,
+                                                      ThumbnailNode::TapHandler{}, &loader, &anchors);
+        node.setFrame(QRectF(QPointF(gap + i * (size.width() + gap), gap), size));
+    }
+    QImage drawn = canvas.render(2);
+    drawn.setDevicePixelRatio(1);
+    QImage out(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(QColor(24, 24, 28));
+    QPainter p(&out);
+    p.drawImage(0, 0, drawn);
+    p.end();
+    loader.waitForDone();
+    return out;
+}
+
+ThumbnailNode::Options titled(bool selected = false, bool dot = false)
+{
+    ThumbnailNode::Options o;
+    o.showsTitle = true;
+    o.selected = selected;
+    o.dot = dot;
+    return o;
+}
+
+[[maybe_unused]] const int registered = [] {
+    shots::registerShot("item-image-versions", [](const ShotContext& c) {
+        return row(
+            c,
+            {{item(u"a"_s, ShelfItemKind::image, u"dashboard-mockup-final-v3.png"_s, 3), titled(false, true)},
+             {item(u"b"_s, ShelfItemKind::image, u"hero.png"_s, 12), titled()},
+             {item(u"c"_s, ShelfItemKind::image, u"wide.png"_s), titled()}},
+            {fromQImage(sketch(282, 200)), fromQImage(sketch(200, 282)), fromQImage(sketch(282, 90))});
+    });
+    shots::registerShot("item-selected", [](const ShotContext& c) {
+        return row(c,
+                   {{item(u"a"_s, ShelfItemKind::image, u"sketch.png"_s, 2), titled(true)},
+                    {item(u"b"_s, ShelfItemKind::pdf, u"notes.pdf"_s), titled(true, true)}},
+                   {fromQImage(sketch(282, 212))});
+    });
+    shots::registerShot("item-pdf", [](const ShotContext& c) {
+        return row(c,
+                   {{item(u"p"_s, ShelfItemKind::pdf, u"report.pdf"_s), titled(false, true)},
+                    {item(u"q"_s, ShelfItemKind::pdf, u"report.pdf"_s), ThumbnailNode::Options{}}},
+                   {pdfPage(c.scratch, 282), pdfPage(c.scratch, 282)});
+    });
+    shots::registerShot("item-kind-symbols", [](const ShotContext& c) {
+        std::vector<std::pair<ShelfItem, ThumbnailNode::Options>> tiles;
+        for (ShelfItemKind kind : allShelfItemKinds)
+            tiles.push_back({item(rawValue(kind), kind, rawValue(kind)), ThumbnailNode::Options{}});
+        return row(c, tiles, {}, QSizeF(112, 84));
+    });
+    shots::registerShot("item-drag-bitmap", [](const ShotContext&) {
+        const QImage card =
+            ThumbnailCard::bitmap(item(u"a"_s, ShelfItemKind::video, u"screen-recording.mp4"_s),
+                                  QSizeF(112, 84), sketch(224, 168), true, true, 16, 2);
+        QImage out(card.size(), QImage::Format_ARGB32_Premultiplied);
+        out.setDevicePixelRatio(card.devicePixelRatio());
+        out.fill(QColor(200, 200, 205));
+        QPainter p(&out);
+        p.drawImage(0, 0, card);
+        p.end();
+        out.setDevicePixelRatio(1);
+        return out;
+    });
+    return 0;
+}();
+
+}  // namespace
+
+}  // namespace vireko

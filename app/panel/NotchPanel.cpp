@@ -1,0 +1,129 @@
+// The shelf panel window and its routing of presses, keys and the pointer.
+#include "app/panel/NotchPanel.h"
+
+#include "app/platform/WindowShape.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+
+namespace vireko {
+
+NotchPanel::NotchPanel(std::uint32_t display, Timeline& timeline, XcbConnection* x)
+    : QWidget(nullptr,
+              Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint |
+                  Qt::WindowDoesNotAcceptFocus | Qt::Tool),
+      display_(display),
+      x_(QGuiApplication::platformName() == QLatin1String("xcb") ? x : nullptr),
+      canvas_(new Canvas(timeline, this)),
+      fade_(canvas_->driver(), 1)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    canvas_->setMouseTracking(true);
+    canvas_->installEventFilter(this);
+    connect(&canvas_->driver(), &FrameDriver::frame, this, [this] { canvas_->root().setOpacity(fade_.value()); });
+    if (x_) compositor_ = WindowShape::compositorRunning(*x_);
+}
+
+NotchPanel::~NotchPanel() = default;
+
+xcb_window_t NotchPanel::xWindow() const
+{
+    return x_ && testAttribute(Qt::WA_WState_Created) ? xcb_window_t(winId()) : XCB_NONE;
+}
+
+void NotchPanel::orderFront()
+{
+    show();
+    if (x_) raise();
+}
+
+void NotchPanel::place(const QRect& frame)
+{
+    if (geometry() == frame) return;
+    setGeometry(frame);
+    canvas_->setGeometry(rect());
+}
+
+void NotchPanel::setTakesMouse(bool takes)
+{
+    if (takes == takesMouse_) return;
+    takesMouse_ = takes;
+    writeInputShape();
+}
+
+void NotchPanel::setAllowsKey(bool allows)
+{
+    if (allows == allowsKey_) return;
+    allowsKey_ = allows;
+    if (allows && !keys_ && x_) {
+        keys_ = std::make_unique<PanelKeys>(*x_);
+        keys_->setCompareKey(compareKey_);
+        keys_->onKey = [this](ShelfKey key) {
+            if (onKey) onKey(key);
+        };
+    }
+    if (keys_) keys_->setActive(allows);
+}
+
+void NotchPanel::setCompareKey(int macKeyCode)
+{
+    compareKey_ = macKeyCode;
+    if (keys_) keys_->setCompareKey(macKeyCode);
+}
+
+void NotchPanel::setDrawnArea(const std::optional<QRect>& area)
+{
+    if (area == drawnArea_) return;
+    drawnArea_ = area;
+    if (!x_ || compositor_ || !xWindow()) return;
+    WindowShape::setBounding(*x_, xWindow(), std::vector<QRect>{area.value_or(QRect())});
+}
+
+void NotchPanel::writeInputShape()
+{
+    const xcb_window_t w = xWindow();
+    if (!w) return;
+    // Window pixels: the X window is as large as the widget times the device pixel ratio.
+    const QRect full(QPoint(0, 0), size() * devicePixelRatio());
+    WindowShape::setInput(*x_, w, takesMouse_ ? std::optional(full) : std::nullopt);
+}
+
+void NotchPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    canvas_->setGeometry(rect());
+    writeInputShape();
+}
+
+void NotchPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    writeInputShape();
+    if (x_ && !compositor_ && xWindow())
+        WindowShape::setBounding(*x_, xWindow(), std::vector<QRect>{drawnArea_.value_or(QRect())});
+}
+
+bool NotchPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == canvas_) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress: {
+                if (onAnyPress) onAnyPress();
+                if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && onPress) onPress();
+                break;
+            }
+            case QEvent::MouseMove:
+            case QEvent::Leave:
+                if (onPointer) onPointer();
+                break;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace vireko

@@ -1,0 +1,76 @@
+// The window that carries the shelf on one display: frameless, override-redirect, always on top, never
+// focused, translucent. Whether the pointer reaches it is its XShape input region (empty: the pointer
+// passes through), written only when that decision changes and again after each geometry change. Without
+// a compositor its bounding region is cut to the drawn area instead, so no black shows around it.
+#pragma once
+
+#include "app/canvas/Animated.h"
+#include "app/canvas/Canvas.h"
+#include "app/panel/PanelKeys.h"
+#include "app/platform/XcbConnection.h"
+
+#include <QRect>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vireko {
+
+class NotchPanel : public QWidget {
+    Q_OBJECT
+public:
+    // `x` is our own X connection; without it (offscreen, Wayland) the panel keeps Qt's own input.
+    NotchPanel(std::uint32_t display, Timeline& timeline, XcbConnection* x);
+    ~NotchPanel() override;
+
+    std::uint32_t display() const { return display_; }
+    Canvas& canvas() { return *canvas_; }
+    // The content's opacity for the panel's fades (painter opacity, the window stays opaque to X).
+    Animated& fade() { return fade_; }
+
+    // Shows the panel above every other window, without taking the focus.
+    void orderFront();
+    // Moves and sizes the window, only when the frame differs.
+    void place(const QRect& frame);
+    // Pointer pass-through: false lets every press and movement through to the windows beneath.
+    void setTakesMouse(bool takes);
+    bool takesMouse() const { return takesMouse_; }
+    // Key status: while allowed, the shelf's keys are grabbed for this panel.
+    void setAllowsKey(bool allows);
+    bool allowsKey() const { return allowsKey_; }
+    void setCompareKey(int macKeyCode);
+    // The drawn area, in window pixels, for the bounding region where no compositor runs.
+    void setDrawnArea(const std::optional<QRect>& area);
+
+    xcb_window_t xWindow() const;
+    const PanelKeys* keys() const { return keys_.get(); }
+
+    std::function<void(ShelfKey)> onKey;
+    // A left press, after onAnyPress; both run before the content sees the press.
+    std::function<void()> onPress;
+    std::function<void()> onAnyPress;
+    std::function<void()> onPointer;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void writeInputShape();
+
+    std::uint32_t display_;
+    XcbConnection* x_;
+    Canvas* canvas_;
+    Animated fade_;
+    bool takesMouse_ = false;
+    bool allowsKey_ = false;
+    bool compositor_ = true;
+    std::unique_ptr<PanelKeys> keys_;
+    int compareKey_ = 9;
+    std::optional<QRect> drawnArea_;
+};
+
+}  // namespace vireko

@@ -1,0 +1,20 @@
+// What the preview shows of a file it cannot render: its icon, name and size and a button that opens it in
+// its own application; for a remote address, only the button that opens it in the browser (https only).
+#pragma once
+
+#include "app/preview/PreviewContent.h"
+
+namespace vireko {
+
+class FallbackPreview final : public PreviewContent {
+    Q_OBJECT
+public:
+    FallbackPreview(const QUrl& url, PreviewKind kind, Opener opener, QWidget* parent = nullptr);
+    QSize preferredSize() const override { return {440, 300}; }
+    PreviewKind kind() const override { return kind_; }
+
+private:
+    PreviewKind kind_;
+};
+
+}  // namespace vireko

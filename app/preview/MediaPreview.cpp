@@ -1,0 +1,153 @@
+#include "app/preview/MediaPreview.h"
+
+#include <QAudioOutput>
+#include <QHBoxLayout>
+#include <QMediaPlayer>
+#include <QPainter>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <limits>
+
+namespace vireko {
+
+namespace {
+
+constexpr int controlsHeight = 36;
+
+}  // namespace
+
+MediaPreview::MediaPreview(const QUrl& file, PreviewKind kind, QWidget* parent)
+    : PreviewContent(parent),
+      kind_(kind),
+      player_(new QMediaPlayer(this)),
+      audio_(new QAudioOutput(this)),
+      play_(new QToolButton(this)),
+      sound_(new QToolButton(this)),
+      position_(new QSlider(Qt::Horizontal, this))
+{
+    setObjectName(QStringLiteral("media"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 0, 8, 4);
+    layout->addStretch(1);
+    auto* controls = new QHBoxLayout;
+    play_->setObjectName(QStringLiteral("play"));
+    sound_->setObjectName(QStringLiteral("sound"));
+    position_->setObjectName(QStringLiteral("position"));
+    for (QToolButton* button : {play_, sound_}) {
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    position_->setFocusPolicy(Qt::NoFocus);
+    controls->addWidget(play_);
+    controls->addWidget(position_, 1);
+    controls->addWidget(sound_);
+    layout->addLayout(controls);
+
+    // The sound stays off until the user turns it on.
+    audio_->setMuted(true);
+    player_->setAudioOutput(audio_);
+    if (kind == PreviewKind::video) {
+        sink_ = new QVideoSink(this);
+        player_->setVideoSink(sink_);
+        connect(sink_, &QVideoSink::videoFrameChanged, this, &MediaPreview::frameArrived);
+    }
+    connect(play_, &QToolButton::clicked, this, &MediaPreview::togglePlaying);
+    connect(sound_, &QToolButton::clicked, this, &MediaPreview::toggleSound);
+    connect(player_, &QMediaPlayer::playbackStateChanged, this, &MediaPreview::refreshControls);
+    connect(player_, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
+        position_->setRange(0, int(std::min<qint64>(duration, std::numeric_limits<int>::max())));
+    });
+    connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
+        if (!seeking_) position_->setValue(int(std::min<qint64>(position, std::numeric_limits<int>::max())));
+    });
+    connect(position_, &QSlider::sliderPressed, this, [this] { seeking_ = true; });
+    connect(position_, &QSlider::sliderReleased, this, [this] {
+        seeking_ = false;
+        player_->setPosition(position_->value());
+    });
+    connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
+        if (error != QMediaPlayer::NoError) Q_EMIT failed();
+    });
+    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::InvalidMedia) Q_EMIT failed();
+    });
+    refreshControls();
+    player_->setSource(file);
+    player_->play();
+}
+
+MediaPreview::~MediaPreview()
+{
+    // Stopped before the sink and the output go, so no frame arrives half-destroyed.
+    player_->stop();
+    player_->setVideoSink(nullptr);
+}
+
+bool MediaPreview::isMuted() const
+{
+    return audio_->isMuted();
+}
+
+void MediaPreview::togglePlaying()
+{
+    if (player_->playbackState() == QMediaPlayer::PlayingState)
+        player_->pause();
+    else
+        player_->play();
+}
+
+void MediaPreview::toggleSound()
+{
+    audio_->setMuted(!audio_->isMuted());
+    refreshControls();
+}
+
+void MediaPreview::refreshControls()
+{
+    const bool playing = player_->playbackState() == QMediaPlayer::PlayingState;
+    play_->setText(playing ? QStringLiteral("❚❚") : QStringLiteral("▶"));
+    play_->setAccessibleName(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    sound_->setText(audio_->isMuted() ? QStringLiteral("Sound Off") : QStringLiteral("Sound On"));
+}
+
+void MediaPreview::frameArrived(const QVideoFrame& frame)
+{
+    const QImage image = frame.toImage();
+    if (image.isNull()) return;
+    const bool sized = frame_.isNull() || frame_.size() != image.size();
+    frame_ = image;
+    if (sized) Q_EMIT preferredSizeChanged();
+    update(videoArea());
+}
+
+QRect MediaPreview::videoArea() const
+{
+    return QRect(0, 0, width(), height() - controlsHeight);
+}
+
+QSize MediaPreview::preferredSize() const
+{
+    if (kind_ == PreviewKind::audio) return {480, 120};
+    if (frame_.isNull()) return {720, 405 + controlsHeight};
+    return frame_.size().expandedTo(QSize(320, 180)) + QSize(0, controlsHeight);
+}
+
+void MediaPreview::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (kind_ == PreviewKind::audio) return;
+    p.fillRect(videoArea(), Qt::black);
+    if (frame_.isNull()) return;
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Enlarged as well as reduced: a video fills its area.
+    const QSizeF size = QSizeF(frame_.size()).scaled(QSizeF(videoArea().size()), Qt::KeepAspectRatio);
+    const QRectF area(videoArea());
+    p.drawImage(QRectF(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2,
+                       size.width(), size.height()),
+                frame_);
+}
+
+}  // namespace vireko

@@ -1,0 +1,86 @@
+#include "app/preview/TextPreview.h"
+
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace vireko {
+
+namespace {
+
+// Markdown may name pictures; none is loaded, neither from disk nor from the network.
+class ClosedDocument final : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+}  // namespace
+
+TextPreview::TextPreview(const QString& path, PreviewKind kind, QWidget* parent)
+    : PreviewContent(parent), path_(path), kind_(kind), editor_(new QTextEdit(this))
+{
+    setObjectName(QStringLiteral("text"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(editor_);
+    editor_->setDocument(new ClosedDocument(editor_));
+    editor_->setReadOnly(true);
+    editor_->setUndoRedoEnabled(false);
+    editor_->setAcceptRichText(false);
+    editor_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (kind != PreviewKind::markdown) {
+        editor_->setLineWrapMode(kind == PreviewKind::code ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
+        editor_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    }
+
+    if (kind == PreviewKind::markdown && QFileInfo(path).size() <= maxMarkdown) {
+        const TextChunk all = readTextChunk(path, 0, maxMarkdown);
+        if (all.failed) return;
+        editor_->document()->setMarkdown(all.text);
+        next_ = all.next;
+        atEnd_ = true;
+        valid_ = true;
+        return;
+    }
+    if (kind == PreviewKind::markdown) {
+        kind_ = PreviewKind::text;
+        editor_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    }
+    atEnd_ = false;
+    valid_ = readMore();
+    if (!valid_) return;
+    connect(editor_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        const QScrollBar* bar = editor_->verticalScrollBar();
+        // Within a page of the end: the next piece.
+        if (!atEnd_ && value >= bar->maximum() - bar->pageStep()) readMore();
+    });
+}
+
+bool TextPreview::readMore()
+{
+    if (atEnd_) return false;
+    const TextChunk chunk = readTextChunk(path_, next_, chunkBytes);
+    if (chunk.failed) {
+        atEnd_ = true;
+        return false;
+    }
+    // Appended at the end without moving the reader's place.
+    QScrollBar* bar = editor_->verticalScrollBar();
+    const int value = bar->value();
+    QTextCursor cursor(editor_->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(chunk.text);
+    bar->setValue(value);
+    next_ = chunk.next;
+    atEnd_ = chunk.atEnd;
+    return true;
+}
+
+}  // namespace vireko

@@ -1,0 +1,94 @@
+// The Folders pane: the agent's session and scratchpad folders with a live status, and the watched folders.
+#pragma once
+
+#include "app/settings/PaneView.h"
+#include "core/settings/PaneRules.h"
+
+#include <QListWidget>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+
+class QPushButton;
+class QToolButton;
+
+namespace vireko {
+
+// One of the agent's folders: its path with a status dot and text, "Use Default" while overridden, "Change…".
+class FolderRow : public SettingRow {
+    Q_OBJECT
+public:
+    FolderRow(const QString& title, QWidget* parent = nullptr);
+
+    // Shows a folder; a different one restarts the status checks (the last status stays until the next).
+    void setFolder(const QString& path, bool overridden);
+    QString path() const { return path_; }
+    const std::optional<PaneRules::FolderStatus>& status() const { return status_; }
+    QPushButton* changeButton() const { return change_; }
+    QPushButton* resetButton() const { return reset_; }
+    // The check runs off the GUI thread, once on showing, on a new folder and every 60 s while shown.
+    void check();
+    // Whether a folder can be listed; replaceable because a test running as root can open any folder.
+    PaneRules::ListTest listable = PaneRules::canList;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void showStatus();
+
+    QString path_;
+    std::optional<PaneRules::FolderStatus> status_;
+    quint64 generation_ = 0;
+    QLabel* dot_;
+    ElidedLabel* text_;
+    QPushButton* reset_;
+    QPushButton* change_;
+    QTimer timer_;
+};
+
+class FoldersPane : public PaneView {
+    Q_OBJECT
+public:
+    using Chooser =
+        std::function<std::optional<QString>(const QString& prompt, const std::optional<QString>& message,
+                                             const std::optional<QString>& start, bool showHidden)>;
+
+    explicit FoldersPane(SettingsAdapter& settings, Env::Environment env = Env::process(),
+                         QWidget* parent = nullptr);
+    void refresh() override;
+
+    // The folder dialog; tests answer in its place.
+    Chooser choose;
+
+    FolderRow* sessions() const { return sessions_; }
+    FolderRow* scratch() const { return scratch_; }
+    QLabel* sessionsNotice() const { return sessionsNotice_; }
+    QLabel* scratchNotice() const { return scratchNotice_; }
+    QListWidget* list() const { return list_; }
+    QLabel* emptyNote() const { return empty_; }
+    QToolButton* addButton() const { return add_; }
+    QToolButton* removeButton() const { return remove_; }
+    std::optional<QString> selection() const { return selection_; }
+
+    void addFolder();
+    void removeSelected();
+
+private:
+    void updateRemove();
+
+    Env::Environment env_;
+    FolderRow* sessions_;
+    QLabel* sessionsNotice_;
+    FolderRow* scratch_;
+    QLabel* scratchNotice_;
+    QListWidget* list_;
+    QLabel* empty_;
+    QToolButton* add_;
+    QToolButton* remove_;
+    std::optional<QString> selection_;
+    QStringList shown_;
+};
+
+}  // namespace vireko

@@ -1,0 +1,85 @@
+// The settings window: a sidebar of panes beside the selected pane, one window for the life of the process.
+// Closing only hides it, applies the settings the engine holds back, and hands the focus back to the
+// application the user came from.
+#pragma once
+
+#include "app/platform/AppActivation.h"
+#include "app/shell/ShellServices.h"
+#include "core/model/InfoDictionary.h"
+#include "core/settings/SettingsNavigation.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+namespace vireko {
+
+class AppActivation;
+class PaneView;
+class SettingsAdapter;
+
+// One entry of the sidebar: a coloured tile with the pane's symbol, and its title.
+class SidebarRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    SidebarRow(SettingsPane pane, QWidget* parent = nullptr);
+    SettingsPane pane() const { return pane_; }
+    QSize sizeHint() const override;
+    static QString symbol(SettingsPane pane);
+    static QColor tint(SettingsPane pane);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    SettingsPane pane_;
+};
+
+class SettingsWindow : public QWidget, public SettingsWindowService {
+    Q_OBJECT
+public:
+    static constexpr int contentWidth = 810;
+    static constexpr int contentHeight = 660;
+    static inline const QString frameKey = QStringLiteral("windowFrame Settings");
+
+    SettingsWindow(SettingsAdapter& settings, UpdateService& updates, AppActivation& activation,
+                   InfoDictionary info = InfoDictionary::main());
+    ~SettingsWindow() override;
+
+    void show(std::optional<Pane> pane) override;
+
+    SettingsNavigation& navigation() { return navigation_; }
+    PaneView* paneView() const { return pane_; }
+    QList<SidebarRow*> sidebarRows() const { return rows_; }
+    QString paneTitle() const { return header_->text(); }
+    std::optional<AppActivation::Window> previous() const { return previous_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void buildPane();
+    void clearFocusSoon();
+    void restoreFrame();
+    void saveFrame();
+
+    SettingsAdapter& settings_;
+    UpdateService& updates_;
+    AppActivation& activation_;
+    InfoDictionary info_;
+    SettingsNavigation navigation_;
+    QList<SidebarRow*> rows_;
+    QLabel* header_;
+    QWidget* paneArea_;
+    PaneView* pane_ = nullptr;
+    std::optional<AppActivation::Window> previous_;
+};
+
+}  // namespace vireko

@@ -1,0 +1,347 @@
+// The preview window offscreen: the renderer chosen for each kind on small files made here, the fallback for
+// what cannot be shown, untrusted SVGs kept from other files, bounded text reads, the transition picture, and
+// the keys handed to the shelf.
+#include "app/preview/FallbackPreview.h"
+#include "app/preview/ImagePreview.h"
+#include "app/preview/PdfPreview.h"
+#include "app/preview/PreviewHost.h"
+#include "app/preview/SvgPreview.h"
+#include "app/preview/TextPreview.h"
+#include "app/preview/TransitionPicture.h"
+#include "tests/support/TestRegistry.h"
+
+#include <QImageWriter>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfView>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+#include <map>
+
+using namespace vireko;
+
+Q_DECLARE_METATYPE(vireko::PreviewKind)
+
+namespace {
+
+// Timers that never fire on their own: the tests here look at the window, not at the clock.
+class IdleScheduler final : public Scheduler {
+public:
+    Id after(double, std::function<void()> work) override
+    {
+        work_[next_] = std::move(work);
+        return next_++;
+    }
+    void cancel(Id id) override { work_.erase(id); }
+    void post(std::function<void()> work) override { after(0, std::move(work)); }
+    std::map<Id, std::function<void()>> work_;
+    Id next_ = 1;
+};
+
+QImage solid(int w, int h, QColor colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+}  // namespace
+
+class PreviewWindowTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir_;
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(path(name));
+        if (!file.open(QIODevice::WriteOnly)) return {};
+        file.write(bytes);
+        return file.fileName();
+    }
+    QString writePdf(const QString& name, int pages)
+    {
+        QPdfWriter writer(path(name));
+        writer.setResolution(72);
+        QPainter p(&writer);
+        for (int i = 0; i < pages; ++i) {
+            if (i) writer.newPage();
+            p.drawText(100, 100, QStringLiteral("Page %1").arg(i + 1));
+        }
+        p.end();
+        return path(name);
+    }
+    QImage grab(PreviewContent* content, QSize size)
+    {
+        content->resize(size);
+        return content->grab().toImage();
+    }
+
+private Q_SLOTS:
+    void rendererByKind_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<PreviewKind>("kind");
+        QTest::newRow("png") << "a.png"
+                             << "image" << PreviewKind::image;
+        QTest::newRow("svg") << "a.svg"
+                             << "svg" << PreviewKind::svg;
+        QTest::newRow("pdf") << "a.pdf"
+                             << "pdf" << PreviewKind::pdf;
+        QTest::newRow("markdown") << "a.md"
+                                  << "text" << PreviewKind::markdown;
+        QTest::newRow("json") << "a.json"
+                              << "text" << PreviewKind::code;
+        QTest::newRow("plain") << "a.txt"
+                               << "text" << PreviewKind::text;
+        QTest::newRow("corrupt png") << "bad.png"
+                                     << "fallback" << PreviewKind::image;
+        QTest::newRow("corrupt svg") << "bad.svg"
+                                     << "fallback" << PreviewKind::svg;
+        QTest::newRow("corrupt pdf") << "bad.pdf"
+                                     << "fallback" << PreviewKind::pdf;
+        QTest::newRow("missing text") << "missing.txt"
+                                      << "fallback" << PreviewKind::text;
+        QTest::newRow("binary") << "a.bin"
+                                << "fallback" << PreviewKind::other;
+    }
+    void rendererByKind()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, renderer);
+        QFETCH(PreviewKind, kind);
+        solid(40, 30, Qt::green).save(path("a.png"));
+        write("a.svg",
+              "<svg xmlns='http://www.w3.org/2000/svg' width='50' height='40'><rect width='50' "
+              "height='40' fill='blue'/></svg>");
+        writePdf("a.pdf", 1);
+        write("a.md", "# Title\n\nSome *text*.\n");
+        write("a.json", "{\"a\": 1}\n");
+        write("a.txt", "hello\n");
+        write("bad.png", QByteArray::fromHex("89504e470d0a1a0a") + "garbage");
+        write("bad.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect");
+        write("bad.pdf", "%PDF-1.4\nthis is not a document");
+        write("a.bin", QByteArray("\x7f"
+                                  "ELF\x02\x01\x01\0\0\0",
+                                  10));
+        QWidget parent;
+        PreviewContent* content = PreviewContent::make(QUrl::fromLocalFile(path(name)), {}, &parent);
+        QCOMPARE(content->objectName(), renderer);
+        QCOMPARE(content->kind(), kind);
+        QCOMPARE(content->parentWidget(), &parent);
+        QVERIFY(!content->preferredSize().isEmpty());
+        // Every renderer draws without trouble, the fallback included.
+        QVERIFY(!grab(content, {300, 200}).isNull());
+    }
+
+    void fallbackShowsNameSizeAndOpens()
+    {
+        const QString file = write("report.bin", QByteArray(2048, '\1'));
+        QList<QUrl> opened;
+        FallbackPreview fallback(QUrl::fromLocalFile(file), PreviewKind::other,
+                                 [&](const QUrl& url) { opened.append(url); });
+        QCOMPARE(fallback.findChild<QLabel*>("name")->text(), QStringLiteral("report.bin"));
+        QVERIFY(fallback.findChild<QLabel*>("size")->text().contains("2"));
+        auto* open = fallback.findChild<QPushButton*>("open");
+        QCOMPARE(open->text(), QStringLiteral("Open"));
+        open->click();
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+    }
+
+    void remoteOpensOnlyHttpsInTheBrowser_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << QUrl("https://claude.ai/artifact/1") << true;
+        QTest::newRow("http") << QUrl("http://example.com/a") << false;
+        QTest::newRow("ftp") << QUrl("ftp://example.com/a") << false;
+    }
+    void remoteOpensOnlyHttpsInTheBrowser()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(bool, opens);
+        QList<QUrl> opened;
+        QWidget parent;
+        PreviewContent* content = PreviewContent::make(
+            url, [&](const QUrl& u) { opened.append(u); }, &parent);
+        QCOMPARE(content->objectName(), QStringLiteral("fallback"));
+        auto* button = content->findChild<QPushButton*>("open");
+        QCOMPARE(button->text(), QStringLiteral("Open in Browser"));
+        QCOMPARE(button->isEnabled(), opens);
+        button->click();
+        QCOMPARE(opened.size(), opens ? 1 : 0);
+    }
+
+    void imageFollowsItsOrientation()
+    {
+        // A 40×20 JPEG whose orientation says: turn a quarter clockwise.
+        QImageWriter writer(path("turned.jpg"));
+        writer.setTransformation(QImageIOHandler::TransformationRotate90);
+        QVERIFY(writer.write(solid(40, 20, Qt::red)));
+        ImagePreview preview(path("turned.jpg"));
+        QVERIFY(preview.isValid());
+        QCOMPARE(preview.image().size(), QSize(20, 40));
+    }
+
+    void animatedGifPlays()
+    {
+        // Two frames of a GIF, written by hand: 1×1 pixels, red then blue, looping.
+        const QByteArray gif = QByteArray::fromHex(
+            "47494638396101000100800000ff00000000ff21ff0b4e45545343415045322e300301000000"
+            "21f904000a0000002c000000000100010000020244010021f904000a0000002c00000000010001"
+            "000002024c01003b");
+        write("blink.gif", gif);
+        ImagePreview preview(path("blink.gif"));
+        QVERIFY(preview.isValid());
+        QVERIFY(preview.isAnimated());
+    }
+
+    void svgNeverLoadsOtherFiles()
+    {
+        solid(64, 64, Qt::red).save(path("secret.png"));
+        write("agent.svg", QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' "
+                                          "xmlns:xlink='http://www.w3.org/1999/xlink' width='64' height='64'>"
+                                          "<rect width='64' height='64' fill='white'/>"
+                                          "<image xlink:href='%1' width='64' height='64'/></svg>")
+                               .arg(path("secret.png"))
+                               .toUtf8());
+        SvgPreview preview(path("agent.svg"));
+        QVERIFY(preview.isValid());
+        const QImage shot = grab(&preview, {64, 64});
+        const QColor middle = shot.pixelColor(32, 32);
+        QVERIFY2(middle.red() > 200 && middle.green() > 200, qPrintable(middle.name()));
+    }
+
+    void pdfShowsEveryPage()
+    {
+        PdfPreview preview(writePdf("two.pdf", 2));
+        QVERIFY(preview.isValid());
+        QCOMPARE(preview.pageCount(), 2);
+        QCOMPARE(preview.view()->pageMode(), QPdfView::PageMode::MultiPage);
+        QCOMPARE(preview.view()->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+    }
+
+    void largeTextIsReadInPieces()
+    {
+        QByteArray big;
+        while (big.size() < TextPreview::chunkBytes * 2 + 100)
+            big += "a line of a long log file\n";
+        write("big.log", big);
+        TextPreview preview(path("big.log"), PreviewKind::code);
+        QVERIFY(preview.isValid());
+        QCOMPARE(preview.readBytes(), TextPreview::chunkBytes);
+        QVERIFY(!preview.atEnd());
+        // Scrolling to the end brings the next piece.
+        preview.resize(400, 300);
+        QScrollBar* bar = preview.editor()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCOMPARE(preview.readBytes(), 2 * TextPreview::chunkBytes);
+        while (preview.readMore()) {
+        }
+        QVERIFY(preview.atEnd());
+        QVERIFY(preview.editor()->toPlainText().toUtf8() == big);
+    }
+
+    void markdownIsRendered()
+    {
+        write("notes.md", "# Heading\n\n- one\n- two\n\n![x](/etc/hostname)\n");
+        TextPreview preview(path("notes.md"), PreviewKind::markdown);
+        QVERIFY(preview.isValid());
+        const QString text = preview.editor()->toPlainText();
+        QVERIFY(text.contains("Heading"));
+        QVERIFY(!text.contains("# Heading"));
+        // The picture it names is not read.
+        QVERIFY(!preview.editor()
+                     ->document()
+                     ->resource(QTextDocument::ImageResource, QUrl("/etc/hostname"))
+                     .isValid());
+    }
+
+    void transitionPictureFillsTheThumbnailFrame()
+    {
+        // A square thumbnail: red top quarter, blue bottom quarter, green between.
+        QImage thumb(64, 64, QImage::Format_RGB32);
+        thumb.fill(Qt::green);
+        QPainter(&thumb).fillRect(0, 0, 64, 16, Qt::red);
+        QPainter(&thumb).fillRect(0, 48, 64, 16, Qt::blue);
+        const QImage picture = transitionPicture(thumb, QSizeF(120, 90), 10);
+        QCOMPARE(picture.size(), QSize(120, 90));
+        // Drawn 120×120 and centred: 15 points cut off at top and bottom, so red shows from row 0 to 14.
+        QCOMPARE(picture.pixelColor(60, 5), QColor(Qt::red));
+        QCOMPARE(picture.pixelColor(60, 20), QColor(Qt::green));
+        QCOMPARE(picture.pixelColor(60, 84), QColor(Qt::blue));
+        // Rounded corners.
+        QCOMPARE(picture.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(picture.pixelColor(119, 89).alpha(), 0);
+        QCOMPARE(picture.pixelColor(10, 0).alpha(), 255);
+        QVERIFY(transitionPicture(QImage(), QSizeF(120, 90), 10).isNull());
+        QVERIFY(transitionPicture(thumb, QSizeF(0, 90), 10).isNull());
+    }
+
+    void showAndCloseThroughTheWindow()
+    {
+        IdleScheduler scheduler;
+        PreviewHost host(scheduler, 1, [] { return 9; }, {});
+        host.panel().setZoomSeconds(0);
+        int changes = 0;
+        host.controller().onChange = [&] { ++changes; };
+        solid(300, 200, Qt::darkCyan).save(path("show.png"));
+        host.controller().show(QUrl::fromLocalFile(path("show.png")), "show.png", std::nullopt, {}, {});
+        QVERIFY(host.controller().isOpen());
+        QVERIFY(host.panel().QWidget::isVisible());
+        QCOMPARE(host.panel().title(), QStringLiteral("show.png"));
+        QCOMPARE(host.panel().content()->objectName(), QStringLiteral("image"));
+        // Centred on the screen's visible area.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(qAbs(host.panel().geometry().center().x() - available.center().x()) <= 1);
+        QVERIFY(qAbs(host.panel().geometry().center().y() - available.center().y()) <= 1);
+        QCOMPARE(changes, 1);
+        // The window's own close button.
+        host.panel().userClose();
+        QVERIFY(!host.controller().isOpen());
+        QVERIFY(!host.panel().QWidget::isVisible());
+        QCOMPARE(changes, 3);
+        QCOMPARE(host.controller().panelFrame(), std::nullopt);
+    }
+
+    void keysGoToTheShelf_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("toShelf");
+        QTest::newRow("space") << int(Qt::Key_Space) << 0 << true;
+        QTest::newRow("escape") << int(Qt::Key_Escape) << 0 << true;
+        QTest::newRow("left") << int(Qt::Key_Left) << 0 << true;
+        QTest::newRow("down") << int(Qt::Key_Down) << 0 << true;
+        QTest::newRow("compare key") << int(Qt::Key_V) << 0 << true;
+        QTest::newRow("shift left") << int(Qt::Key_Left) << int(Qt::ShiftModifier) << false;
+        QTest::newRow("a letter") << int(Qt::Key_Q) << 0 << false;
+    }
+    void keysGoToTheShelf()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, toShelf);
+        IdleScheduler scheduler;
+        // 9 is V.
+        PreviewHost host(scheduler, 1, [] { return 9; }, {});
+        host.panel().setZoomSeconds(0);
+        QList<ShelfKey> keys;
+        host.controller().onKey = [&](ShelfKey k) { keys.append(k); };
+        write("keys.txt", "text\n");
+        host.controller().show(QUrl::fromLocalFile(path("keys.txt")), "keys.txt", std::nullopt, {}, {});
+        // Typed into the text view inside the window.
+        QWidget* editor = host.panel().content()->findChild<QTextEdit*>()->viewport();
+        QTest::keyClick(editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(keys.size(), toShelf ? 1 : 0);
+    }
+};
+
+VIREKO_TEST(PreviewWindowTest)
+#include "PreviewWindowTest.moc"

@@ -1,5 +1,6 @@
 #include "app/items/RailArrangement.h"
 
+#include "app/items/ItemHost.h"
 #include "app/items/SessionRailNode.h"
 #include "app/shelf/ShelfModelAdapter.h"
 
@@ -47,9 +48,14 @@ std::function<std::unique_ptr<Node>(ShelfLayoutKind)> railArrangement(ShelfModel
                                                                        std::function<Date()> now,
                                                                        RailTileFactory tiles)
 {
-    return [&adapter, display, now, tiles](ShelfLayoutKind kind) -> std::unique_ptr<Node> {
+    // The tiles report to the shelf model through one host, kept as long as the arrangement maker.
+    auto host = std::make_shared<ShelfItemHost>(adapter.model());
+    return [&adapter, display, now, tiles, host](ShelfLayoutKind kind) -> std::unique_ptr<Node> {
         if (kind != ShelfLayoutKind::rail) return std::make_unique<Node>();
-        return std::make_unique<BoundRail>(adapter, display, now, tiles);
+        RailTileFactory make = tiles ? tiles : thumbnailTiles(*host);
+        return std::make_unique<BoundRail>(adapter, display, now, [make, host](auto&&... args) {
+            return make(std::forward<decltype(args)>(args)...);
+        });
     };
 }
 

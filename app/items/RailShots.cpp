@@ -2,6 +2,7 @@
 #include "app/canvas/Canvas.h"
 #include "app/drawer/DrawerFixture.h"
 #include "app/drawer/ShelfView.h"
+#include "app/items/ItemHost.h"
 #include "app/items/RailFixture.h"
 #include "app/items/SessionRailNode.h"
 #include "app/shots/ShotRegistry.h"
@@ -12,12 +13,30 @@ namespace vireko {
 
 namespace {
 
+// A host that answers from the fixture: nothing is dragged or hovered, and no thumbnail is stored, so
+// the cards show their kind's placeholder.
+class ShotHost final : public ItemHost {
+public:
+    void click(const ShelfItem&, int) override {}
+    void compareTapped(const ShelfItem&) override {}
+    bool isDraggingOut() const override { return false; }
+    void beginDragOut(const ShelfItem&, Size) override {}
+    std::optional<QString> hoveredItemID() const override { return std::nullopt; }
+    void setHoveredItem(std::optional<ShelfItem>) override {}
+    QString thumbPath(const QString&) const override { return QString(); }
+    std::optional<std::uint32_t> openScreen() const override { return DrawerFixture::display; }
+    void appeared(const QString&, std::uint32_t) override {}
+    void disappeared(const QString&, std::uint32_t) override {}
+    void perform(ItemAction, const ShelfItem&) override {}
+};
+
 QImage drawerWith(const shots::ShotContext& context, const RailState& state)
 {
     ManualTimeline timeline(context.now);
+    ShotHost host;
     ShelfViewHooks hooks;
-    hooks.content.arrangement = [&state](ShelfLayoutKind) {
-        auto rail = std::make_unique<SessionRailNode>(RailActions{});
+    hooks.content.arrangement = [&state, &host](ShelfLayoutKind) {
+        auto rail = std::make_unique<SessionRailNode>(RailActions{}, thumbnailTiles(host));
         rail->apply(state);
         return rail;
     };

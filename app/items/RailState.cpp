@@ -2,6 +2,7 @@
 
 #include "app/canvas/PainterPath.h"
 #include "app/canvas/ShelfStyle.h"
+#include "app/items/ThumbnailNode.h"
 #include "core/shelf/ShelfModel.h"
 
 #include <QPainter>
@@ -100,6 +101,21 @@ RailTileFactory plainTiles()
 {
     return [](const ShelfItem& item, QSizeF, const RailTileLook& look) {
         return std::make_unique<PlainTile>(item, look);
+    };
+}
+
+RailTileFactory thumbnailTiles(ItemHost& host)
+{
+    return [&host](const ShelfItem& item, QSizeF size, const RailTileLook& look) -> std::unique_ptr<Node> {
+        ThumbnailNode::Options options;
+        options.selected = look.selected;
+        options.dot = look.dot;
+        options.showsTitle = look.showsTitle;
+        options.tracksVisibility = true;
+        options.dragsOut = true;
+        options.showsTip = true;
+        options.display = look.display;
+        return std::make_unique<ThumbnailNode>(host, item, size, options);
     };
 }
 

@@ -67,8 +67,11 @@ struct RailTileLook {
 using RailTileFactory =
     std::function<std::unique_ptr<Node>(const ShelfItem& item, QSizeF size, const RailTileLook& look)>;
 
-// A plain tile: the card's fill, the dot and the title. Stands in until the arrangement is handed the
-// thumbnail tiles.
+// A plain tile: the card's fill, the dot and the title, for arrangements drawn without an item host.
 RailTileFactory plainTiles();
+
+class ItemHost;
+// The shelf's thumbnail tiles, reporting to the host (which must outlive them): seen marks, drag-out, tips.
+RailTileFactory thumbnailTiles(ItemHost& host);
 
 }  // namespace vireko

@@ -51,6 +51,7 @@ RailActions RailActions::from(ShelfModel& model)
     a.clearSelection = [&model] { model.clearSelection(); };
     a.setSidebarWidth = [&model](double w) { model.setSidebarWidth(w); };
     a.setRailColumns = [&model](int n) { model.setRailColumns(n); };
+    a.deleteItems = [&model](const QList<ShelfItem>& items) { model.deleteItems(items); };
     return a;
 }
 

@@ -52,6 +52,8 @@ struct RailActions {
     std::function<void()> clearSelection;
     std::function<void(double width)> setSidebarWidth;
     std::function<void(int columns)> setRailColumns;
+    // Undoable through the shelf model.
+    std::function<void(const QList<ShelfItem>& items)> deleteItems;
 
     static RailActions from(ShelfModel& model);
 };

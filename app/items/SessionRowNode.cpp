@@ -1,8 +1,10 @@
 #include "app/items/SessionRowNode.h"
 
+#include "app/canvas/Canvas.h"
 #include "app/canvas/ShelfStyle.h"
 
 #include <QFontMetricsF>
+#include <QMenu>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -29,8 +31,13 @@ double SessionRowNode::height()
 }
 
 SessionRowNode::SessionRowNode(const SessionGroup& group, int unread, bool selected, Date now,
-                               const QTimeZone& zone, std::function<void()> tapped)
-    : title_(rowTitle(group.session)), unread_(unread), selected_(selected), tapped_(std::move(tapped))
+                               const QTimeZone& zone, std::function<void()> tapped,
+                               std::function<void()> deleteItems)
+    : title_(rowTitle(group.session)),
+      unread_(unread),
+      selected_(selected),
+      tapped_(std::move(tapped)),
+      delete_(std::move(deleteItems))
 {
     const Session::RowDetail detail = group.session.rowDetail(now, zone);
     context_ = detail.context;
@@ -121,12 +128,25 @@ void SessionRowNode::hoverChanged(bool inside)
 
 bool SessionRowNode::pressed(const PointerEvent& event)
 {
+    if (event.button == Qt::RightButton) {
+        // The menu acts on this row's session whether or not it is the chosen one.
+        Canvas* c = canvas();
+        if (!c) return true;
+        auto* menu = new QMenu(c);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(menu->addAction(QStringLiteral("Delete Session’s Items")), &QAction::triggered, menu,
+                         [del = delete_] {
+                             if (del) del();
+                         });
+        menu->popup(c->mapToGlobal(event.canvasPosition.toPoint()));
+        return true;
+    }
     return event.button == Qt::LeftButton;
 }
 
 void SessionRowNode::released(const PointerEvent& event)
 {
-    if (contains(event.position) && tapped_) tapped_();
+    if (event.button == Qt::LeftButton && contains(event.position) && tapped_) tapped_();
 }
 
 }  // namespace vireko

@@ -16,7 +16,7 @@ public:
     static double height();
 
     SessionRowNode(const SessionGroup& group, int unread, bool selected, Date now, const QTimeZone& zone,
-                   std::function<void()> tapped);
+                   std::function<void()> tapped, std::function<void()> deleteItems = {});
 
     const QString& title() const { return title_; }
     const QString& detailLine() const { return detailLine_; }
@@ -44,6 +44,7 @@ private:
     bool selected_ = false;
     bool hovering_ = false;
     std::function<void()> tapped_;
+    std::function<void()> delete_;
 };
 
 }  // namespace vireko

@@ -15,10 +15,15 @@ void SessionSidebarNode::apply(const RailState& state)
     rows_.clear();
     for (const SessionGroup& g : state.groups) {
         auto select = actions_.selectSession;
-        auto& row = add<SessionRowNode>(g, state.unreadOf(g.id()), state.currentID == g.id(), state.now, state.zone,
-                                        [select, id = g.id()] {
-                                            if (select) select(id);
-                                        });
+        auto del = actions_.deleteItems;
+        auto& row = add<SessionRowNode>(
+            g, state.unreadOf(g.id()), state.currentID == g.id(), state.now, state.zone,
+            [select, id = g.id()] {
+                if (select) select(id);
+            },
+            [del, items = g.items()] {
+                if (del) del(items);
+            });
         rows_.push_back(&row);
     }
     update();

@@ -1,11 +1,13 @@
 #include "app/items/TurnCaptionNode.h"
 
+#include "app/canvas/Canvas.h"
 #include "app/canvas/Icons.h"
 #include "app/canvas/ShelfStyle.h"
 
 #include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
+#include <QMenu>
 #include <QPainter>
 
 namespace vireko {
@@ -29,13 +31,23 @@ void DisclosureChevron::paint(QPainter& p, const QRectF& frame, bool folded, boo
     p.restore();
 }
 
-TurnCaptionNode::TurnCaptionNode(const Turn& turn, bool folded, bool dot, std::function<void()> toggle)
+QStringList TurnCaptionNode::menuTitles(const Turn& turn, bool folded)
+{
+    // A watched folder's files count as an earlier turn here.
+    return {folded ? QStringLiteral("Expand") : QStringLiteral("Collapse"),
+            turn.isEarlier() ? QStringLiteral("Delete These Items") : QStringLiteral("Delete Prompt’s Items")};
+}
+
+TurnCaptionNode::TurnCaptionNode(const Turn& turn, bool folded, bool dot, std::function<void()> toggle,
+                                 std::function<void()> deleteItems)
     : text_(turn.caption()),
       count_(QString::number(turn.items.size())),
       items_(int(turn.items.size())),
       folded_(folded),
       dot_(folded && dot),
-      toggle_(std::move(toggle))
+      toggle_(std::move(toggle)),
+      delete_(std::move(deleteItems)),
+      menu_(menuTitles(turn, folded))
 {
     setAccessibleRole(QAccessible::Button);
     setAccessibleName(QStringLiteral("%1, %2 items").arg(text_).arg(items_));
@@ -120,12 +132,27 @@ void TurnCaptionNode::hoverChanged(bool inside)
 
 bool TurnCaptionNode::pressed(const PointerEvent& event)
 {
+    if (event.button == Qt::RightButton) {
+        Canvas* c = canvas();
+        if (!c) return true;
+        auto* menu = new QMenu(c);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(menu->addAction(menu_[0]), &QAction::triggered, menu, [toggle = toggle_] {
+            if (toggle) toggle();
+        });
+        menu->addSeparator();
+        QObject::connect(menu->addAction(menu_[1]), &QAction::triggered, menu, [del = delete_] {
+            if (del) del();
+        });
+        menu->popup(c->mapToGlobal(event.canvasPosition.toPoint()));
+        return true;
+    }
     return event.button == Qt::LeftButton;
 }
 
 void TurnCaptionNode::released(const PointerEvent& event)
 {
-    if (contains(event.position) && toggle_) toggle_();
+    if (event.button == Qt::LeftButton && contains(event.position) && toggle_) toggle_();
 }
 
 }  // namespace vireko

@@ -19,7 +19,11 @@ void paint(QPainter& painter, const QRectF& frame, bool folded, bool hovering);
 class TurnCaptionNode : public Node {
 public:
     // `dot`: one of the turn's items still shows the new-item dot.
-    TurnCaptionNode(const Turn& turn, bool folded, bool dot, std::function<void()> toggle);
+    TurnCaptionNode(const Turn& turn, bool folded, bool dot, std::function<void()> toggle,
+                    std::function<void()> deleteItems = {});
+
+    // The context menu's titles: fold or unfold, then deleting the turn's items.
+    static QStringList menuTitles(const Turn& turn, bool folded);
 
     const QString& text() const { return text_; }
     bool folded() const { return folded_; }
@@ -53,6 +57,8 @@ private:
     bool dot_ = false;
     bool hovering_ = false;
     std::function<void()> toggle_;
+    std::function<void()> delete_;
+    QStringList menu_;
 };
 
 }  // namespace vireko

@@ -58,9 +58,15 @@ void TurnGridNode::rebuild()
         const bool dot = std::any_of(turn.items.begin(), turn.items.end(),
                                      [this](const ShelfItem& it) { return state_.hasDot(it); });
         auto toggle = actions_.toggleFold;
-        auto& caption = content_->add<TurnCaptionNode>(turn, folded, dot, [toggle, id = turn.id] {
-            if (toggle) toggle(id);
-        });
+        auto del = actions_.deleteItems;
+        auto& caption = content_->add<TurnCaptionNode>(
+            turn, folded, dot,
+            [toggle, id = turn.id] {
+                if (toggle) toggle(id);
+            },
+            [del, items = turn.items] {
+                if (del) del(items);
+            });
         caption.setFrame(QRectF(0, placed[i].captionY, width, ShelfMetrics::captionHeight));
         captions_.push_back(&caption);
         if (folded) continue;

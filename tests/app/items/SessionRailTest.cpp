@@ -317,6 +317,24 @@ private Q_SLOTS:
         r.canvas.pointerReleased(gap);
         QCOMPARE(r.cleared, 1);
     }
+
+    void captionMenu_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("folded");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("open prompt") << u"p1"_qs << false << QStringList{u"Collapse"_qs, u"Delete Prompt’s Items"_qs};
+        QTest::newRow("folded earlier") << u"earlier:s1"_qs << true << QStringList{u"Expand"_qs, u"Delete These Items"_qs};
+        QTest::newRow("folder's files") << u"earlier:folder:/w"_qs << false
+                                        << QStringList{u"Collapse"_qs, u"Delete These Items"_qs};
+    }
+    void captionMenu()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, folded);
+        QFETCH(QStringList, titles);
+        QCOMPARE(TurnCaptionNode::menuTitles(Turn(id, std::nullopt, {}), folded), titles);
+    }
 };
 
 VIREKO_TEST(SessionRailTest)

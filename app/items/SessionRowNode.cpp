@@ -2,6 +2,8 @@
 
 #include "app/canvas/Canvas.h"
 #include "app/canvas/ShelfStyle.h"
+#include "app/drawer/ShelfTips.h"
+#include "app/drawer/ShelfView.h"
 
 #include <QFontMetricsF>
 #include <QMenu>
@@ -37,8 +39,11 @@ SessionRowNode::SessionRowNode(const SessionGroup& group, int unread, bool selec
       unread_(unread),
       selected_(selected),
       tapped_(std::move(tapped)),
-      delete_(std::move(deleteItems))
+      delete_(std::move(deleteItems)),
+      nameFit_(std::make_shared<TipFit>()),
+      contextFit_(std::make_shared<TipFit>())
 {
+    anchor_ = &add<TipAnchor>();
     const Session::RowDetail detail = group.session.rowDetail(now, zone);
     context_ = detail.context;
     time_ = detail.time;
@@ -63,12 +68,37 @@ double SessionRowNode::badgeWidth() const
 
 bool SessionRowNode::textCut() const
 {
+    return titleCut() || contextCut();
+}
+
+bool SessionRowNode::titleCut() const
+{
     const double inner = frame().width() - 2 * ShelfMetrics::rowPadding;
-    const double titleRoom = inner - (unread_ > 0 ? badgeLead + badgeWidth() : 0);
-    if (QFontMetricsF(titleFont()).horizontalAdvance(title_) > titleRoom + 0.01) return true;
+    const double titleRoom = inner - (unread_ > 0 ? std::max(badgeLead, titleSpacing) + badgeWidth() : 0);
+    return QFontMetricsF(titleFont()).horizontalAdvance(title_) > titleRoom + 0.01;
+}
+
+bool SessionRowNode::contextCut() const
+{
+    const double inner = frame().width() - 2 * ShelfMetrics::rowPadding;
     if (!context_) return false;
     const QFontMetricsF fm(ShelfStyle::smallFont());
     return fm.horizontalAdvance(*context_) > inner - fm.horizontalAdvance(separator + time_) + 0.01;
+}
+
+void SessionRowNode::layout()
+{
+    nameFit_->cut = titleCut();
+    contextFit_->cut = contextCut();
+    anchor_->setFrame(bounds());
+}
+
+void SessionRowNode::canvasChanged()
+{
+    if (!canvas()) return;
+    anchor_->configure({title_, detailLine_, titleFont()}, {nameFit_, contextFit_},
+                       QPointF(ShelfMetrics::rowPadding, verticalPadding), TipAnchor::Edge::top, true,
+                       shelfTips(*this));
 }
 
 void SessionRowNode::paint(QPainter& p)

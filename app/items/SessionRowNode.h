@@ -6,9 +6,13 @@
 #include "core/shelf/ShelfGroups.h"
 
 #include <QTimeZone>
+#include <memory>
 #include <functional>
 
 namespace vireko {
+
+class TipAnchor;
+struct TipFit;
 
 class SessionRowNode : public Node {
 public:
@@ -28,6 +32,8 @@ public:
     // Whether the title or the context is cut (the tip then offers both whole).
     bool textCut() const;
 
+    void layout() override;
+    void canvasChanged() override;
     void paint(QPainter& painter) override;
     void hoverChanged(bool inside) override;
     bool pressed(const PointerEvent& event) override;
@@ -35,6 +41,8 @@ public:
 
 private:
     double badgeWidth() const;
+    bool titleCut() const;
+    bool contextCut() const;
 
     QString title_;
     std::optional<QString> context_;
@@ -45,6 +53,10 @@ private:
     bool hovering_ = false;
     std::function<void()> tapped_;
     std::function<void()> delete_;
+    // The title and the detail whole in a tip while either is cut.
+    std::shared_ptr<TipFit> nameFit_;
+    std::shared_ptr<TipFit> contextFit_;
+    TipAnchor* anchor_ = nullptr;
 };
 
 }  // namespace vireko

@@ -3,6 +3,8 @@
 #include "app/canvas/Canvas.h"
 #include "app/canvas/Icons.h"
 #include "app/canvas/ShelfStyle.h"
+#include "app/drawer/ShelfTips.h"
+#include "app/drawer/ShelfView.h"
 
 #include <QFontMetricsF>
 #include <algorithm>
@@ -47,8 +49,10 @@ TurnCaptionNode::TurnCaptionNode(const Turn& turn, bool folded, bool dot, std::f
       dot_(folded && dot),
       toggle_(std::move(toggle)),
       delete_(std::move(deleteItems)),
-      menu_(menuTitles(turn, folded))
+      menu_(menuTitles(turn, folded)),
+      fit_(std::make_shared<TipFit>())
 {
+    anchor_ = &add<TipAnchor>();
     setAccessibleRole(QAccessible::Button);
     setAccessibleName(QStringLiteral("%1, %2 items").arg(text_).arg(items_));
 }
@@ -79,6 +83,21 @@ TurnCaptionNode::Parts TurnCaptionNode::parts() const
     }
     out.end = x;
     return out;
+}
+
+void TurnCaptionNode::layout()
+{
+    const Parts pt = parts();
+    fit_->cut = pt.cut;
+    anchor_->setFrame(buttonRect());
+}
+
+void TurnCaptionNode::canvasChanged()
+{
+    if (!canvas()) return;
+    anchor_->configure({text_, std::nullopt, ShelfStyle::captionFont()}, {fit_},
+                       QPointF(DisclosureChevron::width + ShelfMetrics::chipSpacing, 0), TipAnchor::Edge::top, true,
+                       shelfTips(*this));
 }
 
 QRectF TurnCaptionNode::buttonRect() const

@@ -6,6 +6,8 @@
 #include "app/canvas/Node.h"
 #include "core/shelf/ShelfGroups.h"
 
+#include <memory>
+
 #include <functional>
 
 namespace vireko {
@@ -15,6 +17,9 @@ namespace DisclosureChevron {
 inline constexpr double width = 10;
 void paint(QPainter& painter, const QRectF& frame, bool folded, bool hovering);
 }  // namespace DisclosureChevron
+
+class TipAnchor;
+struct TipFit;
 
 class TurnCaptionNode : public Node {
 public:
@@ -33,6 +38,8 @@ public:
     // Whether the caption text is cut off (the tip then offers it whole).
     bool textCut() const;
 
+    void layout() override;
+    void canvasChanged() override;
     void paint(QPainter& painter) override;
     bool contains(const QPointF& point) const override;
     void hoverChanged(bool inside) override;
@@ -59,6 +66,9 @@ private:
     std::function<void()> toggle_;
     std::function<void()> delete_;
     QStringList menu_;
+    // Offers the whole caption as a tip while its text is cut.
+    std::shared_ptr<TipFit> fit_;
+    TipAnchor* anchor_ = nullptr;
 };
 
 }  // namespace vireko

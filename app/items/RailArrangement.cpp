@@ -12,8 +12,9 @@ namespace {
 
 class BoundRail final : public SessionRailNode {
 public:
-    BoundRail(ShelfModelAdapter& adapter, std::uint32_t display, std::function<Date()> now, RailTileFactory tiles)
-        : SessionRailNode(RailActions::from(adapter.model()), std::move(tiles)),
+    BoundRail(ShelfModelAdapter& adapter, std::uint32_t display, std::function<Date()> now, RailTileFactory tiles,
+              ResizeCursorTracker* cursors)
+        : SessionRailNode(RailActions::from(adapter.model()), std::move(tiles), cursors),
           adapter_(adapter),
           display_(display),
           now_(std::move(now))
@@ -46,16 +47,17 @@ private:
 std::function<std::unique_ptr<Node>(ShelfLayoutKind)> railArrangement(ShelfModelAdapter& adapter,
                                                                        std::uint32_t display,
                                                                        std::function<Date()> now,
-                                                                       RailTileFactory tiles)
+                                                                       RailTileFactory tiles,
+                                                                       ResizeCursorTracker* cursors)
 {
     // The tiles report to the shelf model through one host, kept as long as the arrangement maker.
     auto host = std::make_shared<ShelfItemHost>(adapter.model());
-    return [&adapter, display, now, tiles, host](ShelfLayoutKind kind) -> std::unique_ptr<Node> {
+    return [&adapter, display, now, tiles, host, cursors](ShelfLayoutKind kind) -> std::unique_ptr<Node> {
         if (kind != ShelfLayoutKind::rail) return std::make_unique<Node>();
         RailTileFactory make = tiles ? tiles : thumbnailTiles(*host);
         return std::make_unique<BoundRail>(adapter, display, now, [make, host](auto&&... args) {
             return make(std::forward<decltype(args)>(args)...);
-        });
+        }, cursors);
     };
 }
 

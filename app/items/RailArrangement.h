@@ -9,6 +9,7 @@
 
 namespace vireko {
 
+class ResizeCursorTracker;
 class ShelfModelAdapter;
 
 // What DrawerContent::Actions::arrangement takes. `now` gives the clock the session rows write their times
@@ -16,6 +17,7 @@ class ShelfModelAdapter;
 std::function<std::unique_ptr<Node>(ShelfLayoutKind)> railArrangement(ShelfModelAdapter& adapter,
                                                                        std::uint32_t display,
                                                                        std::function<Date()> now,
-                                                                       RailTileFactory tiles = {});
+                                                                       RailTileFactory tiles = {},
+                                                                       ResizeCursorTracker* cursors = nullptr);
 
 }  // namespace vireko

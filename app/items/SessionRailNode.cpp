@@ -1,6 +1,7 @@
 #include "app/items/SessionRailNode.h"
 
 #include "app/canvas/Canvas.h"
+#include "app/items/ResizeCursorArea.h"
 #include "app/items/SessionSplitNode.h"
 #include "app/items/TurnGridNode.h"
 #include "core/motion/ShelfMetrics.h"
@@ -14,7 +15,10 @@ namespace vireko {
 // whole of a drag that began on it.
 class SessionRailNode::Handle final : public Node {
 public:
-    explicit Handle(SessionRailNode& rail) : rail_(rail) { setAccessibleHidden(true); }
+    Handle(SessionRailNode& rail, bool setsCursor) : rail_(rail), setsCursor_(setsCursor)
+    {
+        setAccessibleHidden(true);
+    }
 
     void hoverChanged(bool inside) override
     {
@@ -61,7 +65,7 @@ private:
     void showCursor()
     {
         Canvas* c = canvas();
-        if (!c) return;
+        if (!c || !setsCursor_) return;
         if (inside_ || pressing_) {
             c->setCursor(Qt::SplitHCursor);
             shown_ = true;
@@ -72,6 +76,7 @@ private:
     }
 
     SessionRailNode& rail_;
+    bool setsCursor_ = true;
     double pressX_ = 0;
     bool inside_ = false;
     bool pressing_ = false;
@@ -79,7 +84,7 @@ private:
     bool shown_ = false;
 };
 
-SessionRailNode::SessionRailNode(RailActions actions, RailTileFactory tiles)
+SessionRailNode::SessionRailNode(RailActions actions, RailTileFactory tiles, ResizeCursorTracker* cursors)
     : actions_(std::move(actions)), tiles_(tiles ? std::move(tiles) : plainTiles())
 {
     split_ = &add<SessionSplitNode>(actions_, [this](const SessionGroup& group) {
@@ -87,7 +92,8 @@ SessionRailNode::SessionRailNode(RailActions actions, RailTileFactory tiles)
         return std::make_unique<TurnGridNode>(group, QSizeF(thumb.width, thumb.height), layout_.columns, tiles_,
                                               actions_);
     });
-    handle_ = &add<Handle>(*this);
+    if (cursors) cursorArea_ = &add<ResizeCursorArea>(*cursors);
+    handle_ = &add<Handle>(*this, cursors == nullptr);
 }
 
 TurnGridNode* SessionRailNode::grid() const
@@ -118,6 +124,7 @@ void SessionRailNode::layout()
         if (TurnGridNode* g = grid()) g->apply(state_, layout_.columns);
     }
     handle_->setFrame(QRectF(RailLayout::sideInset + layout_.stripX(), RailLayout::topInset, RailLayout::stripWidth, h));
+    if (cursorArea_) cursorArea_->setFrame(handle_->frame());
     // The keys move by the rows shown, from the first frame on.
     if (reported_ != layout_.columns) {
         reported_ = layout_.columns;

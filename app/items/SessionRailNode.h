@@ -9,12 +9,15 @@
 
 namespace vireko {
 
+class ResizeCursorTracker;
 class SessionSplitNode;
 class TurnGridNode;
 
 class SessionRailNode : public Node {
 public:
-    SessionRailNode(RailActions actions, RailTileFactory tiles = {});
+    // With the panel's resize-cursor tracker the strip registers an area with it; without one the strip sets
+    // the canvas's cursor itself.
+    SessionRailNode(RailActions actions, RailTileFactory tiles = {}, ResizeCursorTracker* cursors = nullptr);
     void apply(const RailState& state);
 
     const RailLayout& railLayout() const { return layout_; }
@@ -38,6 +41,7 @@ private:
     SidebarDrag drag_;
     SessionSplitNode* split_ = nullptr;
     Node* handle_ = nullptr;
+    Node* cursorArea_ = nullptr;
     std::optional<int> reported_;
 };
 

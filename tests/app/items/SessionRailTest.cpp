@@ -4,6 +4,7 @@
 #include "app/canvas/Canvas.h"
 #include "app/canvas/ShelfStyle.h"
 #include "app/items/RailFixture.h"
+#include "app/items/ResizeCursorArea.h"
 #include "app/items/SessionRailNode.h"
 #include "app/items/SessionRowNode.h"
 #include "app/items/SessionSplitNode.h"
@@ -334,6 +335,25 @@ private Q_SLOTS:
         QFETCH(bool, folded);
         QFETCH(QStringList, titles);
         QCOMPARE(TurnCaptionNode::menuTitles(Turn(id, std::nullopt, {}), folded), titles);
+    }
+
+    void stripRegistersItsCursorArea()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(720, 400);
+        ResizeCursorTracker tracker;
+        auto& rail = canvas.root().add<SessionRailNode>(RailActions{}, RailTileFactory{}, &tracker);
+        rail.setFrame(QRectF(0, 0, 720, 400));
+        rail.apply(RailFixture::state(Date(802008000.0)));
+        canvas.render();
+        QVERIFY(tracker.handle());
+        const QPointF strip = rail.handle().canvasRect().center();
+        tracker.pointerEvent(ResizeCursorTracker::Event::move, strip, &canvas);
+        QVERIFY(tracker.showsResizeCursor());
+        // 5 pt right of the hairline's middle lies outside the 9-pt strip.
+        tracker.pointerEvent(ResizeCursorTracker::Event::move, strip + QPointF(5, 0), &canvas);
+        QVERIFY(!tracker.showsResizeCursor());
     }
 };
 

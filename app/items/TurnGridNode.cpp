@@ -28,11 +28,17 @@ void TurnGridNode::apply(const RailState& state, int columns)
     const bool first = !applied_;
     applied_ = true;
     state_ = state;
+    const SessionGroup before = group_;
+    const int oldColumns = columns_;
     if (const SessionGroup* g = state.current(); g && g->id() == groupID_) group_ = *g;
     columns_ = columns;
     // The drawer closing sets the pin again; a newly selected item releases it and is scrolled to.
     if (!first && old.open != state.open && pin_.drawerChanged(state.open)) showOffset(0);
-    rebuild();
+    // Tiles are made again only when something they show changed, so that they keep their pictures.
+    const bool same = !first && before == group_ && oldColumns == columns_ && old.collapsed == state.collapsed &&
+                      old.selectedItemID == state.selectedItemID && old.dots == state.dots &&
+                      old.display == state.display;
+    if (!same) rebuild();
     if (!first && old.selectedItemID != state.selectedItemID && state.selectedItemID) {
         pin_.selectionChanged(true);
         scrollIntoView(*state.selectedItemID);

@@ -355,6 +355,34 @@ private Q_SLOTS:
         tracker.pointerEvent(ResizeCursorTracker::Event::move, strip + QPointF(5, 0), &canvas);
         QVERIFY(!tracker.showsResizeCursor());
     }
+
+    void tilesAreMadeAgainOnlyForChanges()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(720, 400);
+        int made = 0;
+        const RailTileFactory plain = plainTiles();
+        RailTileFactory counting = [&made, plain](const ShelfItem& item, QSizeF size, const RailTileLook& look) {
+            ++made;
+            return plain(item, size, look);
+        };
+        auto& rail = canvas.root().add<SessionRailNode>(RailActions{}, counting);
+        rail.setFrame(QRectF(0, 0, 720, 400));
+        RailState s = RailFixture::state(Date(802008000.0));
+        rail.apply(s);
+        canvas.render();
+        const int first = made;
+        QVERIFY(first > 0);
+        // Another session's new unread count changes nothing in this grid.
+        s.unread[u"s2"_qs] = 4;
+        rail.apply(s);
+        canvas.render();
+        QCOMPARE(made, first);
+        s.selectedItemID = u"p3-1"_qs;
+        rail.apply(s);
+        QVERIFY(made > first);
+    }
 };
 
 VIREKO_TEST(SessionRailTest)

@@ -15,9 +15,9 @@ class ShelfModelAdapter;
 // What DrawerContent::Actions::arrangement takes. `now` gives the clock the session rows write their times
 // against. Kinds other than rail answer an empty node until their views exist.
 std::function<std::unique_ptr<Node>(ShelfLayoutKind)> railArrangement(ShelfModelAdapter& adapter,
-                                                                       std::uint32_t display,
-                                                                       std::function<Date()> now,
-                                                                       RailTileFactory tiles = {},
-                                                                       ResizeCursorTracker* cursors = nullptr);
+                                                                      std::uint32_t display,
+                                                                      std::function<Date()> now,
+                                                                      RailTileFactory tiles = {},
+                                                                      ResizeCursorTracker* cursors = nullptr);
 
 }  // namespace vireko

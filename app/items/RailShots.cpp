@@ -58,7 +58,8 @@ QImage drawerWith(const shots::ShotContext& context, const RailState& state)
     return out;
 }
 
-VIREKO_SHOT("arrangement", [](const shots::ShotContext& c) { return drawerWith(c, RailFixture::state(Date(c.now))); });
+VIREKO_SHOT("arrangement",
+            [](const shots::ShotContext& c) { return drawerWith(c, RailFixture::state(Date(c.now))); });
 VIREKO_SHOT("arrangement-folded", [](const shots::ShotContext& c) {
     RailState s = RailFixture::state(Date(c.now));
     s.railSidebar = 300;

@@ -89,8 +89,8 @@ SessionRailNode::SessionRailNode(RailActions actions, RailTileFactory tiles, Res
 {
     split_ = &add<SessionSplitNode>(actions_, [this](const SessionGroup& group) {
         const Size thumb = ShelfMetrics::sidebarBounds;
-        return std::make_unique<TurnGridNode>(group, QSizeF(thumb.width, thumb.height), layout_.columns, tiles_,
-                                              actions_);
+        return std::make_unique<TurnGridNode>(group, QSizeF(thumb.width, thumb.height), layout_.columns,
+                                              tiles_, actions_);
     });
     if (cursors) cursorArea_ = &add<ResizeCursorArea>(*cursors);
     handle_ = &add<Handle>(*this, cursors == nullptr);
@@ -123,7 +123,8 @@ void SessionRailNode::layout()
         split_->apply(state_, layout_.sidebar);
         if (TurnGridNode* g = grid()) g->apply(state_, layout_.columns);
     }
-    handle_->setFrame(QRectF(RailLayout::sideInset + layout_.stripX(), RailLayout::topInset, RailLayout::stripWidth, h));
+    handle_->setFrame(
+        QRectF(RailLayout::sideInset + layout_.stripX(), RailLayout::topInset, RailLayout::stripWidth, h));
     if (cursorArea_) cursorArea_->setFrame(handle_->frame());
     // The keys move by the rows shown, from the first frame on.
     if (reported_ != layout_.columns) {

@@ -29,7 +29,8 @@ double lineHeight(const QFont& font)
 
 double SessionRowNode::height()
 {
-    return verticalPadding * 2 + lineHeight(ShelfStyle::rowFont()) + lineSpacing + lineHeight(ShelfStyle::smallFont());
+    return verticalPadding * 2 + lineHeight(ShelfStyle::rowFont()) + lineSpacing +
+           lineHeight(ShelfStyle::smallFont());
 }
 
 SessionRowNode::SessionRowNode(const SessionGroup& group, int unread, bool selected, Date now,
@@ -118,7 +119,8 @@ void SessionRowNode::paint(QPainter& p)
 
     // The badge keeps its size at the end of the title line; the title is cut at its end.
     const double badge = badgeWidth();
-    const double titleRoom = std::max(0.0, inner - (unread_ > 0 ? std::max(badgeLead, titleSpacing) + badge : 0));
+    const double titleRoom =
+        std::max(0.0, inner - (unread_ > 0 ? std::max(badgeLead, titleSpacing) + badge : 0));
     p.setFont(tf);
     p.setPen(ShelfStyle::primaryText());
     p.drawText(QRectF(left, titleLine.y(), titleRoom, titleH), Qt::AlignLeft | Qt::AlignVCenter,

@@ -6,8 +6,8 @@
 #include "core/shelf/ShelfGroups.h"
 
 #include <QTimeZone>
-#include <memory>
 #include <functional>
+#include <memory>
 
 namespace vireko {
 

@@ -46,8 +46,8 @@ void SessionSidebarNode::layout()
 
 bool SessionSidebarNode::wheel(const WheelEvent& event)
 {
-    const double dy = event.pixelDelta.isNull() ? event.angleDelta.y() / 120.0 * Motion::lineScroll
-                                                : event.pixelDelta.y();
+    const double dy =
+        event.pixelDelta.isNull() ? event.angleDelta.y() / 120.0 * Motion::lineScroll : event.pixelDelta.y();
     if (dy == 0 || contentHeight_ <= frame().height()) return false;
     offset_ -= dy;
     update();
@@ -101,8 +101,8 @@ QRectF SessionSplitNode::contentRect() const
 void SessionSplitNode::layout()
 {
     sidebar_->setFrame(QRectF(0, 0, sidebarWidth_, frame().height()));
-    column_->setFrame(QRectF(sidebarWidth_ + 1, 0, std::max(0.0, frame().width() - sidebarWidth_ - 1),
-                             frame().height()));
+    column_->setFrame(
+        QRectF(sidebarWidth_ + 1, 0, std::max(0.0, frame().width() - sidebarWidth_ - 1), frame().height()));
     if (content_)
         content_->setFrame(QRectF(ShelfMetrics::sectionSpacing, 0,
                                   std::max(0.0, column_->frame().width() - ShelfMetrics::sectionSpacing),
@@ -111,8 +111,9 @@ void SessionSplitNode::layout()
 
 void SessionSplitNode::paint(QPainter& p)
 {
-    p.fillRect(QRectF(sidebarWidth_, ShelfMetrics::hairInset, 1, frame().height() - 2 * ShelfMetrics::hairInset),
-               ShelfStyle::hairline());
+    p.fillRect(
+        QRectF(sidebarWidth_, ShelfMetrics::hairInset, 1, frame().height() - 2 * ShelfMetrics::hairInset),
+        ShelfStyle::hairline());
 }
 
 }  // namespace vireko

@@ -7,10 +7,10 @@
 #include "app/drawer/ShelfView.h"
 
 #include <QFontMetricsF>
-#include <algorithm>
-#include <cmath>
 #include <QMenu>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace vireko {
 
@@ -36,8 +36,9 @@ void DisclosureChevron::paint(QPainter& p, const QRectF& frame, bool folded, boo
 QStringList TurnCaptionNode::menuTitles(const Turn& turn, bool folded)
 {
     // A watched folder's files count as an earlier turn here.
-    return {folded ? QStringLiteral("Expand") : QStringLiteral("Collapse"),
-            turn.isEarlier() ? QStringLiteral("Delete These Items") : QStringLiteral("Delete Prompt’s Items")};
+    return {
+        folded ? QStringLiteral("Expand") : QStringLiteral("Collapse"),
+        turn.isEarlier() ? QStringLiteral("Delete These Items") : QStringLiteral("Delete Prompt’s Items")};
 }
 
 TurnCaptionNode::TurnCaptionNode(const Turn& turn, bool folded, bool dot, std::function<void()> toggle,
@@ -96,8 +97,8 @@ void TurnCaptionNode::canvasChanged()
 {
     if (!canvas()) return;
     anchor_->configure({text_, std::nullopt, ShelfStyle::captionFont()}, {fit_},
-                       QPointF(DisclosureChevron::width + ShelfMetrics::chipSpacing, 0), TipAnchor::Edge::top, true,
-                       shelfTips(*this));
+                       QPointF(DisclosureChevron::width + ShelfMetrics::chipSpacing, 0), TipAnchor::Edge::top,
+                       true, shelfTips(*this));
 }
 
 QRectF TurnCaptionNode::buttonRect() const
@@ -119,9 +120,9 @@ void TurnCaptionNode::paint(QPainter& p)
     p.setFont(ShelfStyle::captionFont());
     p.setPen(hovering_ ? ShelfStyle::secondaryText() : ShelfStyle::tertiaryText());
     const QRectF textRect(DisclosureChevron::width + ShelfMetrics::chipSpacing, 0, pt.textWidth, h);
-    const QString shown = pt.cut ? QFontMetricsF(ShelfStyle::captionFont()).elidedText(text_, Qt::ElideRight,
-                                                                                        pt.textWidth)
-                                 : text_;
+    const QString shown =
+        pt.cut ? QFontMetricsF(ShelfStyle::captionFont()).elidedText(text_, Qt::ElideRight, pt.textWidth)
+               : text_;
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     if (folded_) {
         p.setPen(ShelfStyle::tertiaryText());

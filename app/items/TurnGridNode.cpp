@@ -35,9 +35,9 @@ void TurnGridNode::apply(const RailState& state, int columns)
     // The drawer closing sets the pin again; a newly selected item releases it and is scrolled to.
     if (!first && old.open != state.open && pin_.drawerChanged(state.open)) showOffset(0);
     // Tiles are made again only when something they show changed, so that they keep their pictures.
-    const bool same = !first && before == group_ && oldColumns == columns_ && old.collapsed == state.collapsed &&
-                      old.selectedItemID == state.selectedItemID && old.dots == state.dots &&
-                      old.display == state.display;
+    const bool same = !first && before == group_ && oldColumns == columns_ &&
+                      old.collapsed == state.collapsed && old.selectedItemID == state.selectedItemID &&
+                      old.dots == state.dots && old.display == state.display;
     if (!same) rebuild();
     if (!first && old.selectedItemID != state.selectedItemID && state.selectedItemID) {
         pin_.selectionChanged(true);
@@ -53,9 +53,11 @@ void TurnGridNode::rebuild()
     tileIDs_.clear();
     const double width = frame().width();
     builtWidth_ = width;
-    const TurnGridLayout grid(width, Size{thumb_.width(), thumb_.height()}, columns_, ShelfMetrics::captionHeight);
+    const TurnGridLayout grid(width, Size{thumb_.width(), thumb_.height()}, columns_,
+                              ShelfMetrics::captionHeight);
     QList<TurnGridLayout::Section> sections;
-    for (const Turn& t : group_.turns) sections.append({state_.collapsed.contains(t.id), int(t.items.size())});
+    for (const Turn& t : group_.turns)
+        sections.append({state_.collapsed.contains(t.id), int(t.items.size())});
     const auto placed = grid.place(sections);
     const bool titles = TurnGridLayout::showsTitle(thumb_.width());
     for (int i = 0; i < group_.turns.size(); ++i) {
@@ -113,8 +115,10 @@ void TurnGridNode::scrollIntoView(const QString& id)
     const QRectF tile = tiles_[std::size_t(it - tileIDs_.begin())]->frame();
     double offset = scroll_.offset();
     // The least move that brings the whole tile into view.
-    if (tile.top() < offset) offset = tile.top();
-    else if (tile.bottom() > offset + frame().height()) offset = tile.bottom() - frame().height();
+    if (tile.top() < offset)
+        offset = tile.top();
+    else if (tile.bottom() > offset + frame().height())
+        offset = tile.bottom() - frame().height();
     showOffset(offset);
 }
 
@@ -125,8 +129,10 @@ void TurnGridNode::layout()
         p.addRect(bounds());
         return p;
     }());
-    if (applied_ && frame().width() != builtWidth_) rebuild();
-    else content_->setFrame(QRectF(0, -scroll_.offset(), frame().width(), contentHeight_));
+    if (applied_ && frame().width() != builtWidth_)
+        rebuild();
+    else
+        content_->setFrame(QRectF(0, -scroll_.offset(), frame().width(), contentHeight_));
 }
 
 bool TurnGridNode::wheel(const WheelEvent& event)
@@ -137,16 +143,21 @@ bool TurnGridNode::wheel(const WheelEvent& event)
     const QPointF d = e.precise ? event.pixelDelta : QPointF(event.angleDelta) / 120.0;
     e.deltaX = d.x();
     e.deltaY = d.y();
-    if (event.phase == Qt::ScrollBegin) e.phase = ScrollEvent::began;
-    else if (event.phase == Qt::ScrollUpdate) e.phase = ScrollEvent::changed;
-    else if (event.phase == Qt::ScrollEnd) e.phase = ScrollEvent::ended;
+    if (event.phase == Qt::ScrollBegin)
+        e.phase = ScrollEvent::began;
+    else if (event.phase == Qt::ScrollUpdate)
+        e.phase = ScrollEvent::changed;
+    else if (event.phase == Qt::ScrollEnd)
+        e.phase = ScrollEvent::ended;
     e.timestamp = event.time;
     pin_.wheel(e.deltaY, event.phase == Qt::ScrollBegin, true);
     if (e.delta() == 0 && e.phase == 0) return false;
     const StripScroll::Move move = scroll_.handle(e.input(), event.time, limits());
     double to = scroll_.offset();
-    if (move.kind == StripScroll::Move::Kind::settle) to = move.spring.to;
-    else if (move.kind != StripScroll::Move::Kind::none) to = move.offset;
+    if (move.kind == StripScroll::Move::Kind::settle)
+        to = move.spring.to;
+    else if (move.kind != StripScroll::Move::Kind::none)
+        to = move.offset;
     content_->setFrame(QRectF(0, -to, frame().width(), contentHeight_));
     update();
     return true;

@@ -15,7 +15,8 @@ class TurnCaptionNode;
 class TurnGridNode : public Node {
 public:
     // `columns` 0: as many tiles of `thumb` wide as fit.
-    TurnGridNode(const SessionGroup& group, QSizeF thumb, int columns, RailTileFactory tiles, RailActions actions);
+    TurnGridNode(const SessionGroup& group, QSizeF thumb, int columns, RailTileFactory tiles,
+                 RailActions actions);
 
     // A new state of the same group (the rail makes a new grid for another group).
     void apply(const RailState& state, int columns);

@@ -1,5 +1,6 @@
 // The session-sidebar arrangement's geometry for one width: the sidebar, the hairline, the grid column with
-// its column count and the drag strip over the hairline, and the divider drag that proposes a new sidebar width.
+// its column count and the drag strip over the hairline, and the divider drag that proposes a new sidebar
+// width.
 #pragma once
 
 #include "core/display/Geometry.h"

@@ -47,7 +47,8 @@ Rect TurnGridLayout::cell(const Placed& section, int index) const
     const int row = index / columns_;
     const int col = index % columns_;
     return Rect(col * (cell_.width + ShelfMetrics::gridRowSpacing),
-                section.gridY + row * (cell_.height + ShelfMetrics::gridRowSpacing), cell_.width, cell_.height);
+                section.gridY + row * (cell_.height + ShelfMetrics::gridRowSpacing), cell_.width,
+                cell_.height);
 }
 
 double TurnGridLayout::height(const QList<Placed>& placed)

@@ -35,7 +35,8 @@ bool hasAccent(const QImage& image, const QRectF& area = QRectF())
 }
 
 struct Rail {
-    explicit Rail(double width = 720, RailState s = RailFixture::state(Date(802008000.0))) : canvas(time), state(s)
+    explicit Rail(double width = 720, RailState s = RailFixture::state(Date(802008000.0)))
+        : canvas(time), state(s)
     {
         canvas.resize(int(width), 400);
         RailActions a;
@@ -68,7 +69,8 @@ struct Rail {
 Turn turnOf(int items, const QString& id = QStringLiteral("p1"))
 {
     QList<ShelfItem> list;
-    for (int i = 0; i < items; ++i) list.append(RailFixture::item(id + QString::number(i), u"s1"_qs, id, Date()));
+    for (int i = 0; i < items; ++i)
+        list.append(RailFixture::item(id + QString::number(i), u"s1"_qs, id, Date()));
     return Turn(id, Prompt{id, u"s1"_qs, Date(), u"Draw it"_qs}, list);
 }
 
@@ -219,7 +221,8 @@ private Q_SLOTS:
         // The grid's tiles lie in that many columns.
         const auto& tiles = r.rail->grid()->tiles();
         QSet<double> xs;
-        for (Node* t : tiles) xs.insert(t->frame().x());
+        for (Node* t : tiles)
+            xs.insert(t->frame().x());
         QCOMPARE(int(xs.size()), columns);
         QVERIFY(r.widths.isEmpty());
     }
@@ -324,10 +327,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("id");
         QTest::addColumn<bool>("folded");
         QTest::addColumn<QStringList>("titles");
-        QTest::newRow("open prompt") << u"p1"_qs << false << QStringList{u"Collapse"_qs, u"Delete Prompt’s Items"_qs};
-        QTest::newRow("folded earlier") << u"earlier:s1"_qs << true << QStringList{u"Expand"_qs, u"Delete These Items"_qs};
-        QTest::newRow("folder's files") << u"earlier:folder:/w"_qs << false
-                                        << QStringList{u"Collapse"_qs, u"Delete These Items"_qs};
+        QTest::newRow("open prompt") << u"p1"_qs << false
+                                     << QStringList{u"Collapse"_qs, u"Delete Prompt’s Items"_qs};
+        QTest::newRow("folded earlier")
+            << u"earlier:s1"_qs << true << QStringList{u"Expand"_qs, u"Delete These Items"_qs};
+        QTest::newRow("folder's files")
+            << u"earlier:folder:/w"_qs << false << QStringList{u"Collapse"_qs, u"Delete These Items"_qs};
     }
     void captionMenu()
     {
@@ -363,7 +368,8 @@ private Q_SLOTS:
         canvas.resize(720, 400);
         int made = 0;
         const RailTileFactory plain = plainTiles();
-        RailTileFactory counting = [&made, plain](const ShelfItem& item, QSizeF size, const RailTileLook& look) {
+        RailTileFactory counting = [&made, plain](const ShelfItem& item, QSizeF size,
+                                                  const RailTileLook& look) {
             ++made;
             return plain(item, size, look);
         };

@@ -69,7 +69,8 @@ private Q_SLOTS:
     {
         const TurnGridLayout layout(300, Size{141, 106}, 0, 13);
         const auto placed = layout.place({{true, 3}, {true, 2}, {true, 9}});
-        for (int i = 1; i < placed.size(); ++i) QCOMPARE(placed[i].captionY - placed[i - 1].bottom, 12.0);
+        for (int i = 1; i < placed.size(); ++i)
+            QCOMPARE(placed[i].captionY - placed[i - 1].bottom, 12.0);
         QCOMPARE(TurnGridLayout::height({}), 4.0);
     }
 };

@@ -1,5 +1,7 @@
 #include "app/items/SessionSplitNode.h"
 
+#include "app/canvas/Animated.h"
+#include "app/canvas/AnimationScope.h"
 #include "app/canvas/ShelfStyle.h"
 #include "app/items/SessionRowNode.h"
 #include "core/motion/Motion.h"
@@ -19,6 +21,8 @@ void SessionSidebarNode::apply(const RailState& state)
         auto& row = add<SessionRowNode>(
             g, state.unreadOf(g.id()), state.currentID == g.id(), state.now, state.zone,
             [select, id = g.id()] {
+                // The rows' highlight and the content's cross-fade move together.
+                AnimationScope scope(Motion::quick(TimingCurve::easeInOut()));
                 if (select) select(id);
             },
             [del, items = g.items()] {
@@ -75,6 +79,8 @@ SessionSplitNode::SessionSplitNode(RailActions actions, Content content)
     column_ = &add<Column>(actions_.clearSelection);
 }
 
+SessionSplitNode::~SessionSplitNode() = default;
+
 void SessionSplitNode::apply(const RailState& state, double sidebarWidth)
 {
     sidebarWidth_ = sidebarWidth;
@@ -82,12 +88,25 @@ void SessionSplitNode::apply(const RailState& state, double sidebarWidth)
     const SessionGroup* current = state.current();
     const std::optional<QString> id = current ? std::optional(current->id()) : std::nullopt;
     if (id != contentGroup_) {
+        // Inside an animation on the open drawer the old session's content fades out as the new one fades in.
+        const std::optional<Animation> animation =
+            state.open && canvas() ? AnimationScope::current() : std::nullopt;
         if (content_) {
-            column_->take(*content_);
+            if (animation)
+                column_->leave(*content_, Transition{true, 0}, *animation);
+            else
+                column_->take(*content_);
             content_ = nullptr;
         }
-        if (current && make_) content_ = &column_->insert(make_(*current), 0);
+        if (current && make_) content_ = &column_->insert(make_(*current), column_->children().size());
         contentGroup_ = id;
+        if (animation && content_) {
+            if (!fadeIn_) fadeIn_ = std::make_unique<Animated>(driver(), 1);
+            fadeIn_->jump(0);
+            fadeIn_->animate(1, *animation);
+        } else if (fadeIn_) {
+            fadeIn_->jump(1);
+        }
     }
     update();
 }
@@ -103,6 +122,7 @@ void SessionSplitNode::layout()
     sidebar_->setFrame(QRectF(0, 0, sidebarWidth_, frame().height()));
     column_->setFrame(
         QRectF(sidebarWidth_ + 1, 0, std::max(0.0, frame().width() - sidebarWidth_ - 1), frame().height()));
+    if (content_ && fadeIn_) content_->setOpacity(fadeIn_->value());
     if (content_)
         content_->setFrame(QRectF(ShelfMetrics::sectionSpacing, 0,
                                   std::max(0.0, column_->frame().width() - ShelfMetrics::sectionSpacing),

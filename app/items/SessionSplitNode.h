@@ -9,6 +9,7 @@
 
 namespace vireko {
 
+class Animated;
 class SessionRowNode;
 
 // The scrolling list of session rows; a tap on a row chooses that session.
@@ -36,6 +37,7 @@ public:
     using Content = std::function<std::unique_ptr<Node>(const SessionGroup& group)>;
 
     SessionSplitNode(RailActions actions, Content content);
+    ~SessionSplitNode() override;
     // Rebuilds for the state; the content is made afresh only when the current group changes.
     void apply(const RailState& state, double sidebarWidth);
 
@@ -57,6 +59,7 @@ private:
     Node* content_ = nullptr;
     std::optional<QString> contentGroup_;
     double sidebarWidth_ = 180;
+    std::unique_ptr<Animated> fadeIn_;
 };
 
 }  // namespace vireko

@@ -1,6 +1,7 @@
 // The session-sidebar arrangement drawn offscreen and driven with pointer events: the row badge, the folded
 // caption's count and dot, folding and choosing sessions, the grid's columns beside the sidebar, the divider
 // drag and the scroll-top pin.
+#include "app/canvas/AnimationScope.h"
 #include "app/canvas/Canvas.h"
 #include "app/canvas/ShelfStyle.h"
 #include "app/items/RailFixture.h"
@@ -10,6 +11,7 @@
 #include "app/items/SessionSplitNode.h"
 #include "app/items/TurnCaptionNode.h"
 #include "app/items/TurnGridNode.h"
+#include "core/motion/Motion.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QPainter>
@@ -388,6 +390,22 @@ private Q_SLOTS:
         s.selectedItemID = u"p3-1"_qs;
         rail.apply(s);
         QVERIFY(made > first);
+    }
+
+    void choosingFadesTheContent()
+    {
+        Rail r;
+        // The model answers a tap at once, inside the tap's animation.
+        r.state.currentID = u"s2"_qs;
+        {
+            AnimationScope scope(Motion::quick(TimingCurve::easeInOut()));
+            r.rail->apply(r.state);
+        }
+        r.canvas.render();
+        QVERIFY(r.rail->grid()->opacity() < 0.5);
+        r.time.advance(1);
+        r.canvas.render();
+        QCOMPARE(r.rail->grid()->opacity(), 1.0);
     }
 };
 

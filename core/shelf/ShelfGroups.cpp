@@ -51,6 +51,25 @@ std::optional<QString> Turn::subfolder() const
     return id.mid(separator + 1);
 }
 
+QString Turn::caption() const
+{
+    if (prompt && !prompt->text.isEmpty()) return prompt->text;
+    if (isFolderFiles()) return subfolder().value_or(QStringLiteral("Files"));
+    if (isEarlier()) return QStringLiteral("Earlier");
+    return QStringLiteral("Prompt");
+}
+
+QString rowTitle(const Session& session)
+{
+    return session.name().value_or(session.folder());
+}
+
+QString rowDetailLine(const Session::RowDetail& detail)
+{
+    if (!detail.context) return detail.time;
+    return *detail.context + QStringLiteral(" · ") + detail.time;
+}
+
 SessionGroup::SessionGroup(Session session_, QList<Turn> turns_, Date newest_)
     : session(std::move(session_)), turns(std::move(turns_)), newest(newest_)
 {

@@ -34,6 +34,9 @@ struct Turn {
     bool isEarlier() const;
     bool isFolderFiles() const;
     std::optional<QString> subfolder() const;
+    // The text that names the turn in captions: the prompt's text; a watched folder's subfolder or "Files";
+    // "Earlier" for items made without a prompt; "Prompt" for a prompt turn without text.
+    QString caption() const;
 };
 
 struct SessionGroup {
@@ -50,6 +53,11 @@ struct SessionGroup {
     // Every turn's items, turn after turn.
     QList<ShelfItem> items() const;
 };
+
+// The session sidebar's texts: the session's name, else its folder label; and the detail line, the context,
+// " · " and the time, or the time alone.
+QString rowTitle(const Session& session);
+QString rowDetailLine(const Session::RowDetail& detail);
 
 struct ShelfGroups {
     // The sections in shelf order: latest activity first, each with its prompt turns (newest prompt

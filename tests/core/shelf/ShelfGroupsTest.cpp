@@ -185,6 +185,40 @@ private Q_SLOTS:
             idsOf(ShelfGroups::arrivalOrder(items)),
             (QStringList{u"early"_s, u"none"_s, u"word-a"_s, u"word-b"_s, u"two"_s, u"ten"_s, u"late"_s}));
     }
+
+    void caption_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("prompt");  // "-" for none
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("prompt text unchanged") << u"p1"_s << u"  Draw a cat  "_s << u"  Draw a cat  "_s;
+        QTest::newRow("empty prompt") << u"p1"_s << u""_s << u"Prompt"_s;
+        QTest::newRow("missing prompt") << u"p1"_s << u"-"_s << u"Prompt"_s;
+        QTest::newRow("made without a prompt") << u"earlier:s1"_s << u"-"_s << u"Earlier"_s;
+        QTest::newRow("folder's own files") << u"earlier:folder:/w"_s << u"-"_s << u"Files"_s;
+        QTest::newRow("folder's subfolder") << u"earlier:folder:/w\u001Fa/b"_s << u"-"_s << u"a/b"_s;
+        QTest::newRow("prompt wins over folder id") << u"earlier:folder:/w"_s << u"Hi"_s << u"Hi"_s;
+    }
+    void caption()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, prompt);
+        QFETCH(QString, expected);
+        std::optional<Prompt> p;
+        if (prompt != u"-"_s) p = Prompt{u"p1"_s, u"s1"_s, Date(), prompt};
+        QCOMPARE(Turn(id, p, {}).caption(), expected);
+    }
+
+    void rowTexts()
+    {
+        Session named(u"s1"_s, std::nullopt, u"/home/me/proj"_s, std::nullopt, Date(), Date());
+        named.customTitle = u"Fix the build"_s;
+        Session unnamed(u"s2"_s, std::nullopt, u"/home/me/proj"_s, std::nullopt, Date(), Date());
+        QCOMPARE(rowTitle(named), u"Fix the build"_s);
+        QCOMPARE(rowTitle(unnamed), unnamed.folder());
+        QCOMPARE(rowDetailLine({u"proj · main"_s, u"09:05"_s}), u"proj · main · 09:05"_s);
+        QCOMPARE(rowDetailLine({std::nullopt, u"Tue 09:05"_s}), u"Tue 09:05"_s);
+    }
 };
 
 VIREKO_TEST(ShelfGroupsTest)

@@ -1,0 +1,72 @@
+// Pictures of the session-sidebar arrangement in the open drawer, drawn from the fixture shelf.
+#include "app/canvas/Canvas.h"
+#include "app/drawer/DrawerFixture.h"
+#include "app/drawer/ShelfView.h"
+#include "app/items/ItemHost.h"
+#include "app/items/RailFixture.h"
+#include "app/items/SessionRailNode.h"
+#include "app/shots/ShotRegistry.h"
+
+#include <QPainter>
+
+namespace vireko {
+
+namespace {
+
+// A host that answers from the fixture: nothing is dragged or hovered, and no thumbnail is stored, so
+// the cards show their kind's placeholder.
+class ShotHost final : public ItemHost {
+public:
+    void click(const ShelfItem&, int) override {}
+    void compareTapped(const ShelfItem&) override {}
+    bool isDraggingOut() const override { return false; }
+    void beginDragOut(const ShelfItem&, Size) override {}
+    std::optional<QString> hoveredItemID() const override { return std::nullopt; }
+    void setHoveredItem(std::optional<ShelfItem>) override {}
+    QString thumbPath(const QString&) const override { return QString(); }
+    std::optional<std::uint32_t> openScreen() const override { return DrawerFixture::display; }
+    void appeared(const QString&, std::uint32_t) override {}
+    void disappeared(const QString&, std::uint32_t) override {}
+    void perform(ItemAction, const ShelfItem&) override {}
+};
+
+QImage drawerWith(const shots::ShotContext& context, const RailState& state)
+{
+    ManualTimeline timeline(context.now);
+    ShotHost host;
+    ShelfViewHooks hooks;
+    hooks.content.arrangement = [&state, &host](ShelfLayoutKind) {
+        auto rail = std::make_unique<SessionRailNode>(RailActions{}, thumbnailTiles(host));
+        rail->apply(state);
+        return rail;
+    };
+    Canvas canvas(timeline);
+    const DisplayLayout layout = DrawerFixture::notch();
+    const Rect panel = layout.panelFrame();
+    canvas.resize(int(panel.width()), int(panel.height()));
+    auto& view = canvas.root().add<ShelfView>(canvas.driver(), DrawerFixture::display, hooks);
+    ShelfViewInput in = DrawerFixture::open(layout);
+    in.groupsEmpty = false;
+    view.apply(in);
+    canvas.render(1);
+    const QImage drawn = canvas.render(2);
+    QImage out(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(QColor(70, 84, 108));
+    QPainter p(&out);
+    p.drawImage(QPoint(), drawn);
+    p.end();
+    return out;
+}
+
+VIREKO_SHOT("arrangement",
+            [](const shots::ShotContext& c) { return drawerWith(c, RailFixture::state(Date(c.now))); });
+VIREKO_SHOT("arrangement-folded", [](const shots::ShotContext& c) {
+    RailState s = RailFixture::state(Date(c.now));
+    s.railSidebar = 300;
+    s.collapsed.ids.insert(QStringLiteral("p3"));
+    return drawerWith(c, s);
+});
+
+}  // namespace
+
+}  // namespace vireko

@@ -1,0 +1,178 @@
+#include "app/items/TurnCaptionNode.h"
+
+#include "app/canvas/Canvas.h"
+#include "app/canvas/Icons.h"
+#include "app/canvas/ShelfStyle.h"
+#include "app/drawer/ShelfTips.h"
+#include "app/drawer/ShelfView.h"
+
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace vireko {
+
+namespace {
+
+const QString chevronIcon = QStringLiteral(":/drawer/icons/chevron-down.svg");
+constexpr double rowSpacing = 8;
+
+}  // namespace
+
+void DisclosureChevron::paint(QPainter& p, const QRectF& frame, bool folded, bool hovering)
+{
+    // The symbol points down; folded turns it a quarter back so that it points right.
+    p.save();
+    p.translate(frame.center());
+    if (folded) p.rotate(-90);
+    const QRectF box(-frame.width() / 2, -frame.height() / 2, frame.width(), frame.height());
+    Icons::paint(p, chevronIcon, box, QSizeF(8, 8),
+                 hovering ? ShelfStyle::secondaryText() : ShelfStyle::tertiaryText());
+    p.restore();
+}
+
+QStringList TurnCaptionNode::menuTitles(const Turn& turn, bool folded)
+{
+    // A watched folder's files count as an earlier turn here.
+    return {
+        folded ? QStringLiteral("Expand") : QStringLiteral("Collapse"),
+        turn.isEarlier() ? QStringLiteral("Delete These Items") : QStringLiteral("Delete Prompt’s Items")};
+}
+
+TurnCaptionNode::TurnCaptionNode(const Turn& turn, bool folded, bool dot, std::function<void()> toggle,
+                                 std::function<void()> deleteItems)
+    : text_(turn.caption()),
+      count_(QString::number(turn.items.size())),
+      items_(int(turn.items.size())),
+      folded_(folded),
+      dot_(folded && dot),
+      toggle_(std::move(toggle)),
+      delete_(std::move(deleteItems)),
+      menu_(menuTitles(turn, folded)),
+      fit_(std::make_shared<TipFit>())
+{
+    anchor_ = &add<TipAnchor>();
+    setAccessibleRole(QAccessible::Button);
+    setAccessibleName(QStringLiteral("%1, %2 items").arg(text_).arg(items_));
+}
+
+TurnCaptionNode::Parts TurnCaptionNode::parts() const
+{
+    Parts out;
+    const QFontMetricsF fm(ShelfStyle::captionFont());
+    const double full = fm.horizontalAdvance(text_);
+    // The count and the dot keep their size; the text gives way, and only once the hairline has none left.
+    double tail = 0;
+    if (folded_) {
+        out.countWidth = fm.horizontalAdvance(count_);
+        tail += ShelfMetrics::chipSpacing + out.countWidth;
+        if (dot_) tail += ShelfMetrics::chipSpacing + ShelfMetrics::dotSize;
+    }
+    const double room = frame().width() - DisclosureChevron::width - ShelfMetrics::chipSpacing - tail;
+    out.textWidth = std::max(0.0, std::min(full, room));
+    out.cut = full > room + 0.01;
+    double x = DisclosureChevron::width + ShelfMetrics::chipSpacing + out.textWidth;
+    if (folded_) {
+        out.countX = x + ShelfMetrics::chipSpacing;
+        x = out.countX + out.countWidth;
+        if (dot_) {
+            out.dotX = x + ShelfMetrics::chipSpacing;
+            x = out.dotX + ShelfMetrics::dotSize;
+        }
+    }
+    out.end = x;
+    return out;
+}
+
+void TurnCaptionNode::layout()
+{
+    const Parts pt = parts();
+    fit_->cut = pt.cut;
+    anchor_->setFrame(buttonRect());
+}
+
+void TurnCaptionNode::canvasChanged()
+{
+    if (!canvas()) return;
+    anchor_->configure({text_, std::nullopt, ShelfStyle::captionFont()}, {fit_},
+                       QPointF(DisclosureChevron::width + ShelfMetrics::chipSpacing, 0), TipAnchor::Edge::top,
+                       true, shelfTips(*this));
+}
+
+QRectF TurnCaptionNode::buttonRect() const
+{
+    return QRectF(0, 0, std::min(parts().end, frame().width()), frame().height());
+}
+
+bool TurnCaptionNode::textCut() const
+{
+    return parts().cut;
+}
+
+void TurnCaptionNode::paint(QPainter& p)
+{
+    const Parts pt = parts();
+    const double h = frame().height();
+    p.setRenderHint(QPainter::Antialiasing);
+    DisclosureChevron::paint(p, QRectF(0, 0, DisclosureChevron::width, h), folded_, hovering_);
+    p.setFont(ShelfStyle::captionFont());
+    p.setPen(hovering_ ? ShelfStyle::secondaryText() : ShelfStyle::tertiaryText());
+    const QRectF textRect(DisclosureChevron::width + ShelfMetrics::chipSpacing, 0, pt.textWidth, h);
+    const QString shown =
+        pt.cut ? QFontMetricsF(ShelfStyle::captionFont()).elidedText(text_, Qt::ElideRight, pt.textWidth)
+               : text_;
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    if (folded_) {
+        p.setPen(ShelfStyle::tertiaryText());
+        p.drawText(QRectF(pt.countX, 0, pt.countWidth + 1, h), Qt::AlignLeft | Qt::AlignVCenter, count_);
+        if (dot_) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(ShelfStyle::accent());
+            p.drawEllipse(QRectF(pt.dotX, (h - ShelfMetrics::dotSize) / 2, ShelfMetrics::dotSize,
+                                 ShelfMetrics::dotSize));
+        }
+    }
+    const double lineX = pt.end + rowSpacing;
+    if (lineX < frame().width())
+        p.fillRect(QRectF(lineX, std::floor(h / 2), frame().width() - lineX, 1), ShelfStyle::hairline());
+}
+
+bool TurnCaptionNode::contains(const QPointF& point) const
+{
+    return buttonRect().contains(point);
+}
+
+void TurnCaptionNode::hoverChanged(bool inside)
+{
+    hovering_ = inside;
+    update();
+}
+
+bool TurnCaptionNode::pressed(const PointerEvent& event)
+{
+    if (event.button == Qt::RightButton) {
+        Canvas* c = canvas();
+        if (!c) return true;
+        auto* menu = new QMenu(c);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(menu->addAction(menu_[0]), &QAction::triggered, menu, [toggle = toggle_] {
+            if (toggle) toggle();
+        });
+        menu->addSeparator();
+        QObject::connect(menu->addAction(menu_[1]), &QAction::triggered, menu, [del = delete_] {
+            if (del) del();
+        });
+        menu->popup(c->mapToGlobal(event.canvasPosition.toPoint()));
+        return true;
+    }
+    return event.button == Qt::LeftButton;
+}
+
+void TurnCaptionNode::released(const PointerEvent& event)
+{
+    if (event.button == Qt::LeftButton && contains(event.position) && toggle_) toggle_();
+}
+
+}  // namespace vireko

@@ -1,0 +1,413 @@
+// The session-sidebar arrangement drawn offscreen and driven with pointer events: the row badge, the folded
+// caption's count and dot, folding and choosing sessions, the grid's columns beside the sidebar, the divider
+// drag and the scroll-top pin.
+#include "app/canvas/AnimationScope.h"
+#include "app/canvas/Canvas.h"
+#include "app/canvas/ShelfStyle.h"
+#include "app/items/RailFixture.h"
+#include "app/items/ResizeCursorArea.h"
+#include "app/items/SessionRailNode.h"
+#include "app/items/SessionRowNode.h"
+#include "app/items/SessionSplitNode.h"
+#include "app/items/TurnCaptionNode.h"
+#include "app/items/TurnGridNode.h"
+#include "core/motion/Motion.h"
+#include "tests/support/TestRegistry.h"
+
+#include <QPainter>
+#include <QtTest>
+
+using namespace vireko;
+
+namespace {
+
+// Whether the picture holds pixels close to the accent colour (the dots).
+bool hasAccent(const QImage& image, const QRectF& area = QRectF())
+{
+    const QColor a = ShelfStyle::accent();
+    const QRect r = area.isNull() ? image.rect() : area.toAlignedRect().intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - a.red()) < 12 && std::abs(c.green() - a.green()) < 12 &&
+                std::abs(c.blue() - a.blue()) < 12)
+                return true;
+        }
+    return false;
+}
+
+struct Rail {
+    explicit Rail(double width = 720, RailState s = RailFixture::state(Date(802008000.0)))
+        : canvas(time), state(s)
+    {
+        canvas.resize(int(width), 400);
+        RailActions a;
+        a.toggleFold = [this](const QString& id) { folds.append(id); };
+        a.selectSession = [this](const QString& id) { sessions.append(id); };
+        a.clearSelection = [this] { ++cleared; };
+        a.setSidebarWidth = [this](double w) { widths.append(w); };
+        a.setRailColumns = [this](int n) { columns.append(n); };
+        rail = &canvas.root().add<SessionRailNode>(a);
+        rail->setFrame(QRectF(0, 0, width, 400));
+        rail->apply(state);
+        canvas.render();
+    }
+    void apply()
+    {
+        rail->apply(state);
+        canvas.render();
+    }
+    QPointF strip() const { return rail->handle().canvasRect().center(); }
+    ManualTimeline time;
+    Canvas canvas;
+    RailState state;
+    SessionRailNode* rail;
+    QStringList folds, sessions;
+    QList<double> widths;
+    QList<int> columns;
+    int cleared = 0;
+};
+
+Turn turnOf(int items, const QString& id = QStringLiteral("p1"))
+{
+    QList<ShelfItem> list;
+    for (int i = 0; i < items; ++i)
+        list.append(RailFixture::item(id + QString::number(i), u"s1"_qs, id, Date()));
+    return Turn(id, Prompt{id, u"s1"_qs, Date(), u"Draw it"_qs}, list);
+}
+
+QImage draw(Node& node, QSizeF size)
+{
+    QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    node.setFrame(QRectF(QPointF(), size));
+    node.paint(p);
+    return image;
+}
+
+}  // namespace
+
+class SessionRailTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rowBadgeOnlyWithUnread_data()
+    {
+        QTest::addColumn<int>("unread");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("250") << 250;
+    }
+    void rowBadgeOnlyWithUnread()
+    {
+        QFETCH(int, unread);
+        const RailState s = RailFixture::state(Date(802008000.0));
+        SessionRowNode row(s.groups[0], unread, false, s.now, s.zone, {});
+        const QImage image = draw(row, QSizeF(180, SessionRowNode::height()));
+        QCOMPARE(row.showsBadge(), unread > 0);
+        QCOMPARE(hasAccent(image), unread > 0);
+        QCOMPARE(row.titleFont().weight(), unread > 0 ? QFont::DemiBold : ShelfStyle::rowFont().weight());
+        // A long title gives way to the badge, which keeps its size.
+        QVERIFY(row.textCut());
+    }
+
+    void rowTexts()
+    {
+        const RailState s = RailFixture::state(Date(802008000.0));
+        // The third session has no name: its folder label is the title; the watched folder has no context.
+        SessionRowNode unnamed(s.groups[2], 0, false, s.now, s.zone, {});
+        QCOMPARE(unnamed.title(), u"notes"_qs);
+        SessionRowNode first(s.groups[0], 0, false, s.now, s.zone, {});
+        QCOMPARE(first.detailLine(), u"atlas · main · 11:00"_qs);
+        SessionRowNode folder(s.groups[3], 0, false, s.now, s.zone, {});
+        QVERIFY(!folder.detailLine().contains(u"·"_qs));
+    }
+
+    void captionCountAndDot_data()
+    {
+        QTest::addColumn<bool>("folded");
+        QTest::addColumn<bool>("dot");
+        QTest::newRow("open with new items") << false << true;
+        QTest::newRow("folded, none new") << true << false;
+        QTest::newRow("folded, one new") << true << true;
+    }
+    void captionCountAndDot()
+    {
+        QFETCH(bool, folded);
+        QFETCH(bool, dot);
+        TurnCaptionNode open(turnOf(3), false, false, {});
+        TurnCaptionNode caption(turnOf(3), folded, dot, {});
+        const QImage image = draw(caption, QSizeF(400, 13));
+        draw(open, QSizeF(400, 13));
+        QCOMPARE(hasAccent(image), folded && dot);
+        // The count adds to the button's width only while folded.
+        QCOMPARE(caption.buttonRect().width() > open.buttonRect().width(), folded);
+        QCOMPARE(caption.accessibleName(), u"Draw it, 3 items"_qs);
+    }
+
+    void longCaptionIsCut()
+    {
+        Turn t = turnOf(2);
+        t.prompt->text = QString(200, u'w');
+        TurnCaptionNode caption(t, true, false, {});
+        draw(caption, QSizeF(200, 13));
+        QVERIFY(caption.textCut());
+        QCOMPARE(caption.buttonRect().width(), 200.0);
+        TurnCaptionNode shortOne(turnOf(2), true, false, {});
+        draw(shortOne, QSizeF(200, 13));
+        QVERIFY(!shortOne.textCut());
+    }
+
+    void clicksFoldAndChoose()
+    {
+        Rail r;
+        TurnGridNode* grid = r.rail->grid();
+        QVERIFY(grid);
+        TurnCaptionNode* first = grid->captions().front();
+        const QPointF at = first->canvasRect().topLeft() + QPointF(5, 6);
+        r.canvas.pointerPressed(at);
+        r.canvas.pointerReleased(at);
+        QCOMPARE(r.folds, QStringList{u"p3"_qs});
+        // The hairline beyond the button takes no click.
+        const QPointF line = first->canvasRect().topRight() + QPointF(-3, 6);
+        r.canvas.pointerPressed(line);
+        r.canvas.pointerReleased(line);
+        QCOMPARE(r.folds.size(), 1);
+
+        SessionRowNode* second = r.rail->split().sidebar().rows()[1];
+        r.canvas.pointerPressed(second->canvasRect().center());
+        r.canvas.pointerReleased(second->canvasRect().center());
+        QCOMPARE(r.sessions, QStringList{u"s2"_qs});
+        QVERIFY(r.rail->split().sidebar().rows()[0]->selected());
+    }
+
+    void choosingAnotherSessionReplacesTheGrid()
+    {
+        Rail r;
+        QVERIFY(r.canvas.wheelAt(r.rail->grid()->canvasRect().center(), QPointF(), QPoint(0, -120)));
+        QVERIFY(!r.rail->grid()->pin().pinned());
+        r.state.currentID = u"s2"_qs;
+        r.apply();
+        // A fresh grid: pinned at its top again.
+        QVERIFY(r.rail->grid()->pin().pinned());
+        QCOMPARE(r.rail->grid()->offset(), 0.0);
+        QCOMPARE(r.rail->grid()->groupID(), u"s2"_qs);
+        QVERIFY(r.rail->split().sidebar().rows()[1]->selected());
+        r.state.groups.clear();
+        r.state.currentID.reset();
+        r.apply();
+        QVERIFY(!r.rail->grid());
+        QVERIFY(r.rail->split().sidebar().rows().empty());
+    }
+
+    void columnsBesideTheSidebar_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<double>("sidebar");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("183") << 183.0 << 183.0 << 3;
+        QTest::newRow("184") << 184.0 << 184.0 << 2;
+        QTest::newRow("wider than the maximum") << 600.0 << 519.0 << 1;
+    }
+    void columnsBesideTheSidebar()
+    {
+        QFETCH(double, stored);
+        QFETCH(double, sidebar);
+        QFETCH(int, columns);
+        RailState s = RailFixture::state(Date(802008000.0));
+        s.railSidebar = stored;
+        Rail r(720, s);  // 692 inside the side insets
+        QCOMPARE(r.rail->railLayout().sidebar, sidebar);
+        QCOMPARE(r.columns, QList<int>{columns});
+        // The grid's tiles lie in that many columns.
+        const auto& tiles = r.rail->grid()->tiles();
+        QSet<double> xs;
+        for (Node* t : tiles)
+            xs.insert(t->frame().x());
+        QCOMPARE(int(xs.size()), columns);
+        QVERIFY(r.widths.isEmpty());
+    }
+
+    void dividerDrag_data()
+    {
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<QList<double>>("stored");
+        QTest::newRow("click without movement") << 0.0 << QList<double>{};
+        QTest::newRow("widen") << 50.0 << QList<double>{230.0};
+        QTest::newRow("past the maximum") << 900.0 << QList<double>{519.0};
+        QTest::newRow("past the base") << -300.0 << QList<double>{180.0};
+    }
+    void dividerDrag()
+    {
+        QFETCH(double, dx);
+        QFETCH(QList<double>, stored);
+        Rail r;
+        const QPointF start = r.strip();
+        r.canvas.pointerPressed(start);
+        // Several moves, one write at the end; the sidebar follows the drag meanwhile.
+        for (double f : {0.25, 0.5, 1.0}) {
+            r.canvas.pointerMoved(start + QPointF(dx * f, 40));
+            r.canvas.render();
+        }
+        QVERIFY(r.widths.isEmpty());
+        if (dx != 0) QCOMPARE(r.rail->railLayout().sidebar, stored.front());
+        QCOMPARE(r.canvas.cursor().shape(), Qt::SplitHCursor);
+        r.canvas.pointerReleased(start + QPointF(dx, 40));
+        QCOMPARE(r.widths, stored);
+        QVERIFY(!r.rail->drag().active());
+    }
+
+    void droppedWidthStays()
+    {
+        Rail r;
+        const QPointF start = r.strip();
+        r.canvas.pointerPressed(start);
+        r.canvas.pointerMoved(start + QPointF(60, 0));
+        r.canvas.pointerReleased(start + QPointF(60, 0));
+        r.canvas.render();
+        QCOMPARE(r.rail->railLayout().sidebar, 240.0);
+        // The model publishes the stored width (as after a restart): it is shown as is.
+        r.state.railSidebar = 240;
+        r.apply();
+        QCOMPARE(r.rail->railLayout().sidebar, 240.0);
+        QCOMPARE(r.rail->handle().frame().x(), 14 + 240 - 4.0);
+    }
+
+    void pinAndScroll()
+    {
+        Rail r;
+        TurnGridNode* grid = r.rail->grid();
+        QVERIFY(grid->contentHeight() > grid->frame().height());
+        QVERIFY(grid->pin().pinned());
+        const QPointF inside = grid->canvasRect().center();
+        QVERIFY(r.canvas.wheelAt(inside, QPointF(), QPoint(0, -120)));
+        QVERIFY(!grid->pin().pinned());
+        QCOMPARE(grid->offset(), 24.0);
+        // Arrivals while unpinned keep the place.
+        r.state.groups[0].turns[0].items.prepend(RailFixture::item(u"new"_qs, u"s1"_qs, u"p3"_qs, Date()));
+        r.apply();
+        QCOMPARE(grid->offset(), 24.0);
+        // Closing the drawer sets the pin and goes back to the top.
+        r.state.open = false;
+        r.apply();
+        QVERIFY(grid->pin().pinned());
+        QCOMPARE(grid->offset(), 0.0);
+    }
+
+    void selectionReleasesThePin()
+    {
+        Rail r;
+        TurnGridNode* grid = r.rail->grid();
+        r.state.selectedItemID = u"e2"_qs;  // the earlier turn, below the fold of the view
+        r.apply();
+        QVERIFY(!grid->pin().pinned());
+        QVERIFY(grid->offset() > 0);
+        // An item of a folded section releases the pin without scrolling.
+        Rail folded;
+        folded.state.selectedItemID = u"p2-1"_qs;
+        folded.apply();
+        QVERIFY(!folded.rail->grid()->pin().pinned());
+        QCOMPARE(folded.rail->grid()->offset(), 0.0);
+    }
+
+    void tapOnEmptySpaceClears()
+    {
+        Rail r;
+        TurnGridNode* grid = r.rail->grid();
+        Node* first = grid->tiles().front();
+        Node* second = grid->tiles()[1];
+        const QPointF gap((first->canvasRect().right() + second->canvasRect().left()) / 2,
+                          first->canvasRect().center().y());
+        r.canvas.pointerPressed(gap);
+        r.canvas.pointerReleased(gap);
+        QCOMPARE(r.cleared, 1);
+    }
+
+    void captionMenu_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("folded");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("open prompt") << u"p1"_qs << false
+                                     << QStringList{u"Collapse"_qs, u"Delete Prompt’s Items"_qs};
+        QTest::newRow("folded earlier")
+            << u"earlier:s1"_qs << true << QStringList{u"Expand"_qs, u"Delete These Items"_qs};
+        QTest::newRow("folder's files")
+            << u"earlier:folder:/w"_qs << false << QStringList{u"Collapse"_qs, u"Delete These Items"_qs};
+    }
+    void captionMenu()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, folded);
+        QFETCH(QStringList, titles);
+        QCOMPARE(TurnCaptionNode::menuTitles(Turn(id, std::nullopt, {}), folded), titles);
+    }
+
+    void stripRegistersItsCursorArea()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(720, 400);
+        ResizeCursorTracker tracker;
+        auto& rail = canvas.root().add<SessionRailNode>(RailActions{}, RailTileFactory{}, &tracker);
+        rail.setFrame(QRectF(0, 0, 720, 400));
+        rail.apply(RailFixture::state(Date(802008000.0)));
+        canvas.render();
+        QVERIFY(tracker.handle());
+        const QPointF strip = rail.handle().canvasRect().center();
+        tracker.pointerEvent(ResizeCursorTracker::Event::move, strip, &canvas);
+        QVERIFY(tracker.showsResizeCursor());
+        // 5 pt right of the hairline's middle lies outside the 9-pt strip.
+        tracker.pointerEvent(ResizeCursorTracker::Event::move, strip + QPointF(5, 0), &canvas);
+        QVERIFY(!tracker.showsResizeCursor());
+    }
+
+    void tilesAreMadeAgainOnlyForChanges()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(720, 400);
+        int made = 0;
+        const RailTileFactory plain = plainTiles();
+        RailTileFactory counting = [&made, plain](const ShelfItem& item, QSizeF size,
+                                                  const RailTileLook& look) {
+            ++made;
+            return plain(item, size, look);
+        };
+        auto& rail = canvas.root().add<SessionRailNode>(RailActions{}, counting);
+        rail.setFrame(QRectF(0, 0, 720, 400));
+        RailState s = RailFixture::state(Date(802008000.0));
+        rail.apply(s);
+        canvas.render();
+        const int first = made;
+        QVERIFY(first > 0);
+        // Another session's new unread count changes nothing in this grid.
+        s.unread[u"s2"_qs] = 4;
+        rail.apply(s);
+        canvas.render();
+        QCOMPARE(made, first);
+        s.selectedItemID = u"p3-1"_qs;
+        rail.apply(s);
+        QVERIFY(made > first);
+    }
+
+    void choosingFadesTheContent()
+    {
+        Rail r;
+        // The model answers a tap at once, inside the tap's animation.
+        r.state.currentID = u"s2"_qs;
+        {
+            AnimationScope scope(Motion::quick(TimingCurve::easeInOut()));
+            r.rail->apply(r.state);
+        }
+        r.canvas.render();
+        QVERIFY(r.rail->grid()->opacity() < 0.5);
+        r.time.advance(1);
+        r.canvas.render();
+        QCOMPARE(r.rail->grid()->opacity(), 1.0);
+    }
+};
+
+VIREKO_TEST(SessionRailTest)
+#include "SessionRailTest.moc"

@@ -29,6 +29,9 @@ public:
 
     ShelfModel& model() { return *model_; }
     const ShelfModel& model() const { return *model_; }
+    // The model's time and timers, for the windows that work beside it.
+    Scheduler& scheduler() { return scheduler_; }
+    const Clock& clock() const { return clock_; }
     // The preview window's controller; the application sets its change and settled callbacks.
     PreviewController& preview() { return preview_->controller(); }
 

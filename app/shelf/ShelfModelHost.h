@@ -2,6 +2,8 @@
 // delegate's commands and callbacks passed through to the model.
 #pragma once
 
+#include "app/compare/CompareController.h"
+#include "app/compare/CompareControllerPort.h"
 #include "app/shelf/ShelfModelAdapter.h"
 #include "app/shell/ShellServices.h"
 #include "core/model/Env.h"
@@ -48,6 +50,9 @@ private:
     ShellCommands commands_;
     ShelfCallbacks callbacks_;
     std::unique_ptr<ShelfModelAdapter> adapter_;
+    // The compare viewer; it goes before the adapter, whose timers it uses.
+    std::unique_ptr<CompareController> compare_;
+    std::unique_ptr<CompareControllerPort> comparePort_;
     bool started_ = false;
     bool stopped_ = false;
 };

@@ -166,6 +166,7 @@ void Engine::start(bool watch)
         retentionTimer_ = queue_->every(sweepPeriod, [this, alive = alive_] {
             if (!*alive || stopped_) return;
             sweepRetention();
+            retryNotTaken();
             schedulePublish();
         });
     });
@@ -205,6 +206,7 @@ void Engine::stopOnQueue()
     for (auto& [folder, watcher] : folderWatchers_)
         watcher->stop();
     folderWatchers_.clear();
+    watchedRoots_.clear();
     if (retentionTimer_) queue_->cancel(retentionTimer_);
     retentionTimer_ = 0;
     watching_ = false;
@@ -319,12 +321,13 @@ void Engine::initialPass()
     readTitles();
     ingest_->regroupFolderItems();
     for (const QString& path : transcripts_->recent(config_.recentWindow, now_()))
-        transcripts_->read(path, now_(), [this](const TranscriptBatch& batch) { ingestBatch(batch); });
+        readTranscript(path);
     for (const ScratchFile& file : scanner_.files())
         ingestFile({file.path, Source::scratchpad, file.sessionID, file.slug, false}, true);
     for (const QString& path :
          ChromeScreenshots::files(config_.paths.chromeRoot, config_.recentWindow, now_()))
         ingestFile({path, Source::chrome, std::nullopt, std::nullopt, false}, true);
+    retryNotTaken();
     store_->setNeedsSave();
     publish();
 }
@@ -390,8 +393,7 @@ void Engine::handle(const QStringList& paths)
             if (pendingChrome_.contains(path)) continue;
             pendingChrome_.insert(path);
             after(config_.chromeHold, [this, path] { endChromeHold(path); });
-        } else if (std::any_of(folderRoots_.begin(), folderRoots_.end(),
-                               [&](const QString& root) { return ItemFilter::isInside(path, root); })) {
+        } else if (isInWatchedFolder(path)) {
             ingestFile({path, Source::folder, std::nullopt, std::nullopt, true}, false);
             if (!fs::exists(path)) vanished.append(canonicalURL(path));
             folderTouched = true;
@@ -404,14 +406,12 @@ void Engine::handle(const QStringList& paths)
         });
     if (!folderTouched && scratchpads.isEmpty() && transcripts.isEmpty()) return;
     for (const QString& path : transcripts)
-        transcripts_->read(path, now_(), [this](const TranscriptBatch& batch) { ingestBatch(batch); });
+        readTranscript(path);
     for (const QString& pad : scratchpads) {
         const QList<ScratchFile> files = scanner_.files(pad);
         if (!files.isEmpty()) {
             const QString transcript = transcripts_->path(files.first().slug, files.first().sessionID);
-            if (!transcripts_->isOpen(transcript) && fs::exists(transcript))
-                transcripts_->read(transcript, now_(),
-                                   [this](const TranscriptBatch& batch) { ingestBatch(batch); });
+            if (!transcripts_->isOpen(transcript) && fs::exists(transcript)) readTranscript(transcript);
         }
         for (const ScratchFile& file : files)
             ingestFile({file.path, Source::scratchpad, file.sessionID, file.slug, false}, false);
@@ -445,10 +445,14 @@ bool Engine::shouldRetry(Source source, const QString& path) const
 
 std::optional<Date> Engine::arrivalDate(const QString& path, Date modified) const
 {
-    // Linux keeps no "date added"; the birth time of the file in its folder stands for it.
+    // Linux keeps no "date added". A copy is born in the folder; a file moved or linked in keeps its birth
+    // time but its status changes then. The later of the two stands for the arrival.
     const auto info = fs::info(path);
-    if (!info || !info->created || *info->created <= modified) return std::nullopt;
-    return info->created;
+    if (!info) return std::nullopt;
+    std::optional<Date> arrived = info->created;
+    if (info->changed && (!arrived || *info->changed > *arrived)) arrived = info->changed;
+    if (!arrived || *arrived <= modified) return std::nullopt;
+    return arrived;
 }
 
 void Engine::ingestFile(const FileJob& job, bool skipIfIngested)
@@ -458,6 +462,7 @@ void Engine::ingestFile(const FileJob& job, bool skipIfIngested)
     if (!stamp) {
         stamps_.remove(job.path);
         folderRejected_.remove(job.path);
+        store_->setRetry(job.path, false);
         return;
     }
     if (auto known = stamps_.constFind(job.path);
@@ -486,7 +491,16 @@ void Engine::ingestNow(const FileJob& job, const Stamp& stamp)
     candidate.slug = job.slug;
     candidate.createdAt = stamp.modified;
     if (job.noteArrival) candidate.arrivedAt = arrivalDate(job.path, stamp.modified);
-    report(ingest_->ingest(candidate), job.path);
+    const Ingest::Outcome outcome = ingest_->ingest(candidate);
+    report(outcome, job.path);
+    if (outcome.isNotTaken()) {
+        // Neither stamp nor rejection mark: the next event, sweep or start offers the file again.
+        stamps_.remove(job.path);
+        folderRejected_.remove(job.path);
+        store_->setRetry(job.path, true);
+        return;
+    }
+    store_->setRetry(job.path, false);
     if (job.source == Source::folder) {
         if (hasFolderItem(job.path))
             folderRejected_.remove(job.path);
@@ -549,6 +563,21 @@ void Engine::syncFolderWatchers()
         if (folderWatchers_.contains(folder)) continue;
         folderWatchers_[folder] = makeWatcher(folder, DirectoryWatcher::Scope::everything(), 0.25, true);
     }
+    // Each watcher reports paths below the canonical form of its folder, taken when it was made: a folder
+    // missing at start behind a link is reported by its target's path, while its configured text stays
+    // the key of its session.
+    watchedRoots_.clear();
+    for (const auto& [folder, watcher] : folderWatchers_)
+        watchedRoots_.insert({folder, canonicalURL(folder)});
+}
+
+bool Engine::isInWatchedFolder(const QString& path) const
+{
+    return std::any_of(folderRoots_.begin(), folderRoots_.end(), [&](const QString& root) {
+        if (ItemFilter::isInside(path, root)) return true;
+        const auto watched = watchedRoots_.find(root);
+        return watched != watchedRoots_.end() && ItemFilter::isInside(path, watched->second);
+    });
 }
 
 void Engine::scanFolder(const QString& folder)
@@ -638,11 +667,39 @@ void Engine::rescan(const QString& root)
 
 // ---- Transcripts, reports, retention
 
-void Engine::ingestBatch(const TranscriptBatch& batch)
+bool Engine::ingestBatch(const TranscriptBatch& batch)
 {
-    if (batch.isEmpty()) return;
-    for (const Ingest::Outcome& outcome : ingest_->apply(batch))
+    if (batch.isEmpty()) return true;
+    bool taken = true;
+    for (const Ingest::Outcome& outcome : ingest_->apply(batch)) {
         report(outcome, u"transcript"_s);
+        if (outcome.isNotTaken()) taken = false;
+    }
+    return taken;
+}
+
+void Engine::readTranscript(const QString& path)
+{
+    // A batch whose items could not be stored keeps the stored offset before it, here and after a restart.
+    const bool taken =
+        transcripts_->readTaking(path, now_(), [this](const TranscriptBatch& batch) { return ingestBatch(batch); });
+    store_->setRetry(path, !taken);
+}
+
+void Engine::retryNotTaken()
+{
+    QStringList paths;
+    const Store::IdSet waiting = store_->retryPaths();
+    for (const QString& path : waiting) {
+        const bool known = scanner_.scratchpad(path) || transcripts_->owns(path) ||
+                           ChromeScreenshots::matches(path) || isInWatchedFolder(path);
+        // Gone, or no longer anywhere the engine looks: nothing left to retry.
+        if (known && fs::exists(path))
+            paths.append(path);
+        else
+            store_->setRetry(path, false);
+    }
+    if (!paths.isEmpty()) handle(paths);
 }
 
 void Engine::report(const Ingest::Outcome& outcome, const QString& place)

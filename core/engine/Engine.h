@@ -125,10 +125,14 @@ private:
     void scanFolder(const QString& folder);
     bool pruneFolderItems(const std::optional<QStringList>& under);
     void syncFolderWatchers();
+    bool isInWatchedFolder(const QString& path) const;
     void scheduleRescan(const QString& root);
     void runRescans();
     void rescan(const QString& root);
-    void ingestBatch(const TranscriptBatch& batch);
+    // Whether every item of the batch could be stored.
+    bool ingestBatch(const TranscriptBatch& batch);
+    void readTranscript(const QString& path);
+    void retryNotTaken();
     void report(const Ingest::Outcome& outcome, const QString& place);
     void sweepRetention();
     std::unique_ptr<DirectoryWatcher> makeWatcher(const QString& root, const DirectoryWatcher::Scope& scope,
@@ -163,6 +167,7 @@ private:
     std::optional<bool> claudeFound_;
     WorkQueue::Id retentionTimer_ = 0;
     std::map<QString, std::unique_ptr<DirectoryWatcher>> folderWatchers_;
+    std::map<QString, QString> watchedRoots_;  // each watched folder's path as its watcher reports it
     bool watching_ = false;
     bool stopped_ = false;
     QSet<QString> folderRejected_;

@@ -34,7 +34,7 @@ std::optional<FileInfo> info(const QString& path, bool followLinks)
     struct statx sx {};
     const int flags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
     if (statx(AT_FDCWD, QFile::encodeName(path).constData(), flags,
-              STATX_TYPE | STATX_MODE | STATX_UID | STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) != 0)
+              STATX_TYPE | STATX_MODE | STATX_UID | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_CTIME, &sx) != 0)
         return std::nullopt;
     FileInfo result;
     result.isRegular = S_ISREG(sx.stx_mode);
@@ -43,6 +43,7 @@ std::optional<FileInfo> info(const QString& path, bool followLinks)
     result.size = (sx.stx_mask & STATX_SIZE) ? static_cast<qint64>(sx.stx_size) : 0;
     if (sx.stx_mask & STATX_MTIME) result.modified = dateOf(sx.stx_mtime);
     if (sx.stx_mask & STATX_BTIME) result.created = dateOf(sx.stx_btime);
+    if (sx.stx_mask & STATX_CTIME) result.changed = dateOf(sx.stx_ctime);
     result.ownerID = sx.stx_uid;
     result.mode = sx.stx_mode & 07777;
     return result;

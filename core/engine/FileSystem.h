@@ -19,6 +19,7 @@ struct FileInfo {
     qint64 size = 0;
     std::optional<Date> modified;
     std::optional<Date> created;  // the birth time, where the file system keeps one
+    std::optional<Date> changed;  // the last change of the file's entry or status (a link, a move, chmod)
     unsigned ownerID = 0;
     unsigned mode = 0;  // permission bits
 };

@@ -155,9 +155,18 @@ std::optional<ImageProbe::Source> ImageProbe::sourceAt(const QString& path)
     return source(*data);
 }
 
+bool ImageProbe::withinBudget(const Source& source)
+{
+    const PixelSize size = source.size_;
+    // Each side below the budget first, so that the product cannot overflow.
+    return size.width > 0 && size.height > 0 && size.width <= pixelBudget && size.height <= pixelBudget &&
+           size.width * size.height <= pixelBudget;
+}
+
 std::optional<ImageProbe::Image> ImageProbe::thumbnail(const Source& source, qint64 maxPixel,
                                                        qint64 minimumSide)
 {
+    if (!withinBudget(source)) return std::nullopt;
     if (minimumSide > 0 && std::max(source.size_.width, source.size_.height) < minimumSide)
         return std::nullopt;
     return attempt([&] {
@@ -199,6 +208,7 @@ bool ImageProbe::writeJPEG(const Image& image, const QString& path)
 
 bool ImageProbe::writeThumbnail(const Source& source, const QString& path, qint64 maxPixel)
 {
+    if (!withinBudget(source)) return false;
     return attempt([&] { return saveJPEG(makeThumbnail(source.data_, maxPixel), path); }).value_or(false);
 }
 

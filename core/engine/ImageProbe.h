@@ -37,6 +37,11 @@ public:
         QByteArray rgba;
     };
 
+    // Images of more pixels than this are measured from their header but never decoded: a small file can
+    // declare a canvas whose pixels alone would take many gigabytes. At 4 bytes a pixel a decode stays
+    // below about 400 MB.
+    static constexpr qint64 pixelBudget = 100'000'000;
+
     ImageProbe() = delete;
 
     // Nothing when the bytes are no image of a format the shelf decodes.
@@ -48,14 +53,18 @@ public:
     // quarter. Read from the header, without decoding the pixels.
     static PixelSize pixelSize(const Source& source) { return source.size_; }
 
+    // Whether the header's size allows a decode.
+    static bool withinBudget(const Source& source);
+
     // The first image with its orientation applied, its longer side at most `maxPixel` and never enlarged.
-    // With `minimumSide` above 0, an image whose longer side is shorter gives nothing.
+    // With `minimumSide` above 0, an image whose longer side is shorter gives nothing; beyond the pixel
+    // budget, nothing.
     static std::optional<Image> thumbnail(const Source& source, qint64 maxPixel, qint64 minimumSide);
     static std::optional<Image> thumbnailAt(const QString& path, qint64 maxPixel, qint64 minimumSide);
 
     // A JPEG of quality 0.8, written atomically; transparent pixels are laid on white.
     static bool writeJPEG(const Image& image, const QString& path);
-    // The thumbnail of the source written as a JPEG.
+    // The thumbnail of the source written as a JPEG; false beyond the pixel budget.
     static bool writeThumbnail(const Source& source, const QString& path, qint64 maxPixel = 360);
 };
 

@@ -21,16 +21,35 @@ const QString hiddenReason = u"hidden from the shelf"_s;
 
 }  // namespace
 
+const QString Ingest::unreadableReason = u"unreadable"_s;
+const QString Ingest::copyFailedReason = u"copy failed"_s;
+
+bool Ingest::Outcome::isNotTaken() const
+{
+    return kind == Kind::rejected && (text == unreadableReason || text == copyFailedReason);
+}
+
 namespace WatchedFolder {
 
 std::optional<QString> root(const QString& path, const QStringList& roots)
 {
-    std::optional<QString> best;
-    for (const QString& root : roots) {
-        if (!ItemFilter::isInside(path, root)) continue;
-        if (!best || root.size() > best->size()) best = root;
-    }
-    return best;
+    const auto longest = [&](const auto& form) {
+        std::optional<QString> best;
+        qsizetype bestSize = 0;
+        for (const QString& root : roots) {
+            const QString folder = form(root);
+            if (!ItemFilter::isInside(path, folder)) continue;
+            if (!best || folder.size() > bestSize) {
+                best = root;
+                bestSize = folder.size();
+            }
+        }
+        return best;
+    };
+    if (auto found = longest([](const QString& root) { return root; })) return found;
+    // A root that did not exist when it was configured may lie behind a link; canonical paths below it
+    // belong to it by its configured text.
+    return longest([](const QString& root) { return VirekoPaths::canonicalPath(root); });
 }
 
 }  // namespace WatchedFolder
@@ -137,10 +156,10 @@ Ingest::Outcome Ingest::ingest(const Candidate& original)
 
     if (const auto* file = std::get_if<Candidate::File>(&candidate.payload)) {
         const QString path = file->url.toLocalFile();
-        auto bytes = readRegularFile(path);
-        if (!bytes) return Outcome::rejected(u"unreadable"_s);
-        return ingestData({*bytes, fs::extension(path), VirekoPaths::canonicalPath(path)}, candidate,
-                          sessionID, decision);
+        auto content = FileContent::open(path);
+        if (!content) return Outcome::rejected(unreadableReason);
+        return ingestData({content->bytes(), fs::extension(path), VirekoPaths::canonicalPath(path), &*content},
+                          candidate, sessionID, decision);
     }
     if (const auto* inline_ = std::get_if<Candidate::Bytes>(&candidate.payload)) {
         if (auto outcome = preferReadPath(candidate, sessionID, decision)) return *outcome;
@@ -163,10 +182,10 @@ std::optional<Ingest::Outcome> Ingest::preferReadPath(const Candidate& candidate
     if (!candidate.readPath) return std::nullopt;
     const QString path = *candidate.readPath;
     if (!forExtension(fs::extension(path), decision.extraExtensions)) return std::nullopt;
-    auto bytes = readRegularFile(path);
-    if (!bytes) return std::nullopt;
-    return ingestData({*bytes, fs::extension(path), VirekoPaths::canonicalPath(path)}, candidate, sessionID,
-                      decision);
+    auto content = FileContent::open(path);
+    if (!content) return std::nullopt;
+    return ingestData({content->bytes(), fs::extension(path), VirekoPaths::canonicalPath(path), &*content},
+                      candidate, sessionID, decision);
 }
 
 Ingest::Outcome Ingest::ingestData(const Data& data, const Candidate& candidate, const QString& sessionID,
@@ -189,7 +208,7 @@ Ingest::Outcome Ingest::ingestData(const Data& data, const Candidate& candidate,
         projectFolder = VirekoPaths::canonicalPath(*session->cwd);
     const FilterInput input{kind,
                             ext,
-                            data.bytes.size(),
+                            data.file ? data.file->size() : data.bytes.size(),
                             size ? std::optional<qint64>(size->width) : std::nullopt,
                             size ? std::optional<qint64>(size->height) : std::nullopt,
                             data.sourcePath,
@@ -202,7 +221,16 @@ Ingest::Outcome Ingest::ingestData(const Data& data, const Candidate& candidate,
     if (*kind == ShelfItemKind::html && data.sourcePath)
         if (auto page = store.artifact(*data.sourcePath)) return Outcome::merged(page->id);
 
-    const QString key = Hex::sha256(data.bytes);
+    // A file is hashed as it is copied, in one pass; what is copied is what was hashed.
+    std::optional<FileContent::Staged> staged;
+    if (data.file) {
+        auto failure = FileContent::Failure::unreadable;
+        staged = data.file->stage(store.itemsDir(), &failure);
+        if (!staged)
+            return Outcome::rejected(failure == FileContent::Failure::unreadable ? unreadableReason
+                                                                                  : copyFailedReason);
+    }
+    const QString key = staged ? staged->key : Hex::sha256(data.bytes);
     const bool folderFile = candidate.source == Source::folder && data.sourcePath.has_value();
 
     QString id;
@@ -257,8 +285,9 @@ Ingest::Outcome Ingest::ingestData(const Data& data, const Candidate& candidate,
     }
 
     // A new item.
-    const auto copy = store.copyIn(data.bytes, id, ext);
-    if (!copy) return Outcome::rejected(u"copy failed"_s);
+    const auto copy = staged && staged->copy ? store.copyIn(*staged->copy, id, ext)
+                                             : store.copyIn(data.bytes, id, ext);
+    if (!copy) return Outcome::rejected(copyFailedReason);
     touchSession(sessionID, candidate.slug, candidate.createdAt);
     const QString title = data.sourcePath ? fs::lastComponent(*data.sourcePath) : u"Screenshot."_s + ext;
 
@@ -309,7 +338,9 @@ Ingest::Outcome Ingest::ingestData(const Data& data, const Candidate& candidate,
     for (const ShelfItem& old : superseded)
         store.remove(old.id);
     store.dropFiles(dropped);
-    if (image) ImageProbe::writeThumbnail(*image, store.thumbURL(id).toLocalFile(), thumbnailPixels);
+    // Of a file too large to hold only the head is here, not enough for its pixels.
+    if (image && (!data.file || data.file->isWhole()))
+        ImageProbe::writeThumbnail(*image, store.thumbURL(id).toLocalFile(), thumbnailPixels);
     return Outcome::added(id);
 }
 

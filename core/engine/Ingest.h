@@ -4,6 +4,7 @@
 
 #include "core/engine/ActivityTracker.h"
 #include "core/engine/Candidate.h"
+#include "core/engine/FileContent.h"
 #include "core/engine/ItemFilter.h"
 #include "core/engine/TranscriptRecords.h"
 #include "core/model/Date.h"
@@ -34,7 +35,12 @@ public:
         static Outcome updated(QString id) { return {Kind::updated, std::move(id)}; }
         static Outcome rejected(QString reason) { return {Kind::rejected, std::move(reason)}; }
         bool operator==(const Outcome&) const = default;
+        // The candidate could not be read or stored just now, which says nothing about the candidate
+        // itself: whoever offered it offers it again later.
+        bool isNotTaken() const;
     };
+    static const QString unreadableReason;
+    static const QString copyFailedReason;
 
     using Clock = std::function<Date()>;
 
@@ -77,9 +83,10 @@ public:
 
 private:
     struct Data {
-        QByteArray bytes;
+        QByteArray bytes;  // all of them, or only the head of a file too large to hold
         QString ext;
         std::optional<QString> sourcePath;
+        FileContent* file = nullptr;  // where the bytes came from when they came from a file
     };
     Outcome ingestData(const Data& data, const Candidate& candidate, const QString& sessionID,
                        const ItemFilter& filter);

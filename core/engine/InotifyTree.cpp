@@ -102,7 +102,7 @@ WatchScope WatchScope::screenshotRoot()
 {
     WatchScope scope;
     scope.depth = 1;
-    scope.rules.push_back({1, "claude-chrome-screenshots-", true});
+    scope.rules.push_back({1, "claude-chrome-screenshots-", true, true});
     scope.reportMatchingOnly = true;
     return scope;
 }
@@ -113,6 +113,18 @@ bool WatchScope::watches(int level, std::string_view name) const
     if (depth != unbounded && level > depth) return false;
     for (const Rule& rule : rules)
         if (rule.level == level && !passes(rule, name)) return false;
+    return true;
+}
+
+bool WatchScope::trusts(int level, const std::string& path) const
+{
+    for (const Rule& rule : rules) {
+        if (rule.level != level || !rule.privateOnly) continue;
+        // Examined before any watch is added: owner, mode, and the folder itself rather than a link.
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        if (st.st_uid != getuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return false;
+    }
     return true;
 }
 
@@ -286,8 +298,11 @@ void InotifyTree::handle(const inotify_event& event, std::string_view name, Even
     if (!(event.mask & IN_ISDIR)) return;
     if (event.mask & (IN_DELETE | IN_MOVED_FROM))
         if (const auto gone = byPath_.find(path); gone != byPath_.end()) forget(gone->second);
-    if ((event.mask & (IN_CREATE | IN_MOVED_TO)) && scope_.watches(level, name))
-        watchFrom(path, level, event.wd, true, false, out);
+    if (!scope_.watches(level, name)) return;
+    // A folder left unwatched for its mode may be watched once its mode changes.
+    const bool arrived = (event.mask & (IN_CREATE | IN_MOVED_TO)) ||
+                         ((event.mask & IN_ATTRIB) && !byPath_.contains(path));
+    if (arrived && scope_.trusts(level, path)) watchFrom(path, level, event.wd, true, false, out);
 }
 
 void InotifyTree::finish(Events& out)
@@ -388,7 +403,8 @@ void InotifyTree::watchFrom(const std::string& path, int level, int parent, bool
                 isDir = S_ISDIR(st.st_mode);
                 isLink = S_ISLNK(st.st_mode);
             }
-            const bool watched = isDir && scope_.watches(childLevel, name);
+            const bool watched =
+                isDir && scope_.watches(childLevel, name) && scope_.trusts(childLevel, join(folder.path, name));
             if (report && bound.isNew && !isHidden(name) && scope_.reports(childLevel, name)) {
                 const std::uint32_t kind = isDir    ? WatchFlag::itemIsDir
                                            : isLink ? WatchFlag::itemIsSymlink

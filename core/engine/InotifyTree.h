@@ -44,6 +44,9 @@ struct WatchScope {
         int level;         // 1 for the folders directly in the root
         std::string name;  // folders on that level are watched only when named so,
         bool prefix;       // or, when set, when their names begin with it
+        // Only folders of this user's that nobody else may write, and no links: a shared folder where
+        // anyone may make folders cannot spend this user's watches.
+        bool privateOnly = false;
     };
     std::vector<Rule> rules;
     // Entries on a level with a rule are reported only when their names pass it (files included).
@@ -59,6 +62,8 @@ struct WatchScope {
     static WatchScope screenshotRoot();
 
     bool watches(int level, std::string_view name) const;
+    // Whether the folder at `path` on `level` may be watched as far as its owner and mode go.
+    bool trusts(int level, const std::string& path) const;
     bool reports(int level, std::string_view name) const;
 };
 

@@ -91,6 +91,14 @@ void TranscriptSet::storeOffset(const TranscriptTailer& tailer, const QString& p
 
 void TranscriptSet::read(const QString& path, Date now, const Each& each)
 {
+    readTaking(path, now, [&](const TranscriptBatch& batch) {
+        each(batch);
+        return true;
+    });
+}
+
+bool TranscriptSet::readTaking(const QString& path, Date now, const Take& take)
+{
     auto known = open_.find(path);
     if (known == open_.end()) {
         auto tailer = std::make_unique<TranscriptTailer>(QUrl::fromLocalFile(path), store_.offset(path),
@@ -99,11 +107,21 @@ void TranscriptSet::read(const QString& path, Date now, const Each& each)
     }
     known->second.lastRead = now;
     TranscriptTailer& tailer = *known->second.tailer;
+    bool refused = false;
     tailer.read([&](const TranscriptBatch& batch) {
-        each(batch);
+        if (refused) return;
+        if (!take(batch)) {
+            refused = true;
+            return;
+        }
         storeOffset(tailer, path);
     });
+    if (refused) {
+        open_.erase(known);
+        return false;
+    }
     storeOffset(tailer, path);
+    return true;
 }
 
 void TranscriptSet::prune(double idleFor, double waiting, Date now)

@@ -30,6 +30,7 @@ public:
     static constexpr double defaultWaiting = 86400;
 
     using Each = TranscriptTailer::Each;
+    using Take = std::function<bool(const TranscriptBatch&)>;
 
     TranscriptSet(QUrl projectsRoot, Storage& store, qint64 chunk = defaultChunk);
     TranscriptSet(const TranscriptSet&) = delete;
@@ -50,6 +51,10 @@ public:
     QStringList recent(double within, Date now) const;
     // Reads what is new in a transcript, handing every batch to `each` before storing the offset after it.
     void read(const QString& path, Date now, const Each& each);
+    // The same, but a batch that `take` refuses (its items could not be stored) ends the read: neither its
+    // offset nor a later one is stored, later batches are not handed out, and the path is closed so that
+    // its next read starts again from the stored offset. Whether every batch was taken.
+    bool readTaking(const QString& path, Date now, const Take& take);
     // Forgets the tailers of paths last read more than `idleFor` seconds ago, keeping those that still await
     // tool results until `waiting` seconds.
     void prune(double idleFor, double waiting, Date now);

@@ -25,10 +25,8 @@ bool fail(WriteError* error, int code)
     return false;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
+bool writeAll(int fd, const char* data, qsizetype left)
 {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
         if (n < 0) {
@@ -43,42 +41,74 @@ bool writeAll(int fd, const QByteArray& bytes)
 
 }  // namespace
 
-bool writeAtomically(const QString& path, const QByteArray& bytes, WriteError* error, mode_t mode,
-                     Durability durability)
+TemporaryFile::TemporaryFile(int fd, QByteArray name, QString folder)
+    : fd_(fd), name_(std::move(name)), folder_(std::move(folder))
 {
-    const QString folder = QFileInfo(path).absolutePath();
+}
+
+TemporaryFile::~TemporaryFile()
+{
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(name_.constData());
+}
+
+std::unique_ptr<TemporaryFile> TemporaryFile::create(const QString& folder, mode_t mode, WriteError* error)
+{
     // A missing folder is made first, so callers need not care whether this is the first file in it;
     // when it cannot be made, opening the temporary below says why.
     QDir().mkpath(folder);
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
         const QString name =
             temporaryPrefix +
             QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, u'0');
-        temporary = QFile::encodeName(folder + u'/' + name);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST) return fail(error, errno);
+        QByteArray temporary = QFile::encodeName(folder + u'/' + name);
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) return std::unique_ptr<TemporaryFile>(new TemporaryFile(fd, std::move(temporary), folder));
+        if (errno != EEXIST) {
+            fail(error, errno);
+            return nullptr;
+        }
     }
-    if (fd < 0) return fail(error, EEXIST);
+    fail(error, EEXIST);
+    return nullptr;
+}
 
+bool TemporaryFile::write(const char* data, qsizetype size, WriteError* error)
+{
+    if (fd_ < 0) return fail(error, EBADF);
+    if (!writeAll(fd_, data, size)) return fail(error, errno);
+    return true;
+}
+
+bool TemporaryFile::commit(const QString& path, Durability durability, WriteError* error)
+{
+    if (fd_ < 0) return fail(error, EBADF);
     int code = 0;
     const bool sync = durability == Durability::synced;
-    if (!writeAll(fd, bytes) || (sync && ::fsync(fd) != 0)) code = errno;
-    if (::close(fd) != 0 && code == 0) code = errno;
-    if (code == 0 && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) code = errno;
+    if (sync && ::fsync(fd_) != 0) code = errno;
+    if (::close(fd_) != 0 && code == 0) code = errno;
+    fd_ = -1;
+    if (code == 0 && ::rename(name_.constData(), QFile::encodeName(path).constData()) != 0) code = errno;
     if (code != 0) {
-        ::unlink(temporary.constData());
+        ::unlink(name_.constData());
         return fail(error, code);
     }
     if (!sync) return true;
     // The rename lives in the folder's entries; without this sync a crash could still lose it.
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
     return true;
+}
+
+bool writeAtomically(const QString& path, const QByteArray& bytes, WriteError* error, mode_t mode,
+                     Durability durability)
+{
+    auto file = TemporaryFile::create(QFileInfo(path).absolutePath(), mode, error);
+    return file && file->write(bytes.constData(), bytes.size(), error) && file->commit(path, durability, error);
 }
 
 void removeStaleTemporaries(const QString& folder)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace vireko {
@@ -21,6 +22,28 @@ struct WriteError {
 // that can be made again (thumbnails): readers still never see a half-written file, but a crash may lose the
 // newest version.
 enum class Durability { synced, cacheOnly };
+
+// A new file under a temporary name in the target's folder, filled piece by piece and then renamed over its
+// target; one that is never committed is removed when it goes.
+class TemporaryFile {
+public:
+    // Nothing, with `error` set, when no temporary can be made in `folder` (made when missing).
+    static std::unique_ptr<TemporaryFile> create(const QString& folder, mode_t mode, WriteError* error);
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    bool write(const char* data, qsizetype size, WriteError* error);
+    // Syncs (unless cache only), closes and renames over `path`; the temporary is gone either way.
+    bool commit(const QString& path, Durability durability, WriteError* error);
+
+private:
+    TemporaryFile(int fd, QByteArray name, QString folder);
+    int fd_;
+    QByteArray name_;
+    QString folder_;
+};
+
 bool writeAtomically(const QString& path, const QByteArray& bytes, WriteError* error = nullptr,
                      mode_t mode = 0666, Durability durability = Durability::synced);
 

@@ -1,12 +1,12 @@
 #include "core/model/Hex.h"
 
-#include <QCryptographicHash>
+#include "core/model/Sha256.h"
 
 namespace vireko::Hex {
 
 QString sha256(const QByteArray& bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    return Sha256::hex(bytes);
 }
 
 }  // namespace vireko::Hex

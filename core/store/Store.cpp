@@ -25,14 +25,15 @@ bool somethingAt(const QString& path)
 }
 
 // Writes one of the store's files, which hold prompts and paths and so are kept private to the user;
-// a failure is logged and not retried.
-void writeFile(const QString& what, const QString& path, const std::optional<QByteArray>& bytes)
+// a failure is logged.
+bool writeFile(const QString& what, const QString& path, const std::optional<QByteArray>& bytes)
 {
     // No bytes: a value without a JSON form (a date that is not a finite number).
     WriteError error{u"EncodingError"_s, 0};
-    if (bytes && writeAtomically(path, *bytes, &error, 0600)) return;
+    if (bytes && writeAtomically(path, *bytes, &error, 0600)) return true;
     Log::write(Log::Category::store, Log::Level::error, u"%1 not saved: %2 %3"_s,
                {Log::pub(what), Log::pub(error.domain), Log::pub(error.code)});
+    return false;
 }
 
 }  // namespace
@@ -101,6 +102,8 @@ void Store::load()
         deleted_ = index->deleted.value_or(QMap<QString, Date>{});
         deletedPaths_ = index->deletedPaths.value_or(QMap<QString, Date>{});
         titleChecks_ = index->titleChecks.value_or(QMap<QString, Date>{});
+        for (const QString& path : index->retry.value_or(QStringList{}))
+            retry_.insert(path);
     } else {
         isFirstRun_ = true;
         if (somethingAt(path)) moveAside(path);
@@ -128,7 +131,7 @@ void Store::moveAside(const QString& path) const
                    {Log::pub(QFileInfo(path).fileName()), Log::pub(QString::fromLocal8Bit(strerror(errno)))});
 }
 
-void Store::saveIndex()
+bool Store::saveIndex()
 {
     indexDirty_ = false;
     Index index;
@@ -136,14 +139,23 @@ void Store::saveIndex()
     index.items = items_.values();
     index.sessions = sessions_.values();
     index.prompts = prompts_.values();
-    // The tables are ordered maps, so these come out ascending by id already.
-    index.hidden = QStringList(hidden_.begin(), hidden_.end());
+    // In code-point order, which is the order of the UTF-8 bytes; the set's own order compares UTF-16 code
+    // units, which puts characters beyond U+FFFF before those from U+E000 up.
+    QStringList hidden(hidden_.begin(), hidden_.end());
+    std::stable_sort(hidden.begin(), hidden.end(),
+                     [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    index.hidden = std::move(hidden);
     index.hiddenItems = hiddenItems_.values();
     index.deleted = deleted_;
     index.deletedPaths = deletedPaths_;
     index.titleChecks = titleChecks_;
+    index.retry = QStringList(retry_.begin(), retry_.end());
 
-    writeFile(u"index"_s, indexPath(), encodeIndex(index));
+    const auto bytes = encodeIndex(index);
+    indexSaved_ = writeFile(u"index"_s, indexPath(), bytes);
+    // A write that failed is tried again by the next save; a record without a JSON form would only fail again.
+    if (!indexSaved_ && bytes) indexDirty_ = true;
+    return indexSaved_;
 }
 
 void Store::writeOffsets()
@@ -175,7 +187,9 @@ void Store::runIndexSave()
 void Store::runOffsetsSave()
 {
     offsetsWritePending_ = 0;
+    // Offsets say how far the transcripts' items are stored: never written ahead of the index holding them.
     if (indexDirty_) saveIndex();
+    if (!indexSaved_) return;
     if (offsetsDirty_) {
         offsetsDirty_ = false;
         writeOffsets();
@@ -189,7 +203,7 @@ void Store::setNeedsSave()
 
 void Store::flush()
 {
-    saveIndex();
+    if (!saveIndex()) return;
     offsetsDirty_ = false;
     writeOffsets();
 }

@@ -45,10 +45,12 @@ public:
         std::optional<QMap<QString, Date>> deleted;
         std::optional<QMap<QString, Date>> deletedPaths;
         std::optional<QMap<QString, Date>> titleChecks;
+        // Files and transcripts whose items could not be stored yet; written only when there are some.
+        std::optional<QStringList> retry;
 
         bool operator==(const Index&) const = default;
 
-        // All ten keys; nothing when a record cannot be stored.
+        // The ten keys, and "retry" when it holds paths; nothing when a record cannot be stored.
         std::optional<QJsonObject> toJson() const;
         // Items and hidden records that do not decode are skipped; any other fault fails the whole index.
         static std::optional<Index> fromJson(const QByteArray& bytes);
@@ -87,6 +89,9 @@ public:
     const QMap<QString, Date>& deleted() const { return deleted_; }
     const QMap<QString, Date>& deletedPaths() const { return deletedPaths_; }
     const QMap<QString, Date>& titleChecks() const { return titleChecks_; }
+    // Paths found while their items could not be stored (the items folder unwritable, the file unreadable):
+    // offered again at the next start and sweep.
+    const IdSet& retryPaths() const { return retry_; }
 
     qint64 revision() const { return revision_; }
     bool isFirstRun() const { return isFirstRun_; }
@@ -111,6 +116,9 @@ public:
     // Copies bytes into "items" as the item's file; an existing file of that name is kept as it is.
     std::optional<QUrl> copyIn(const QByteArray& bytes, const QString& id, const QString& ext,
                                WriteError* error = nullptr);
+    // The same for bytes already written to a temporary in "items", which becomes the item's file.
+    std::optional<QUrl> copyIn(TemporaryFile& staged, const QString& id, const QString& ext,
+                               WriteError* error = nullptr);
     QUrl thumbURL(const QString& id) const;
     void remove(const QString& id);
     void dropFiles(const QList<ItemVersion>& versions);
@@ -133,6 +141,7 @@ public:
     QStringList purge(Date olderThan);
     void setOffset(quint64 offset, const QString& path);
     void setTitleChecked(const QString& sessionID, Date modified);
+    void setRetry(const QString& path, bool retry);
 
 private:
     // The tests' read-only view of the derived tables and the save state.
@@ -160,7 +169,8 @@ private:
     static std::optional<QByteArray> encodeOffsets(const QMap<QString, quint64>& offsets);
     static std::optional<QMap<QString, quint64>> decodeOffsets(const QByteArray& bytes);
     void moveAside(const QString& path) const;
-    void saveIndex();
+    // False when the index could not be written; it stays dirty unless a record has no JSON form.
+    bool saveIndex();
     void writeOffsets();
     void markDirty(bool bumpRevision);
     void markOffsetsDirty();
@@ -198,6 +208,7 @@ private:
     QMap<QString, Date> deleted_;
     QMap<QString, Date> deletedPaths_;
     QMap<QString, Date> titleChecks_;
+    IdSet retry_;
     qint64 revision_ = 0;
     bool isFirstRun_ = true;
     std::optional<Date> previousRunAt_;
@@ -207,6 +218,8 @@ private:
     double debounce_;
     double offsetsDebounce_;
     bool indexDirty_ = false;
+    // Whether the last index save succeeded (or none was needed): offsets are written only then.
+    bool indexSaved_ = true;
     bool offsetsDirty_ = false;
     WorkQueue::Id indexWritePending_ = 0;  // the scheduled save, 0 when none
     WorkQueue::Id offsetsWritePending_ = 0;

@@ -26,6 +26,18 @@ std::optional<QMap<QString, Date>> dateMap(const QJsonValue& value)
     return map;
 }
 
+// An array of texts; nothing when it is no array or an element is not a text.
+std::optional<QStringList> textList(const QJsonValue& value)
+{
+    if (!value.isArray()) return std::nullopt;
+    QStringList texts;
+    for (const QJsonValue& element : value.toArray()) {
+        if (!element.isString()) return std::nullopt;
+        texts.append(element.toString());
+    }
+    return texts;
+}
+
 std::optional<QJsonObject> dateObject(const std::optional<QMap<QString, Date>>& map)
 {
     QJsonObject object;
@@ -95,6 +107,7 @@ std::optional<QJsonObject> Store::Index::toJson() const
     object.insert("deleted"_L1, *deletedObject);
     object.insert("deletedPaths"_L1, *deletedPathsObject);
     object.insert("titleChecks"_L1, *titleChecksObject);
+    if (retry && !retry->isEmpty()) object.insert("retry"_L1, QJsonArray::fromStringList(*retry));
     return object;
 }
 
@@ -125,14 +138,12 @@ std::optional<Store::Index> Store::Index::fromJson(const QByteArray& bytes)
     index.prompts = std::move(*prompts);
 
     if (const auto value = json::present(object, "hidden"_L1)) {
-        if (!value->isArray()) return std::nullopt;
-        QStringList hidden;
-        for (const QJsonValue& element : value->toArray()) {
-            if (!element.isString()) return std::nullopt;
-            hidden.append(element.toString());
-        }
-        index.hidden = std::move(hidden);
+        auto hidden = textList(*value);
+        if (!hidden) return std::nullopt;
+        index.hidden = std::move(*hidden);
     }
+    // Only a hint of work left over: a damaged list is dropped rather than costing the index.
+    if (const auto value = json::present(object, "retry"_L1)) index.retry = textList(*value);
     if (const auto value = json::present(object, "hiddenItems"_L1)) {
         auto records = recordList<HiddenRecord>(*value, BadElement::isSkipped);
         if (!records) return std::nullopt;

@@ -210,6 +210,16 @@ std::optional<QUrl> Store::copyIn(const QByteArray& bytes, const QString& id, co
     return target;
 }
 
+std::optional<QUrl> Store::copyIn(TemporaryFile& staged, const QString& id, const QString& ext,
+                                  WriteError* error)
+{
+    const QString path = itemsDir() + u'/' + safeFileName(id + u'.' + ext);
+    const QUrl target = QUrl::fromLocalFile(path);
+    if (QFileInfo::exists(path)) return target;
+    if (!staged.commit(path, Durability::synced, error)) return std::nullopt;
+    return target;
+}
+
 QUrl Store::thumbURL(const QString& id) const
 {
     return QUrl::fromLocalFile(thumbsDir() + u'/' + safeFileName(id + u".jpg"_s));

@@ -208,4 +208,10 @@ void Store::setTitleChecked(const QString& sessionID, Date modified)
     markDirty(false);
 }
 
+void Store::setRetry(const QString& path, bool retry)
+{
+    const bool changed = retry ? retry_.insert(path).second : retry_.erase(path) > 0;
+    if (changed) markDirty(false);
+}
+
 }  // namespace vireko

@@ -2,11 +2,11 @@
 
 #include "core/model/AtomicFile.h"
 #include "core/model/InfoDictionary.h"
+#include "core/model/Sha256.h"
 
 #include <dirent.h>
 #include <sodium.h>
 #include <sys/stat.h>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,9 +33,15 @@ std::optional<QString> fileDigest(const QByteArray& path)
 {
     QFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) return std::nullopt;
-    return QString::fromLatin1(hash.result().toHex());
+    Sha256 hash;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.read(1 << 20);
+        if (piece.isEmpty() && file.error() != QFileDevice::NoError) return std::nullopt;
+        if (piece.isEmpty()) break;
+        hash.add(piece);
+    }
+    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    return hash.hex();
 }
 
 // Walks one folder level with lstat, so links are recorded and never followed.

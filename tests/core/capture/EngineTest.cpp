@@ -1,8 +1,10 @@
 // The capture engine end to end on real folders laid out like the agent's: settling, transcripts, screenshot
 // holds, watched folders, rescans, coalesced publishing, stopping and restarting.
 #include "core/engine/Engine.h"
+#include "core/engine/FileSystem.h"
 #include "core/model/Log.h"
 #include "tests/core/capture/EngineHarness.h"
+#include "tests/core/engine/DeniedReads.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/TestSupport.h"
@@ -184,6 +186,31 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(file));
         QVERIFY(out.waitFor([](const Snapshot& s) { return s.items.isEmpty(); }));
         QVERIFY(monotonicSeconds() - removedAt >= 0.3);
+        engine->stop();
+    }
+
+    void watchedFolderMadeLaterBehindALink()
+    {
+        AgentHome home;
+        QVERIFY(QDir().mkpath(home.root + u"/disk"_s));
+        QCOMPARE(::symlink(QFile::encodeName(home.root + u"/disk"_s).constData(),
+                           QFile::encodeName(home.root + u"/link"_s).constData()),
+                 0);
+        const QString configured = home.root + u"/link/shots"_s;  // missing at start
+        auto config = home.config();
+        config.watchedFolders = {configured};
+        Deliveries out;
+        auto engine = makeEngine(config, std::make_shared<ThreadQueue>(), out);
+        engine->start(true);
+        engine->queue().sync([] {});  // the first passes and the watchers are in place
+        writeFile(home.root + u"/disk/shots/photo.png"_s, makePng(80, 60, 95));
+        QVERIFY(out.waitFor([](const Snapshot& s) { return s.items.size() == 1; }));
+        const ShelfItem item = out.latest()->items.first();
+        QCOMPARE(item.sessionID, Session::folderID(configured));
+        QCOMPARE(item.sourcePath, home.root + u"/disk/shots/photo.png"_s);
+        // Deleting it still removes its item.
+        QVERIFY(QFile::remove(home.root + u"/disk/shots/photo.png"_s));
+        QVERIFY(out.waitFor([](const Snapshot& s) { return s.items.isEmpty(); }));
         engine->stop();
     }
 
@@ -374,6 +401,132 @@ private Q_SLOTS:
         QCOMPARE(out.latest()->items.size(), 3);
         for (qsizetype i = 0; i < first.size(); ++i)
             QCOMPARE(out.latest()->items[i].id, first[i].id);
+        engine->stop();
+    }
+
+    void itemsThatCouldNotBeStoredArriveAfterARestart()
+    {
+        AgentHome home;
+        const Date now = Date::now();
+        writeFile(home.transcript(u"-w-f"_s, u"fs"_s),
+                  promptLine(u"fs"_s, u"p1"_s, u"plot it"_s, now - 20, u"/w/f"_s) +
+                      imageResultLine(u"fs"_s, u"t1"_s, makePng(50, 50, 81), now - 10, u"/w/f"_s));
+        const QString pad = home.scratchpad(u"-w-f"_s, u"fs"_s);
+        writeFile(pad + u"/plot.png"_s, makePng(64, 64, 82));
+        setModified(pad + u"/plot.png"_s, now - 8);
+        writeFile(home.watched + u"/w.png"_s, makePng(64, 64, 83));
+        setModified(home.watched + u"/w.png"_s, now - 8);
+        const QString items = home.support + u"/items"_s;
+        {
+            Deliveries out;
+            auto queue = std::make_shared<VirtualQueue>();
+            auto engine = makeEngine(home.config(), queue, out);
+            // Nothing can be copied while a plain file stands where the items folder belongs.
+            QVERIFY(QDir(items).removeRecursively());
+            writeFile(items, "not a folder");
+            engine->start(false);
+            queue->runUntilIdle();
+            QVERIFY(out.latest()->items.isEmpty());
+            engine->stop();
+        }
+        QVERIFY(QFile::remove(items));
+        QVERIFY(QDir().mkpath(items));
+
+        // A quarter of an hour later everything is outside the recent window, and still nothing is lost.
+        Deliveries out;
+        auto queue = std::make_shared<VirtualQueue>();
+        auto engine = makeEngine(home.config(), queue, out, [now] { return now + 900.0; });
+        engine->start(false);
+        queue->runUntilIdle();
+        const Snapshot snapshot = *out.latest();
+        SourceSet sources;
+        for (const ShelfItem& item : snapshot.items)
+            sources.insert(item.sourceKinds.begin(), item.sourceKinds.end());
+        QCOMPARE(snapshot.items.size(), 3);
+        QCOMPARE(sources, (SourceSet{Source::scratchpad, Source::transcript, Source::folder}));
+        bool nothingWaits = false;
+        QVERIFY(engine->inspect([&](const Store& store, const Ingest&) { nothingWaits = store.retryPaths().empty(); }));
+        QVERIFY(nothingWaits);
+        engine->stop();
+    }
+
+    void unreadableFilesAreTakenOnceReadable()
+    {
+        AgentHome home;
+        Deliveries out;
+        auto queue = std::make_shared<VirtualQueue>();
+        auto engine = makeEngine(home.config(), queue, out);
+        engine->start(false);
+        queue->runUntilIdle();
+        const QString padFile = home.scratchpad(u"-w-u"_s, u"us"_s) + u"/locked.png"_s;
+        const QString folderFile = home.watched + u"/locked.png"_s;
+        for (const QString& path : {padFile, folderFile}) {
+            writeFile(path, makePng(64, 64, path.size()));
+            setModified(path, Date::now() - 5);
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0), 0);
+        }
+        {
+            DeniedReads denied;
+            engine->deliverEvents(home.scratch, {padFile}, {0x100});
+            engine->deliverEvents(home.watched, {folderFile}, {0x100});
+            queue->runUntilIdle();
+            queue->advance(1.0);
+        }
+        QVERIFY(out.latest()->items.isEmpty());
+        // chmod changes neither size nor date; its event alone brings the files in.
+        for (const QString& path : {padFile, folderFile})
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        engine->deliverEvents(home.scratch, {padFile}, {0x400});
+        engine->deliverEvents(home.watched, {folderFile}, {0x400});
+        queue->runUntilIdle();
+        queue->advance(1.0);
+        QCOMPARE(out.latest()->items.size(), 2);
+        engine->stop();
+    }
+
+    void watchedFileCountsFromItsArrival_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("copied in") << u"copy"_s;
+        QTest::newRow("moved in") << u"move"_s;
+        QTest::newRow("linked in") << u"link"_s;
+    }
+
+    void watchedFileCountsFromItsArrival()
+    {
+        QFETCH(QString, how);
+        AgentHome home;
+        Deliveries out;
+        auto queue = std::make_shared<VirtualQueue>();
+        auto engine = makeEngine(home.config(), queue, out);
+        engine->start(false);
+        queue->runUntilIdle();
+        const QString outside = home.root + u"/downloads/old.png"_s;
+        writeFile(outside, makePng(64, 64, 91));
+        // Last modified as it was made, a moment before it reaches the folder.
+        const auto made = fs::info(outside);
+        const Date modified = made->created.value_or(*made->modified);
+        setModified(outside, modified);
+        QThread::msleep(20);  // the file system's clock moves on before the file arrives
+        const QString inside = home.watched + u"/old.png"_s;
+        const QByteArray from = QFile::encodeName(outside);
+        const QByteArray to = QFile::encodeName(inside);
+        if (how == u"copy"_s) {
+            QVERIFY(QFile::copy(outside, inside));
+            setModified(inside, modified);  // as cp -p and most downloaders keep it
+        } else if (how == u"move"_s) {
+            QCOMPARE(::rename(from.constData(), to.constData()), 0);
+        } else {
+            QCOMPARE(::link(from.constData(), to.constData()), 0);
+        }
+        const auto arrived = fs::info(inside);
+        const Date expected = std::max(arrived->created.value_or(fs::distantPast), *arrived->changed);
+        QVERIFY(expected > modifiedOf(inside));
+        engine->deliverEvents(home.watched, {inside}, {0x100});
+        queue->runUntilIdle();
+        queue->advance(1.0);
+        QCOMPARE(out.latest()->items.size(), 1);
+        QCOMPARE(out.latest()->items.first().createdAt, expected);
         engine->stop();
     }
 

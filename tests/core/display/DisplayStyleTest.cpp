@@ -86,6 +86,10 @@ private Q_SLOTS:
         QCOMPARE(NotchGeometry::resolve(moved, cached).notchRect,
                  std::optional<Rect>(Rect(2172, 950, 192, 32)));
         QCOMPARE(NotchGeometry::resolve(moved, cached).screenFrame, moved.screenFrame);
+        // Stacked below the other display: the notch follows vertically too.
+        const NotchGeometry below{Rect(200, -982, 1512, 982), std::nullopt};
+        QCOMPARE(NotchGeometry::resolve(below, cached).notchRect,
+                 std::optional<Rect>(Rect(860, -32, 192, 32)));
 
         const NotchGeometry otherHeight{Rect(1512, 0, 1512, 982.5), std::nullopt};
         QCOMPARE(NotchGeometry::resolve(otherHeight, cached), otherHeight);

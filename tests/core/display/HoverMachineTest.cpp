@@ -183,6 +183,14 @@ private Q_SLOTS:
                 << pointer(10.6, {}, 0, false, 0.5, Action::none(), closed());
         QTest::newRow("closing runs out") << runsOut;
 
+        // At exactly its end time the animation is over: nothing catches it and nothing keeps it.
+        QList<Step> atEnd = closingUntil105();
+        atEnd << pointer(10.5, {}, 0, true, 0.5, Action::none(), closed());
+        QTest::newRow("closing at exactly its end, pointer inside") << atEnd;
+        QList<Step> atEndIdle = closingUntil105();
+        atEndIdle << pointer(10.5, {}, 0, false, 0.5, Action::none(), closed());
+        QTest::newRow("closing at exactly its end, pointer away") << atEndIdle;
+
         // After the animation the drawer cannot be caught: inside counts for nothing, the hot zone dwells.
         QList<Step> late = closingUntil105();
         late << pointer(10.6, 7, 0.12, true, 0.5, Action::none(), dwelling(7, 10.6, 0.12), 10.6 + 0.12);

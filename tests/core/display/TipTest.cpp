@@ -46,6 +46,20 @@ Timer in(const Phase& phase)
 class TipTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Every observation first lets a warm phase that ran out end, at exactly its end time included.
+    void observationsEndAWarmPhaseFirst()
+    {
+        Timer moved = in(Phase::warm(10.76));
+        moved.moved(false, 10.76);
+        QCOMPARE(moved.phase(), Phase::idle());
+        Timer rested = in(Phase::warm(10.76));
+        rested.rested(std::nullopt, 11.0);
+        QCOMPARE(rested.phase(), Phase::idle());
+        Timer early = in(Phase::warm(10.76));
+        early.moved(false, 10.75);
+        QCOMPARE(early.phase(), Phase::warm(10.76));
+    }
+
     void newTimer()
     {
         const Timer t = timer();

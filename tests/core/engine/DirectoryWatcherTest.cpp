@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 
 using namespace vireko;
 using Flag = DirectoryWatcher::Flag;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -492,6 +494,41 @@ private Q_SLOTS:
         QVERIFY(!seen.anyPath([](const QString& p) {
             return p.contains("/other") || p.contains("loose") || p.contains("claude-1000");
         }));
+    }
+
+    // Anyone may make folders in the shared temporary folder: only this user's private ones cost watches.
+    void screenshotRootWatchesOnlyPrivateFolders()
+    {
+        QTemporaryDir tmp;
+        const QString root = canonical(tmp);
+        // The mode is set after the folder is made, so that the umask does not narrow it.
+        const auto folder = [&](const QString& name, mode_t mode) -> QString {
+            const QString path = root + u"/claude-chrome-screenshots-"_s + name;
+            if (!QDir().mkpath(path) || ::chmod(QFile::encodeName(path).constData(), mode) != 0) return {};
+            return path;
+        };
+        folder(u"mine"_s, 0700);
+        folder(u"open"_s, 0777);
+        folder(u"group"_s, 0770);
+        QCOMPARE(::symlink(QFile::encodeName(root + u"/claude-chrome-screenshots-mine"_s).constData(),
+                           QFile::encodeName(root + u"/claude-chrome-screenshots-link"_s).constData()),
+                 0);
+        if (::geteuid() == 0)
+            QCOMPARE(::chown(QFile::encodeName(folder(u"theirs"_s, 0700)).constData(), 65534, 65534), 0);
+        ThreadQueue queue("test-watcher");
+        DirectoryWatcherRecorder seen;
+        const auto watcher = startWatcher(root, queue, seen, 0.05, false,
+                                          {.scope = DirectoryWatcher::Scope::screenshotRoot()});
+        QCOMPARE(watcher->watchCount(), std::size_t(2));
+
+        // One made open later costs nothing until its owner closes it.
+        const QString late = folder(u"late"_s, 0777);
+        QVERIFY(seen.waitFor(late, Flag::itemIsDir));
+        QCOMPARE(watcher->watchCount(), std::size_t(2));
+        QCOMPARE(::chmod(QFile::encodeName(late).constData(), 0700), 0);
+        test::writeFile(late + u"/screenshot-3.jpg"_s, "yes");
+        QVERIFY(seen.waitFor(late + u"/screenshot-3.jpg"_s));
+        QCOMPARE(watcher->watchCount(), std::size_t(3));
     }
 
     // Folders moved away or removed drop their watches; a folder moved in is watched under its new path.

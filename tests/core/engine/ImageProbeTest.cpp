@@ -1,6 +1,7 @@
 // Pixel sizes with orientation, upright thumbnails, JPEG writing and the handling of broken or unwanted
 // files.
 #include "core/engine/ImageProbe.h"
+#include "tests/core/engine/ImageBombs.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/TestSupport.h"
@@ -262,6 +263,38 @@ private Q_SLOTS:
         QVERIFY(!ImageProbe::source(ppm));
         const QByteArray csv = "1,2,3\n4,5,6\n";
         QVERIFY(!ImageProbe::source(csv));
+    }
+
+    void bombsAreMeasuredButNeverDecoded_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("side");
+        QTest::newRow("gif of 635 bytes") << test::gifBomb() << qint64(65535);
+        QTest::newRow("png") << test::pngBomb() << qint64(60000);
+        QTest::newRow("jpeg") << test::jpegBomb() << qint64(65500);
+        QTest::newRow("webp") << test::webpBomb() << qint64(16383);
+        QTest::newRow("svg") << test::svgBomb() << qint64(100000);
+    }
+
+    void bombsAreMeasuredButNeverDecoded()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, side);
+        const auto source = ImageProbe::source(bytes);
+        QVERIFY(source);
+        QCOMPARE(ImageProbe::pixelSize(*source), (PixelSize{side, side}));
+        QVERIFY(!ImageProbe::withinBudget(*source));
+        verifyUndecodable(*source);
+    }
+
+    void budgetBoundary()
+    {
+        // 10000 × 10000 is exactly the budget; one row more is beyond it.
+        const auto at = ImageProbe::source(png::encode(10000, 10000, QByteArray(64, '\0')));
+        const auto over = ImageProbe::source(png::encode(10000, 10001, QByteArray(64, '\0')));
+        QVERIFY(at && over);
+        QVERIFY(ImageProbe::withinBudget(*at));
+        QVERIFY(!ImageProbe::withinBudget(*over));
     }
 
 private:

@@ -1,7 +1,10 @@
 // Ingest of files, image data and artifacts: identities across sources, versions of rewritten images,
 // read paths, titles, rejections, the session choice and items stored already seen.
+#include "core/engine/FileContent.h"
 #include "core/engine/Ingest.h"
 #include "core/model/Hex.h"
+#include "tests/core/engine/DeniedReads.h"
+#include "tests/core/engine/ImageBombs.h"
 #include "tests/core/engine/IngestFixtures.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/TestSupport.h"
@@ -10,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QtTest>
+#include <random>
 
 using namespace vireko;
 using namespace vireko::test;
@@ -433,6 +437,83 @@ private Q_SLOTS:
         QCOMPARE(rig.ingest->ingest(candidate), Outcome::rejected(reason));
         QVERIFY(rig.store->items().isEmpty());
         QCOMPARE(rig.store->revision(), 0);
+    }
+
+    void largeFileIsHashedAsItIsCopied()
+    {
+        IngestRig rig;
+        QByteArray bytes(FileContent::wholeLimit + 3 * FileContent::bufferSize + 17, Qt::Uninitialized);
+        std::mt19937 random(5);
+        for (char& byte : bytes)
+            byte = char(random() & 0xff);
+        const QString path = rig.write(u"scratch/movie.mp4"_s, bytes);
+        const QString key = Hex::sha256(bytes);
+        QCOMPARE(rig.ingest->ingest(fileCandidate(Source::scratchpad, path, launch + 10)), Outcome::added(key));
+        QCOMPARE(readFile(rig.item(key).fileURL->toLocalFile()), bytes);
+        // The same bytes from elsewhere join the item; the pass that found that out leaves nothing behind.
+        const QString again = rig.write(u"scratch/again.mp4"_s, bytes);
+        QCOMPARE(rig.ingest->ingest(fileCandidate(Source::folder, again, launch + 20, std::nullopt)).kind,
+                 Outcome::Kind::added);  // a watched-folder file stands apart by its path
+        QCOMPARE(rig.ingest->ingest(fileCandidate(Source::chrome, path, launch + 30)), Outcome::merged(key));
+        const QStringList all =
+            QDir(rig.store->itemsDir()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(all.size(), 2);
+        for (const QString& name : all)
+            QVERIFY2(!name.startsWith(u'.'), qPrintable(name));
+    }
+
+    void imageBeyondThePixelBudgetIsTakenWithoutThumbnail()
+    {
+        IngestRig rig;
+        const QString path = rig.write(u"scratch/huge.gif"_s, gifBomb());
+        const Outcome outcome = rig.ingest->ingest(fileCandidate(Source::scratchpad, path, launch + 10));
+        QCOMPARE(outcome.kind, Outcome::Kind::added);
+        const ShelfItem& item = rig.item(outcome.text);
+        QCOMPARE(item.width, qint64(65535));
+        QCOMPARE(item.height, qint64(65535));
+        QVERIFY(!rig.hasThumbnail(outcome.text));
+    }
+
+    void filesThatCannotBeStoredAreNotTaken_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("small file, items folder unusable") << qint64(4096) << false;
+        QTest::newRow("large file, items folder unusable") << FileContent::wholeLimit + 100 << false;
+        QTest::newRow("file without read permission") << qint64(4096) << true;
+    }
+
+    void filesThatCannotBeStoredAreNotTaken()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, locked);
+        IngestRig rig;
+        const QString path = rig.write(u"scratch/report.pdf"_s, QByteArray(size, 'p'));
+        const QString items = rig.store->itemsDir();
+        std::optional<DeniedReads> denied;
+        if (locked) {
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0), 0);
+            denied.emplace();
+        } else {
+            QVERIFY(QDir(items).removeRecursively());
+            writeFile(items, "a file where the folder was");
+        }
+        const Outcome outcome = rig.ingest->ingest(fileCandidate(Source::scratchpad, path, launch + 10));
+        QCOMPARE(outcome, Outcome::rejected(locked ? u"unreadable"_s : u"copy failed"_s));
+        QVERIFY(outcome.isNotTaken());
+        QVERIFY(!Outcome::rejected(u"older than retention"_s).isNotTaken());
+        QVERIFY(rig.store->items().isEmpty());
+        QVERIFY(QDir(rig.store->root()).entryList({u".vireko-tmp-*"_s}, QDir::Files | QDir::Hidden).isEmpty());
+        // Once the store or the file is usable again the same candidate is taken.
+        denied.reset();
+        if (locked) {
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QVERIFY(QFile::remove(items));
+            QVERIFY(QDir().mkpath(items));
+        }
+        QCOMPARE(rig.ingest->ingest(fileCandidate(Source::scratchpad, path, launch + 10)).kind,
+                 Outcome::Kind::added);
     }
 
     void retentionRejectsBeforeAnythingIsStored()

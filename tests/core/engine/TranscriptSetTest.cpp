@@ -208,6 +208,42 @@ private Q_SLOTS:
         QCOMPARE(store.offset(path), quint64(content.size()));
     }
 
+    void aRefusedBatchIsReadAgainNextTime()
+    {
+        QByteArray content;
+        for (int i = 0; i < 30; ++i)
+            content += userPrompt(u"s1"_s, u"p%1"_s.arg(i), u"text"_s) + '\n';
+        transcript(u"p1/s1.jsonl"_s, then, content);
+        TranscriptSet set(root(), store, 1000);
+        const QString path = at(u"p1/s1.jsonl"_s);
+        QStringList first;
+        int handed = 0;
+        std::optional<quint64> storedAtRefusal;
+        QVERIFY(!set.readTaking(path, thenDate, [&](const TranscriptBatch& batch) {
+            if (++handed == 3) {
+                storedAtRefusal = store.offset(path);
+                return false;
+            }
+            first += promptIDs({batch});
+            return true;
+        }));
+        QCOMPARE(handed, 3);  // nothing after the refused batch
+        QVERIFY(!set.isOpen(path));
+        QCOMPARE(store.offset(path), storedAtRefusal);
+        // The next read goes on from the last batch taken, so nothing is skipped.
+        QStringList second;
+        QVERIFY(set.readTaking(path, thenDate, [&](const TranscriptBatch& batch) {
+            second += promptIDs({batch});
+            return true;
+        }));
+        QStringList all;
+        for (int i = 0; i < 30; ++i)
+            all.append(u"p%1"_s.arg(i));
+        QCOMPARE(first + second, all);
+        QCOMPARE(store.offset(path), quint64(content.size()));
+        QVERIFY(set.isOpen(path));
+    }
+
     void missingTranscriptStillOpens()
     {
         TranscriptSet set(root(), store);

@@ -2,6 +2,7 @@
 #include "core/model/Env.h"
 #include "core/model/FolderActivity.h"
 #include "core/model/Hex.h"
+#include "core/model/Sha256.h"
 #include "core/model/Text.h"
 #include "core/model/VirekoPaths.h"
 #include "tests/support/TestRegistry.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QCryptographicHash>
 #include <QtTest>
 
 using namespace vireko;
@@ -227,6 +229,17 @@ private Q_SLOTS:
     {
         QCOMPARE(Hex::sha256({}), u"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"_s);
         QCOMPARE(Hex::sha256("abc"), u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"_s);
+        // Fed in pieces of awkward sizes, the digest is that of the whole.
+        QByteArray bytes;
+        for (int i = 0; i < 100000; ++i)
+            bytes.append(char(i * 7 + i / 251));
+        Sha256 pieces;
+        for (qsizetype at = 0, step = 1; at < bytes.size(); at += step, step = step * 3 + 1)
+            pieces.add(bytes.mid(at, step));
+        const QString whole = Hex::sha256(bytes);
+        QCOMPARE(pieces.hex(), whole);
+        QCOMPARE(pieces.hex(), whole);  // asked twice, the same
+        QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()), whole);
     }
 
     void textHelpers()

@@ -67,6 +67,33 @@ private Q_SLOTS:
         QCOMPARE(kind ? rawValue(*kind) : QString(), expected);
     }
 
+    // The texts stored in the index, pinned: renaming a case must not change what older files hold.
+    void storedRawValues_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("text");
+        const std::pair<ShelfItemKind, const char*> kinds[] = {
+            {ShelfItemKind::image, "image"}, {ShelfItemKind::html, "html"},
+            {ShelfItemKind::pdf, "pdf"},     {ShelfItemKind::document, "document"},
+            {ShelfItemKind::video, "video"}, {ShelfItemKind::audio, "audio"},
+            {ShelfItemKind::artifact, "artifact"}, {ShelfItemKind::file, "file"}};
+        for (const auto& [kind, text] : kinds)
+            QTest::newRow(text) << rawValue(kind) << QString::fromLatin1(text);
+        const std::pair<Source, const char*> sources[] = {{Source::scratchpad, "scratchpad"},
+                                                          {Source::transcript, "transcript"},
+                                                          {Source::chrome, "chrome"},
+                                                          {Source::folder, "folder"}};
+        for (const auto& [source, text] : sources)
+            QTest::newRow(text) << rawValue(source) << QString::fromLatin1(text);
+    }
+
+    void storedRawValues()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, text);
+        QCOMPARE(stored, text);
+    }
+
     void rawValuesAndDefaults()
     {
         QCOMPARE(shownByDefault().size(), size_t(7));

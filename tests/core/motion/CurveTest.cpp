@@ -109,6 +109,17 @@ private Q_SLOTS:
         QVERIFY(!v.isAnimating(3));
     }
 
+    void delayedLinearCurveVelocity()
+    {
+        AnimatedValue v(0);
+        v.animate(10, Animation::timing(TimingCurve::linear(), 0.5).delayed(0.2), 1.0);
+        QCOMPARE(v.velocity(1.1), 0.0);   // waiting
+        QVERIFY(std::abs(v.velocity(1.3) - 20) < 1e-9);
+        QVERIFY(std::abs(v.velocity(1.69) - 20) < 1e-6);
+        QCOMPARE(v.velocity(1.7), 0.0);   // arrived
+        QCOMPARE(v.velocity(2.0), 0.0);
+    }
+
     void springAnimationRetargets()
     {
         AnimatedValue v(0);

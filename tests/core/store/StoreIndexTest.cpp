@@ -106,6 +106,58 @@ private Q_SLOTS:
         QCOMPARE(object.value("hidden"_L1).toArray().last().toString(), u"never-stored"_s);
     }
 
+    void pathsToRetryLastAcrossARestart()
+    {
+        QTemporaryDir dir;
+        ManualClock clock;
+        {
+            Store store(dir.path(), clock.clock());
+            store.setRetry(u"/w/b.png"_s, true);
+            store.setRetry(u"/w/a.png"_s, true);
+            store.setRetry(u"/w/c.png"_s, true);
+            store.setRetry(u"/w/c.png"_s, false);
+            QVERIFY(StoreInspector::indexDirty(store));
+            store.flush();
+            QCOMPARE(readObject(store.indexPath()).value("retry"_L1).toArray(),
+                     QJsonArray({u"/w/a.png"_s, u"/w/b.png"_s}));
+        }
+        Store again(dir.path(), clock.clock());
+        QCOMPARE(again.retryPaths(), (Store::IdSet{u"/w/a.png"_s, u"/w/b.png"_s}));
+        // A damaged list costs only itself.
+        writeFile(again.indexPath(), R"({"items":[],"sessions":[],"prompts":[],"retry":[1]})");
+        Store damaged(dir.path(), clock.clock());
+        QVERIFY(!damaged.isFirstRun());
+        QVERIFY(damaged.retryPaths().empty());
+    }
+
+    void hiddenIDsAreSavedInCodePointOrder()
+    {
+        QTemporaryDir dir;
+        ManualClock clock;
+        Store store(dir.path(), clock.clock());
+        // U+FFFD lies before U+1F600 by code point, after its surrogates by UTF-16 unit.
+        for (const QString& id : {u"\U0001F600"_s, u"\uFFFD"_s, u"z"_s, u"\u00E9"_s})
+            store.hide(id);
+        store.flush();
+        QCOMPARE(readObject(store.indexPath()).value("hidden"_L1).toArray(),
+                 QJsonArray({u"z"_s, u"\u00E9"_s, u"\uFFFD"_s, u"\U0001F600"_s}));
+    }
+
+    void theFirstOfTwoEqualIDsIsKept()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.path() + u"/index.json"_s,
+                  R"({"items":[],"sessions":[{"id":"s","startedAt":1,"lastActive":2},)"
+                  R"({"id":"s","startedAt":1,"lastActive":7}],)"
+                  R"("prompts":[{"id":"p","sessionID":"s","at":1,"text":"first"},)"
+                  R"({"id":"p","sessionID":"s","at":1,"text":"second"}]})");
+        ManualClock clock;
+        Store store(dir.path(), clock.clock());
+        QCOMPARE(store.sessions().size(), 1);
+        QCOMPARE(store.sessions().value(u"s"_s).lastActive, Date(2));
+        QCOMPARE(store.prompts().value(u"p"_s).text, u"first"_s);
+    }
+
     void load_data()
     {
         QTest::addColumn<QByteArray>("json");

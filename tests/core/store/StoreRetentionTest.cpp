@@ -97,6 +97,33 @@ private Q_SLOTS:
         QCOMPARE(derivedTablesMismatch(store), QString());
     }
 
+    void hiddenRecordsAndTheCommands()
+    {
+        QTemporaryDir dir;
+        ManualClock clock;
+        Store store(dir.path(), clock.clock());
+        for (const QString& id : {u"shown"_s, u"hidden"_s, u"spared"_s, u"spared-hidden"_s})
+            store.upsert(makeItem(id, Date(1), std::nullopt, u"s-"_s + id));
+        store.hide(u"hidden"_s);
+        store.hide(u"spared-hidden"_s);
+        // Seen marks are for the shelf: a hidden record keeps its state and nothing changes.
+        const qint64 revision = store.revision();
+        store.markSeen({u"hidden"_s}, Date(5));
+        QCOMPARE(store.revision(), revision);
+        QVERIFY(!store.hiddenItems().value(u"hidden"_s).item.seenAt);
+        // Deleting everything reaches hidden records too, sparing what is spared.
+        clock.now = Date(9);
+        QCOMPARE(store.deleteAll({u"spared"_s, u"spared-hidden"_s}), 2);
+        QCOMPARE(store.items().keys(), QStringList{u"spared"_s});
+        QCOMPARE(store.hiddenItems().keys(), QStringList{u"spared-hidden"_s});
+        QCOMPARE(store.deleted().keys(), (QStringList{u"hidden"_s, u"shown"_s}));
+        // A session that only a hidden record names is not kept by it.
+        store.upsert(Session(u"s-spared-hidden"_s, {}, {}, {}, Date(1), Date(2)));
+        store.purge(Date(3));
+        QVERIFY(!store.sessions().contains(u"s-spared-hidden"_s));
+        QVERIFY(store.hiddenItems().contains(u"spared-hidden"_s));
+    }
+
     void isDeleted_data()
     {
         QTest::addColumn<QString>("id");

@@ -94,6 +94,29 @@ private Q_SLOTS:
         QCOMPARE(rig.queue.pendingTimers(), std::size_t(0));
     }
 
+    void offsetsAreNeverWrittenAheadOfTheIndex()
+    {
+        Rig rig;
+        rig.store.flush();
+        // The index cannot be replaced while a folder stands in its place.
+        QVERIFY(QFile::remove(rig.store.indexPath()));
+        QVERIFY(QDir().mkpath(rig.store.indexPath()));
+        rig.store.upsert(makeItem(u"a"_s, Date(1)));
+        rig.store.setOffset(20, u"/t/a.jsonl"_s);
+        rig.queue.advance(10.0);
+        QCOMPARE(readFile(rig.store.offsetsPath()), QByteArray("{}"));
+        rig.store.flush();
+        QCOMPARE(readFile(rig.store.offsetsPath()), QByteArray("{}"));
+        QVERIFY(StoreInspector::indexDirty(rig.store));
+
+        // Once the index can be written again, the next save writes both, the index first.
+        QVERIFY(QDir(rig.store.indexPath()).removeRecursively());
+        rig.store.setOffset(30, u"/t/a.jsonl"_s);
+        rig.queue.advance(5.0);
+        QCOMPARE(rig.indexItems(), 1);
+        QCOMPARE(readFile(rig.store.offsetsPath()), QByteArray("{\"/t/a.jsonl\":30}"));
+    }
+
     void flushWritesBothFilesEvenUnchanged()
     {
         Rig rig;
@@ -176,15 +199,19 @@ private Q_SLOTS:
         writeFile(store.indexPath() + u"/blocker"_s, "x");
         writeFile(store.offsetsPath() + u"/blocker"_s, "x");
         store.flush();
-        Log::setSink({});
-        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.size(), 1);  // offsets wait for their index
         QCOMPARE(lines[0].category, Log::Category::store);
         QCOMPARE(lines[0].level, Log::Level::error);
         QCOMPARE(lines[0].text, u"index not saved: POSIX %1"_s.arg(EISDIR));
+        QVERIFY(StoreInspector::indexDirty(store));  // tried again by the next save
+        QVERIFY(QDir(store.indexPath()).removeRecursively());
+        store.flush();
+        Log::setSink({});
+        QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[1].text, u"offsets not saved: POSIX %1"_s.arg(EISDIR));
-        QVERIFY(!StoreInspector::indexDirty(store));  // not retried
+        QVERIFY(!StoreInspector::indexDirty(store));
         // No temporary is left behind.
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // the index
     }
 
     void aRecordThatCannotBeWrittenIsLogged()
@@ -201,6 +228,7 @@ private Q_SLOTS:
         Log::setSink({});
         QCOMPARE(lines, QStringList{u"index not saved: EncodingError 0"_s});
         QCOMPARE(readFile(store.indexPath()), before);  // the last good index stays
+        QVERIFY(!StoreInspector::indexDirty(store));  // it would only fail again
     }
 };
 

@@ -1,0 +1,61 @@
+// The bytes of a found file for ingest: small files whole in memory, larger ones hashed and copied into
+// the store in one streaming pass through a bounded buffer, so that no file costs more memory than a limit.
+#pragma once
+
+#include "core/model/AtomicFile.h"
+#include "core/model/RegularFile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace vireko {
+
+class FileContent {
+public:
+    // Files up to this size are held whole; of a larger one only this much is held, for its header.
+    static constexpr qint64 wholeLimit = 32 * 1024 * 1024;
+    static constexpr qint64 bufferSize = 1024 * 1024;
+
+    enum class Failure { unreadable, copyFailed };
+
+    // A larger file after its streaming pass: its content key, its length and its copy, still unnamed.
+    struct Staged {
+        QString key;
+        qint64 size = 0;
+        std::unique_ptr<TemporaryFile> copy;
+    };
+
+    // Opens without waiting and only a regular file (a pipe or device under a file's name cannot stall
+    // the caller), and reads its first `wholeLimit` bytes. Nothing when it cannot be opened or read.
+    static std::optional<FileContent> open(const QString& path);
+    // Bytes already in memory.
+    explicit FileContent(QByteArray bytes);
+    FileContent(FileContent&&) noexcept = default;
+    FileContent& operator=(FileContent&&) = delete;
+    FileContent(const FileContent&) = delete;
+
+    // Every byte is in bytes().
+    bool isWhole() const { return whole_; }
+    // The whole content, or the head of a larger file.
+    const QByteArray& bytes() const { return bytes_; }
+    // The length: of the bytes when whole, else of the file when it was opened.
+    // (after stage(), of what was copied).
+    qint64 size() const { return whole_ ? bytes_.size() : size_; }
+
+    // The SHA-256 of the whole content as lower-case hexadecimal. For a file not held whole, the rest is
+    // read once from where the first read stopped, hashed and written with the head into a temporary in
+    // `folder`; reads never map the file, so one cut short meanwhile ends the copy early instead of
+    // faulting. Call it once.
+    std::optional<Staged> stage(const QString& folder, Failure* failure);
+
+private:
+    FileContent(QByteArray head, RegularFile file, qint64 size);
+    QByteArray bytes_;
+    bool whole_ = true;
+    std::optional<RegularFile> file_;  // open until the rest of a larger file is streamed
+    qint64 size_ = 0;
+};
+
+}  // namespace vireko

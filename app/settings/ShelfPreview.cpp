@@ -1,0 +1,460 @@
+// Painting the miniature display and shelf, and starting the scene whenever what it shows changes.
+#include "app/settings/ShelfPreview.h"
+
+#include "app/canvas/PainterPath.h"
+#include "app/canvas/ShelfStyle.h"
+#include "app/drawer/Halo.h"
+#include "app/drawer/PeekPile.h"
+#include "app/platform/ScreenSpace.h"
+#include "core/display/DisplayStyle.h"
+#include "core/display/DrawerGrowth.h"
+#include "core/motion/ShelfMetrics.h"
+#include "core/settings/HotkeyText.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+namespace vireko {
+
+namespace {
+
+constexpr QSizeF box(160, 100);
+
+PreviewDisplay describe(const QScreen& screen, const DisplayStyleChoice& choice)
+{
+    const Rect frame = ScreenSpace::fromQt(screen.geometry());
+    const Rect visible = ScreenSpace::visibleFrame(screen);
+    // No display here has a camera housing: the notch choice pictures the virtual notch.
+    return PreviewDisplay::describe(frame, visible, NotchGeometry{frame, std::nullopt}, choice,
+                                    PreviewDisplay::dockSide(frame, visible));
+}
+
+void drawPointer(QPainter& p, QPointF at, bool pressed)
+{
+    // An arrow 11 high with its tip at the pointer's place.
+    QPainterPath arrow;
+    arrow.moveTo(0, 0);
+    arrow.lineTo(0, 11);
+    arrow.lineTo(3, 8.5);
+    arrow.lineTo(5.2, 12.5);
+    arrow.lineTo(6.8, 11.8);
+    arrow.lineTo(4.8, 7.8);
+    arrow.lineTo(8, 7.8);
+    arrow.closeSubpath();
+    p.save();
+    p.translate(at);
+    if (pressed) p.scale(0.8, 0.8);
+    p.setPen(QPen(QColor(0, 0, 0, 204), 0.8));
+    p.setBrush(Qt::white);
+    p.drawPath(arrow);
+    p.restore();
+}
+
+void drawKey(QPainter& p, QPointF centre, const QString& text)
+{
+    QFont font = p.font();
+    font.setPixelSize(10);
+    font.setWeight(QFont::Medium);
+    p.setFont(font);
+    const QSizeF t = QFontMetricsF(font).size(Qt::TextSingleLine, text);
+    const QRectF r(centre.x() - t.width() / 2 - 5, centre.y() - t.height() / 2 - 1, t.width() + 10,
+                   t.height() + 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 230));
+    p.drawRoundedRect(r, 3, 3);
+    p.setPen(Qt::black);
+    p.drawText(r, Qt::AlignCenter, text);
+}
+
+void bar(QPainter& p, double x, double y, double w, double h, const QColor& c)
+{
+    p.setBrush(c);
+    p.drawRoundedRect(QRectF(x, y, w, h), h / 2, h / 2);
+}
+
+void thumb(QPainter& p, const QRectF& r, int variant, double corner)
+{
+    static constexpr double shades[] = {0.2, 0.14, 0.17};
+    p.setBrush(QColor::fromRgbF(1, 1, 1, float(shades[variant % 3])));
+    p.drawRoundedRect(r, corner, corner);
+}
+
+}  // namespace
+
+ShelfPreview::ShelfPreview(Scene scene, ScenePlayer::Clock clock, QWidget* parent)
+    : QWidget(parent), scene_(scene), player_(std::move(clock))
+{
+    setFixedSize(160, 100);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    reduceMotion_ = Motion::reduceMotion();
+    connect(&player_, &ScenePlayer::changed, this, qOverload<>(&QWidget::update));
+}
+
+void ShelfPreview::setPreferences(const Preferences& prefs)
+{
+    const GlowStrength before = prefs_.glowStrength;
+    prefs_ = prefs;
+    // A new strength moves a lit glow to its level without restarting the scene.
+    if (scene_ == Scene::signal && before != prefs.glowStrength && player_.value(SceneField::glow) > 0)
+        player_.set(SceneField::glow, Motion::glowOpacity(prefs.glowStrength), Motion::breathe());
+    restart();
+    update();
+}
+
+void ShelfPreview::setDisplay(const std::optional<PreviewDisplay>& display)
+{
+    fixed_ = display;
+    restart();
+}
+
+void ShelfPreview::setPlaying(bool playing)
+{
+    playing_ = playing;
+    restart();
+}
+
+void ShelfPreview::setReduceMotion(bool reduce)
+{
+    reduceMotion_ = reduce;
+    restart();
+}
+
+void ShelfPreview::showEvent(QShowEvent*)
+{
+    setPlaying(true);
+}
+
+void ShelfPreview::hideEvent(QHideEvent*)
+{
+    setPlaying(false);
+}
+
+PreviewDisplay ShelfPreview::display() const
+{
+    if (fixed_) return PreviewDisplay(*fixed_);
+    const QScreen* screen =
+        window() && window()->screen() ? window()->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return PreviewDisplay::standard();
+    return describe(*screen, prefs_.displayStyle);
+}
+
+ShelfLayoutKind ShelfPreview::kind() const
+{
+    return resolve(display().layout.style(), prefs_.layout);
+}
+
+MiniSpace ShelfPreview::space() const
+{
+    const PreviewDisplay d = display();
+    switch (scene_) {
+        case Scene::layout:
+            return LayoutScene::space(d, kind());
+        case Scene::signal:
+            return SignalScene::space(d);
+        case Scene::style:
+            break;
+    }
+    return StyleScene::space(d);
+}
+
+PlayKey ShelfPreview::key() const
+{
+    const PreviewDisplay d = display();
+    QString detail;
+    switch (scene_) {
+        case Scene::layout:
+            detail = LayoutScene::detail(d, kind());
+            break;
+        case Scene::signal:
+            detail = SignalScene::detail(d, {prefs_.effectiveSignal(), prefs_.glowStrength,
+                                             int(prefs_.glowPulses), prefs_.pillPreview});
+            break;
+        case Scene::style:
+            detail = StyleScene::detail(
+                d, {prefs_.layout, int(prefs_.hoverDwellMs), prefs_.hoverEnabled && !prefs_.quietMode});
+            break;
+    }
+    return {playing_, reduceMotion_, detail};
+}
+
+SceneScript ShelfPreview::script() const
+{
+    const PreviewDisplay d = display();
+    const PlayKey k = key();
+    switch (scene_) {
+        case Scene::layout:
+            return LayoutScene::script(d, prefs_.layout, k);
+        case Scene::signal:
+            return SignalScene::script(
+                d,
+                {prefs_.effectiveSignal(), prefs_.glowStrength, int(prefs_.glowPulses), prefs_.pillPreview},
+                k);
+        case Scene::style:
+            break;
+    }
+    return StyleScene::script(
+        d, {prefs_.layout, int(prefs_.hoverDwellMs), prefs_.hoverEnabled && !prefs_.quietMode}, k);
+}
+
+void ShelfPreview::restart()
+{
+    player_.play(key(), script());
+}
+
+void ShelfPreview::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const PreviewDisplay d = display();
+    const MiniSpace sp = space();
+    const double s = sp.scale;
+    const QRectF frame(QPointF(0, 0), box);
+
+    QPainterPath clip;
+    clip.addRoundedRect(frame, 6, 6);
+    p.fillPath(clip, QColor::fromRgbF(0.08f, 0.08f, 0.08f));
+    p.save();
+    p.setClipPath(clip);
+    const Size size = sp.size();
+    p.translate((box.width() - size.width) / 2, (box.height() - size.height) / 2);
+    p.setPen(Qt::NoPen);
+
+    // The miniature display: wallpaper, menu bar, Dock, and the notch where the shelf does not cover it.
+    const QRectF wall = toQt(sp.map(d.layout.screenFrame()));
+    QLinearGradient paper(wall.topLeft(), wall.bottomLeft());
+    paper.setColorAt(0, QColor::fromRgbF(0.27f, 0.31f, 0.37f));
+    paper.setColorAt(1, QColor::fromRgbF(0.16f, 0.18f, 0.22f));
+    p.fillRect(wall, paper);
+    if (d.menuBar) p.fillRect(toQt(sp.map(*d.menuBar)), QColor::fromRgbF(1, 1, 1, 0.1f));
+    if (d.dock) {
+        const QRectF dock = toQt(sp.map(*d.dock));
+        const double r = 0.3 * std::min(dock.width(), dock.height());
+        p.setBrush(QColor::fromRgbF(1, 1, 1, 0.2f));
+        p.drawRoundedRect(dock, r, r);
+    }
+    if (d.notch && !d.layout.style().isNotch()) {
+        const NotchShape notch{NotchShape::Edge::top, Motion::bottomRadiusRest * s, 0};
+        p.fillPath(toPainterPath(notch.path(sp.map(*d.notch))), Qt::black);
+    }
+
+    // The shelf, from the scene's fields.
+    MiniShelfInput in;
+    in.kind = kind();
+    in.reduceMotion = reduceMotion_;
+    switch (scene_) {
+        case Scene::layout:
+            in.progress = 1;
+            break;
+        case Scene::style:
+            in.progress = player_.value(SceneField::progress);
+            break;
+        case Scene::signal:
+            in.trailing = player_.value(SceneField::trailing);
+            in.glow = player_.value(SceneField::glow);
+            in.restLevel = Motion::glowOpacity(prefs_.glowStrength);
+            in.halo = prefs_.effectiveSignal() == ArrivalSignal::glow;
+            in.count = int(std::lround(player_.value(SceneField::count)));
+            in.peeking = player_.value(SceneField::peeking) > 0.5;
+            break;
+    }
+    const MiniShelfFrame f(d, sp, in);
+    paintShelf(p, f, in);
+
+    // The pointer and key cap over the shelf.
+    const bool moving = playing_ && !reduceMotion_;
+    if (scene_ == Scene::layout) {
+        const QPointF at(player_.value(SceneField::pointerX), player_.value(SceneField::pointerY));
+        if (moving) drawPointer(p, at, player_.value(SceneField::pressed) > 0.5);
+        if (player_.value(SceneField::escaping) > 0.5) {
+            const Point key = LayoutScene::keyPoint(sp);
+            drawKey(p, QPointF(key.x, key.y), QStringLiteral("esc"));
+        }
+    } else if (scene_ == Scene::style) {
+        if (prefs_.hoverEnabled && !prefs_.quietMode) {
+            const Point rest = StyleScene::restPoint(sp);
+            const Point zone = StyleScene::pointerTarget(d, sp);
+            const double t = player_.value(SceneField::pointing);
+            if (moving)
+                drawPointer(p, QPointF(rest.x + (zone.x - rest.x) * t, rest.y + (zone.y - rest.y) * t),
+                            false);
+        } else if (player_.value(SceneField::pressed) > 0.5) {
+            const Point key = StyleScene::keyPoint(sp);
+            drawKey(p, QPointF(key.x, key.y),
+                    HotkeyText::format(prefs_.hotkeyKeyCode, prefs_.hotkeyModifiers));
+        }
+    }
+    p.restore();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.15f), 1));
+    p.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+}
+
+void ShelfPreview::paintShelf(QPainter& p, const MiniShelfFrame& f, const MiniShelfInput& in) const
+{
+    const DrawerGeometry& g = f.geometry;
+    const DisplayStyle style = display().layout.style();
+    const DisplayStylePosition position = style.position();
+    const double s = space().scale;
+    const Motion::GlowLook look = Motion::glowLook(prefs_.glowStrength);
+    const double base = p.opacity();
+
+    if (f.notchHalo > 0) {
+        const DrawerShape restShape = g.restShape;
+        Halo halo{QStringLiteral("NotchShape"),
+                  [restShape](const QRectF& r) { return shapePath(restShape, fromQt(r)); },
+                  toQt(g.rest),
+                  look,
+                  false,
+                  s,
+                  f.spread};
+        p.setOpacity(base * f.notchHalo);
+        halo.paint(p);
+    }
+    if (style.isHoverNotch()) {
+        const RoundedRectShape outline = EdgePlacement::pillShape(position, f.restLine.height());
+        auto shape = [outline](const QRectF& r) { return toPainterPath(outline.path(fromQt(r))); };
+        Halo halo{QStringLiteral("PillLine"), shape, toQt(f.restLine), look, false, s, f.spread};
+        p.setOpacity(base * f.restGroup * f.restHalo);
+        if (f.restHalo > 0) halo.paint(p);
+        p.setOpacity(base * f.restGroup * f.restLineOpacity);
+        if (f.restLineOpacity > 0) RestLine::paint(p, shape(toQt(f.restLine)), s, f.lit ? 1 : 0);
+    }
+    if (style.isPill()) {
+        if (f.peekOpacity > 0) {
+            p.save();
+            p.setOpacity(base * f.pillGroup * f.peekOpacity);
+            p.translate(f.peekCard.minX(), f.peekCard.minY());
+            const int count = scene_ == Scene::signal ? 3 : 1;
+            PeekPile pile{prefs_.pillPile, count, position, QSizeF(f.peekCard.width(), f.peekCard.height()),
+                          s};
+            pile.paint(p, [s](QPainter& q, int i, const QPainterPath& outline) {
+                q.fillPath(outline, Qt::black);
+                q.setPen(Qt::NoPen);
+                thumb(q, outline.boundingRect(), i, 10 * s);
+            });
+            p.restore();
+        }
+        const QRectF line = toQt(f.line);
+        Halo halo{QStringLiteral("Capsule"),
+                  [](const QRectF& r) { return capsulePath(r); },
+                  line,
+                  look,
+                  false,
+                  s,
+                  f.spread};
+        p.setOpacity(base * f.pillGroup * f.pillHalo);
+        if (f.pillHalo > 0) halo.paint(p);
+        p.setOpacity(base * f.pillGroup * f.restLineOpacity);
+        if (f.restLineOpacity > 0) RestLine::paint(p, capsulePath(line), s, f.lit ? 1 : 0);
+    }
+
+    const QPainterPath shape = shapePath(g.shape, g.frame);
+    p.setOpacity(base * f.body);
+    if (f.body > 0) p.fillPath(shape, Qt::black);
+    if (f.tint > 0) {
+        p.setOpacity(base * f.tint);
+        p.fillPath(shape, f.tintAccent ? ShelfStyle::accent() : QColor(Qt::white));
+    }
+    if (f.content && g.reveal > 0) {
+        p.save();
+        p.setOpacity(base * g.reveal);
+        p.setClipPath(shape, Qt::IntersectClip);
+        paintContent(p, f, in);
+        p.restore();
+    }
+    p.setOpacity(base);
+
+    if (f.badgeOpacity > 0) {
+        p.setOpacity(base * f.badgeOpacity);
+        QFont font = p.font();
+        font.setPixelSize(std::max(1, int(std::lround(11 * s))));
+        font.setWeight(QFont::DemiBold);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(toQt(f.badge), Qt::AlignCenter, f.badgeText);
+        p.setOpacity(base);
+    }
+}
+
+void ShelfPreview::paintContent(QPainter& p, const MiniShelfFrame& f, const MiniShelfInput& in) const
+{
+    using namespace ShelfMetrics;
+    const DrawerGeometry& g = f.geometry;
+    const double s = space().scale * f.contentScale;
+    const Size D = f.drawer;
+    p.translate(g.frame.minX(), g.frame.minY());
+    p.scale(s, s);
+    p.setPen(Qt::NoPen);
+    const bool beat = player_.value(SceneField::beat) > 0.5;
+    const bool lifted = player_.value(SceneField::lifted) > 0.5;
+    double top = 0;
+    if (f.band > 0) {
+        // The header: a title bar and two round buttons on the right.
+        top = f.bandTop;
+        const double mid = top + f.band / 2;
+        bar(p, leadingInset(in.kind), mid - 4, 90, 8, ShelfStyle::secondaryText());
+        p.setBrush(ShelfStyle::tertiaryText());
+        p.drawEllipse(QPointF(D.width - 12 - 14, mid), 6, 6);
+        p.drawEllipse(QPointF(D.width - 12 - 42, mid), 6, 6);
+        top += f.band;
+    }
+    switch (in.kind) {
+        case ShelfLayoutKind::rail:
+        case ShelfLayoutKind::column: {
+            const bool rail = in.kind == ShelfLayoutKind::rail;
+            const double side = rail ? sidebarWidth : gridColumnWidth;
+            const double y0 = top + railTopInset + hairInset;
+            for (int i = 0; i < 3; ++i) {
+                const QRectF row(sideInset, y0 + 42 * i, side, 40);
+                if (i == (beat ? 1 : 0)) {
+                    p.setBrush(ShelfStyle::rowSelected());
+                    p.drawRoundedRect(row, rowCorner, rowCorner);
+                }
+                bar(p, row.x() + 10, row.y() + 10, side * 0.6, 8, ShelfStyle::primaryText());
+                bar(p, row.x() + 10, row.y() + 24, side * 0.4, 6, ShelfStyle::tertiaryText());
+            }
+            if (rail) {
+                const double x0 = sideInset + sidebarWidth + 14;
+                const int cols = 3;
+                const double w = (D.width - x0 - sideInset - gridSpacing * (cols - 1)) / cols;
+                for (int i = 0; i < 6; ++i)
+                    thumb(p,
+                          QRectF(x0 + (w + gridSpacing) * (i % cols),
+                                 y0 + (w * 0.75 + gridRowSpacing) * (i / cols), w, w * 0.75),
+                          i + (beat ? 1 : 0), ShelfStyle::cardCorner);
+            }
+            break;
+        }
+        case ShelfLayoutKind::stacks:
+        case ShelfLayoutKind::sideStacks: {
+            const bool vertical = in.kind == ShelfLayoutKind::sideStacks;
+            const Size card = cardSizeFor(vertical);
+            for (int deck = 0; deck < 3; ++deck) {
+                QPointF at = vertical
+                                 ? QPointF(sideInset, top + 45 + stackSpacing + (card.height + 40) * deck)
+                                 : QPointF(sideInset + hairInset + chipWidth + stackSpacing +
+                                               (card.width + stackSpacing + 30) * deck,
+                                           top + stacksTopInset);
+                const bool fanned = beat && deck == 1;
+                if (lifted && deck == 1) at.ry() -= deckLift;
+                for (int c = 2; c >= 0; --c) {
+                    QPointF o = at + (fanned ? QPointF(vertical ? 0 : c * (card.width * 0.35),
+                                                       vertical ? c * 12.0 : 0)
+                                             : QPointF(c * 3.0, -c * 3.0));
+                    thumb(p, QRectF(o, QSizeF(card.width, card.height)), deck + c, ShelfStyle::cardCorner);
+                }
+            }
+            if (!vertical) {
+                // The session chip left of the decks.
+                bar(p, sideInset, top + stacksTopInset + 4, 84, 8, ShelfStyle::primaryText());
+                bar(p, sideInset, top + stacksTopInset + 21, 70, 6, ShelfStyle::tertiaryText());
+                bar(p, sideInset, top + stacksTopInset + 36, 30, 6, ShelfStyle::tertiaryText());
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace vireko

@@ -95,7 +95,8 @@ void ScenePlayer::tick()
             continue;
         }
         const SceneStep& step = steps[index_++];
-        apply(step, t);
+        // Late ticks do not shift the scene: each step starts at its own time.
+        apply(step, due_);
         due_ += std::max(0.0, step.wait) * scale_;
     }
     schedule();

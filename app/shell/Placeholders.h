@@ -37,9 +37,4 @@ public:
     void start(std::function<void()>) override {}
 };
 
-class SettingsWindow final : public SettingsWindowService {
-public:
-    void show(std::optional<Pane>) override {}
-};
-
 }  // namespace vireko::placeholder

@@ -11,6 +11,7 @@
 #include "core/motion/ShelfMetrics.h"
 #include "core/settings/HotkeyText.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -88,7 +89,6 @@ ShelfPreview::ShelfPreview(Scene scene, ScenePlayer::Clock clock, QWidget* paren
 {
     setFixedSize(160, 100);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    reduceMotion_ = Motion::reduceMotion();
     connect(&player_, &ScenePlayer::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -121,14 +121,38 @@ void ShelfPreview::setReduceMotion(bool reduce)
     restart();
 }
 
+bool ShelfPreview::reduced() const
+{
+    return reduceMotion_.value_or(Motion::reduceMotion());
+}
+
+void ShelfPreview::followWindow()
+{
+    QWidget* w = window();
+    if (w != watched_) {
+        if (watched_) watched_->removeEventFilter(this);
+        watched_ = w;
+        if (w && w != this) w->installEventFilter(this);
+    }
+    setPlaying(isVisible() && w && w->isVisible() && !w->isMinimized());
+}
+
 void ShelfPreview::showEvent(QShowEvent*)
 {
-    setPlaying(true);
+    followWindow();
 }
 
 void ShelfPreview::hideEvent(QHideEvent*)
 {
-    setPlaying(false);
+    followWindow();
+}
+
+bool ShelfPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == watched_ && (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Show ||
+                                event->type() == QEvent::Hide))
+        followWindow();
+    return QWidget::eventFilter(watched, event);
 }
 
 PreviewDisplay ShelfPreview::display() const
@@ -176,7 +200,7 @@ PlayKey ShelfPreview::key() const
                 d, {prefs_.layout, int(prefs_.hoverDwellMs), prefs_.hoverEnabled && !prefs_.quietMode});
             break;
     }
-    return {playing_, reduceMotion_, detail};
+    return {playing_, reduced(), detail};
 }
 
 SceneScript ShelfPreview::script() const
@@ -242,7 +266,7 @@ void ShelfPreview::paintEvent(QPaintEvent*)
     // The shelf, from the scene's fields.
     MiniShelfInput in;
     in.kind = kind();
-    in.reduceMotion = reduceMotion_;
+    in.reduceMotion = reduced();
     switch (scene_) {
         case Scene::layout:
             in.progress = 1;
@@ -263,7 +287,7 @@ void ShelfPreview::paintEvent(QPaintEvent*)
     paintShelf(p, f, in);
 
     // The pointer and key cap over the shelf.
-    const bool moving = playing_ && !reduceMotion_;
+    const bool moving = playing_ && !reduced();
     if (scene_ == Scene::layout) {
         const QPointF at(player_.value(SceneField::pointerX), player_.value(SceneField::pointerY));
         if (moving) drawPointer(p, at, player_.value(SceneField::pressed) > 0.5);

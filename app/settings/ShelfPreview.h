@@ -23,8 +23,10 @@ public:
     void setPreferences(const Preferences& prefs);
     // A fixed display in place of the window's screen (pictures and tests).
     void setDisplay(const std::optional<PreviewDisplay>& display);
-    // Whether the scene may move; otherwise it shows its still picture. Follows the widget's visibility.
+    // Whether the scene may move; otherwise it shows its still picture. Follows whether the preview and its
+    // window are on screen (not hidden, not minimised).
     void setPlaying(bool playing);
+    // In place of the desktop's setting, which is otherwise read at every restart.
     void setReduceMotion(bool reduce);
 
     ScenePlayer& player() { return player_; }
@@ -36,11 +38,14 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     ShelfLayoutKind kind() const;
     SceneScript script() const;
     void restart();
+    bool reduced() const;
+    void followWindow();
     void paintShelf(QPainter& p, const MiniShelfFrame& f, const MiniShelfInput& in) const;
     void paintContent(QPainter& p, const MiniShelfFrame& f, const MiniShelfInput& in) const;
 
@@ -48,7 +53,8 @@ private:
     Preferences prefs_;
     std::optional<PreviewDisplay> fixed_;
     bool playing_ = false;
-    bool reduceMotion_ = false;
+    std::optional<bool> reduceMotion_;
+    QObject* watched_ = nullptr;
     ScenePlayer player_;
 };
 

@@ -114,6 +114,26 @@ private Q_SLOTS:
         QCOMPARE(player.value(SceneField::pointing), 0.0);
     }
 
+    void playsOnlyWhileItsWindowShows()
+    {
+        QWidget window;
+        auto* preview = new ShelfPreview(ShelfPreview::Scene::style, {}, &window);
+        preview->setDisplay(notchDisplay());
+        preview->setReduceMotion(false);
+        preview->setPreferences(Preferences{});
+        QVERIFY(!preview->key().playing);
+        window.show();
+        QVERIFY(preview->key().playing);
+        QVERIFY(preview->player().running());
+        window.hide();
+        QVERIFY(!preview->key().playing);
+        QVERIFY(!preview->player().running());
+        QVERIFY(!preview->player().timerActive());
+        window.show();
+        preview->setReduceMotion(true);
+        QVERIFY(!preview->player().running());
+    }
+
     void stillFramesHaveTheirShape()
     {
         double now = 0;

@@ -2,6 +2,7 @@
 // engine on its own thread, with one signal per published value that fires only when that value changed.
 #pragma once
 
+#include "app/items/QtDragOut.h"
 #include "app/platform/DesktopWorkspace.h"
 #include "app/platform/QtClipboard.h"
 #include "app/preview/PreviewHost.h"
@@ -85,8 +86,7 @@ private:
     std::unique_ptr<PreviewHost> preview_;
     NoCompare compare_;
     NoTips tips_;
-    NoDragOut dragOut_;
-    NoAnchors anchors_;
+    QtDragOut dragOut_;
     NoPointer pointer_;
     DesktopWorkspace workspace_;
     QtClipboard clipboard_;

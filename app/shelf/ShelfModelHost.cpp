@@ -133,6 +133,8 @@ QJsonObject ShelfModelHost::testState() const
             {u"unreadCount"_s, shelf.unreadCount()},
             {u"arrivalTick"_s, shelf.arrivalTick()},
             {u"pendingUndo"_s, pending ? pending->message() : QString()},
+            {u"openScreen"_s, shelf.openScreen() ? qint64(*shelf.openScreen()) : qint64(-1)},
+            {u"displays"_s, qint64(shelf.layouts().size())},
             {u"supportDir"_s, EngineConfig::make(settings_.prefs(), env_).paths.supportDir}};
 }
 

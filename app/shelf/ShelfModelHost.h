@@ -32,6 +32,7 @@ public:
     int newCount() const override;
     void hide(const QStringList& ids) override;
     QJsonObject testState() const override;
+    ShelfModelAdapter* shelfAdapter() override { return adapter_.get(); }
 
 private:
     // The settings object behind the model's settings port.

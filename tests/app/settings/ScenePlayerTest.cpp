@@ -134,6 +134,34 @@ private Q_SLOTS:
         QVERIFY(!preview->player().running());
     }
 
+    void aNewStrengthMovesTheLitGlowWithoutARestart()
+    {
+        double now = 0;
+        ShelfPreview preview(ShelfPreview::Scene::signal, [&now] { return now; });
+        preview.setDisplay(notchDisplay());
+        preview.setReduceMotion(false);
+        Preferences prefs;
+        prefs.glowStrength = GlowStrength::subtle;
+        preview.setPreferences(prefs);
+        preview.setPlaying(true);
+        now = 1.0;
+        preview.player().tick();
+        now = 4.0;  // After the pulse, breathing at rest.
+        preview.player().tick();
+        QVERIFY(std::abs(preview.player().value(SceneField::glow) - 0.6) < 0.01);
+        const int generation = preview.player().generation();
+        prefs.glowStrength = GlowStrength::strong;
+        preview.setPreferences(prefs);
+        QCOMPARE(preview.player().generation(), generation);
+        now = 4.0 + Motion::scale() * 0.8;
+        QVERIFY(std::abs(preview.player().value(SceneField::glow) - 0.85) < 0.01);
+
+        // Other signal settings restart the scene.
+        prefs.glowPulses = 3;
+        preview.setPreferences(prefs);
+        QCOMPARE(preview.player().generation(), generation + 1);
+    }
+
     void stillFramesHaveTheirShape()
     {
         double now = 0;

@@ -10,6 +10,7 @@
 #include "core/display/DrawerGrowth.h"
 #include "core/motion/ShelfMetrics.h"
 #include "core/settings/HotkeyText.h"
+#include "core/settings/MiniArrangement.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -77,8 +78,7 @@ void bar(QPainter& p, double x, double y, double w, double h, const QColor& c)
 
 void thumb(QPainter& p, const QRectF& r, int variant, double corner)
 {
-    static constexpr double shades[] = {0.2, 0.14, 0.17};
-    p.setBrush(QColor::fromRgbF(1, 1, 1, float(shades[variant % 3])));
+    p.setBrush(QColor::fromRgbF(1, 1, 1, float(MiniArrangement::tileOpacity(variant))));
     p.drawRoundedRect(r, corner, corner);
 }
 
@@ -439,43 +439,93 @@ void ShelfPreview::paintContent(QPainter& p, const MiniShelfFrame& f, const Mini
                 bar(p, row.x() + 10, row.y() + 10, side * 0.6, 8, ShelfStyle::primaryText());
                 bar(p, row.x() + 10, row.y() + 24, side * 0.4, 6, ShelfStyle::tertiaryText());
             }
-            if (rail) {
-                const double x0 = sideInset + sidebarWidth + 14;
-                const int cols = 3;
-                const double w = (D.width - x0 - sideInset - gridSpacing * (cols - 1)) / cols;
-                for (int i = 0; i < 6; ++i)
-                    thumb(p,
-                          QRectF(x0 + (w + gridSpacing) * (i % cols),
-                                 y0 + (w * 0.75 + gridRowSpacing) * (i / cols), w, w * 0.75),
-                          i + (beat ? 1 : 0), ShelfStyle::cardCorner);
+            {
+                // The selected session's turns: a caption and its rows of tiles, clipped to the drawer.
+                const Size tile = rail ? sidebarBounds : gridCellSize;
+                const int cols = rail ? 3 : 2;
+                const double x0 = sideInset + side + 1 + sectionSpacing;
+                double y = y0;
+                int i = 0;
+                for (const int items : beat ? std::vector<int>{2, 1} : std::vector<int>{3, 2}) {
+                    bar(p, x0, y + 3.5, 120 - 30 * i, 6, ShelfStyle::tertiaryText());
+                    p.setBrush(ShelfStyle::hairline());
+                    p.drawRect(QRectF(x0 + 128 - 30 * i, y + 6, D.width - x0 - 128, 1));
+                    y += captionHeight + captionGap;
+                    int r = 0;
+                    for (const int n : MiniArrangement::turnRows(items, cols)) {
+                        for (int c = 0; c < n; ++c)
+                            thumb(p, QRectF(x0 + (tile.width + 8) * c, y, tile.width, tile.height), i + r + c,
+                                  ShelfStyle::cardCorner);
+                        y += tile.height + gridRowSpacing;
+                        ++r;
+                    }
+                    y += gridSpacing - gridRowSpacing;
+                    ++i;
+                }
+                p.setBrush(ShelfStyle::hairline());
+                p.drawRect(QRectF(sideInset + side, y0, 1, D.height - y0 - bottomInset));
             }
             break;
         }
         case ShelfLayoutKind::stacks:
         case ShelfLayoutKind::sideStacks: {
             const bool vertical = in.kind == ShelfLayoutKind::sideStacks;
-            const Size card = cardSizeFor(vertical);
-            for (int deck = 0; deck < 3; ++deck) {
-                QPointF at = vertical
-                                 ? QPointF(sideInset, top + 45 + stackSpacing + (card.height + 40) * deck)
-                                 : QPointF(sideInset + hairInset + chipWidth + stackSpacing +
-                                               (card.width + stackSpacing + 30) * deck,
-                                           top + stacksTopInset);
-                const bool fanned = beat && deck == 1;
-                if (lifted && deck == 1) at.ry() -= deckLift;
-                for (int c = 2; c >= 0; --c) {
-                    QPointF o = at + (fanned ? QPointF(vertical ? 0 : c * (card.width * 0.35),
-                                                       vertical ? c * 12.0 : 0)
-                                             : QPointF(c * 3.0, -c * 3.0));
-                    thumb(p, QRectF(o, QSizeF(card.width, card.height)), deck + c, ShelfStyle::cardCorner);
+            QPointF at = vertical ? QPointF(sideInset, DisplayLayout::topBand + 6 + topInset + 2)
+                                  : QPointF(sideInset + 2, top + stacksTopInset);
+            if (vertical)
+                bar(p, leadingInset(in.kind), DisplayLayout::topBand / 2 - 4, 90, 8,
+                    ShelfStyle::secondaryText());
+            // Moves along the row (or down the column) past an element of this length.
+            auto advance = [&](double along) {
+                if (vertical)
+                    at.ry() += along + stackSpacing;
+                else
+                    at.rx() += along + stackSpacing;
+            };
+            auto chip = [&] {
+                bar(p, at.x(), at.y() + 3.5, 84, 8, ShelfStyle::primaryText());
+                bar(p, at.x(), at.y() + 17 + 3.5, 70, 6, ShelfStyle::tertiaryText());
+                bar(p, at.x(), at.y() + 32 + 3.5, 30, 6, ShelfStyle::tertiaryText());
+                advance(vertical ? 45 : chipWidth);
+            };
+            auto deck = [&](int count, bool fanned, bool up) {
+                const MiniArrangement::Deck d = MiniArrangement::deck(count, fanned, up, vertical);
+                for (const MiniArrangement::DeckCard& c : d.cards) {
+                    p.save();
+                    p.translate(at + QPointF(c.offset.x, c.offset.y));
+                    const QPointF pivot = vertical ? QPointF(d.card.width, 0) : QPointF(0, d.card.height);
+                    p.translate(pivot);
+                    p.rotate(c.rotation);
+                    p.translate(-pivot);
+                    p.setBrush(QColor::fromRgbF(
+                        1, 1, 1, float(MiniArrangement::tileOpacity(c.variant) + c.brightness)));
+                    p.drawRoundedRect(QRectF(0, 0, d.card.width, d.card.height), ShelfStyle::cardCorner,
+                                      ShelfStyle::cardCorner);
+                    p.restore();
                 }
-            }
-            if (!vertical) {
-                // The session chip left of the decks.
-                bar(p, sideInset, top + stacksTopInset + 4, 84, 8, ShelfStyle::primaryText());
-                bar(p, sideInset, top + stacksTopInset + 21, 70, 6, ShelfStyle::tertiaryText());
-                bar(p, sideInset, top + stacksTopInset + 36, 30, 6, ShelfStyle::tertiaryText());
-            }
+                if (d.badgeOpacity > 0) {
+                    const QRectF badge(at.x() + d.frame.width - 4 - 19, at.y() + d.frame.height - 4 - 18, 19,
+                                       18);
+                    p.setBrush(ShelfStyle::labelBackground());
+                    p.drawRoundedRect(badge, 9, 9);
+                    p.setBrush(Qt::white);
+                    p.drawRoundedRect(QRectF(badge.x() + 6, badge.y() + 5, 7, 8), 3.5, 3.5);
+                }
+                bar(p, at.x(), at.y() + d.frame.height + captionGap + 3.5, 90, 6, ShelfStyle::tertiaryText());
+                advance(vertical ? d.frame.height + captionGap + captionHeight : d.frame.width);
+            };
+            chip();
+            deck(3, false, false);
+            deck(3, beat, lifted);
+            deck(1, false, false);
+            p.setBrush(ShelfStyle::hairline());
+            if (vertical)
+                p.drawRect(QRectF(at.x(), at.y() + 4, D.width - 2 * sideInset, 1));
+            else
+                p.drawRect(QRectF(at.x() + 4, at.y(), 1, cardSize.height + captionGap + captionHeight));
+            advance(9);
+            chip();
+            deck(2, false, false);
             break;
         }
     }

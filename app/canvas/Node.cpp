@@ -126,6 +126,8 @@ void Node::setTransform(const QTransform& transform)
 
 void Node::setClip(const QPainterPath& clip)
 {
+    // layout() sets the clip before every paint: an unchanged path must not ask for another paint.
+    if (clip == clip_) return;
     clip_ = clip;
     placeChanged();
 }

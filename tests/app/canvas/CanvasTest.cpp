@@ -52,6 +52,22 @@ private:
     bool takes_;
 };
 
+// A node that places its child in layout(), as drawer nodes do before every paint, with the same values.
+class Placer : public Probe {
+public:
+    void layout() override
+    {
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(0, 0, 80, 40), 10, 10);
+        child->setFrame(QRectF(10, 10, 80, 40));
+        child->setClip(clip);
+        child->setOpacity(0.5);
+        child->setTransform(QTransform::fromScale(1.0, 1.0));
+        child->setVisible(true);
+    }
+    Probe* child = nullptr;
+};
+
 }  // namespace
 
 class CanvasTest : public QObject {
@@ -80,6 +96,24 @@ private Q_SLOTS:
         canvas.driver().tick();
         QVERIFY(!canvas.driver().isRunning());
         QCOMPARE(value.value(), 0.0);
+    }
+
+    void layoutThatChangesNothingAsksForNoPaint()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(200, 100);
+        auto& placer = canvas.root().add<Placer>();
+        placer.setFrame(QRectF(0, 0, 200, 100));
+        placer.child = &placer.add<Probe>(Qt::red);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QTRY_VERIFY(placer.paints > 0);
+        QTest::qWait(50);  // the window system's own first exposures
+        // At rest the canvas paints no more: a repeated layout with equal values is no change.
+        const int paints = placer.paints;
+        QTest::qWait(150);
+        QCOMPARE(placer.paints, paints);
     }
 
     void innermostScopeCountsAndNoneJumps()

@@ -1,6 +1,8 @@
 // The Displays pane.
 #include "app/settings/DisplaysPane.h"
 
+#include "app/settings/ShelfPreview.h"
+
 #include "core/settings/PaneRules.h"
 
 #include <QFontDatabase>
@@ -18,7 +20,7 @@ DisplaysPane::DisplaysPane(SettingsAdapter& settings, QWidget* parent) : PaneVie
     FormSection* styleSection = form_->section(QStringLiteral("Style"));
     style_ =
         new SegmentedPicker(QStringLiteral("Shelf style"), {QStringLiteral("Notch"), QStringLiteral("Pill")});
-    preview_ = new PreviewStill;
+    preview_ = new ShelfPreview(ShelfPreview::Scene::style);
     styleSection->add(new PreviewedRow(QStringLiteral("Shelf style"),
                                        QStringLiteral("How the shelf looks on this display."), style_,
                                        preview_));
@@ -74,7 +76,7 @@ void DisplaysPane::refresh()
 
     const DisplayStyleChoice style = settings_.prefs().displayStyle;
     showChoice(style_, style.isPill() ? 1 : 0);
-    preview_->setStyle(style);
+    preview_->setPreferences(settings_.prefs());
     position_->setVisible(style.isPill());
     if (auto side = style.pillSide())
         showChoice(side_,

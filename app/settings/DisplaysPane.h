@@ -7,6 +7,8 @@
 
 namespace vireko {
 
+class ShelfPreview;
+
 class DisplaysPane : public PaneView {
     Q_OBJECT
 public:
@@ -26,7 +28,7 @@ private:
     std::vector<DisplayInfo> shown_;
     std::vector<SettingRow*> rows_;
     SegmentedPicker* style_;
-    PreviewStill* preview_;
+    ShelfPreview* preview_;
     FormSection* position_;
     QComboBox* side_;
     // The side the pill takes when "Pill" is picked; starts at the bottom each time the pane is made.

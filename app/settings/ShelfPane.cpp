@@ -1,6 +1,8 @@
 // The Shelf pane.
 #include "app/settings/ShelfPane.h"
 
+#include "app/settings/ShelfPreview.h"
+
 #include "app/settings/KeyRecorder.h"
 #include "core/settings/PaneRules.h"
 
@@ -24,7 +26,7 @@ ShelfPane::ShelfPane(SettingsAdapter& settings, Env::Environment env, QWidget* p
     FormSection* layoutSection = form_->section(QStringLiteral("Layout"));
     layout_ = new SegmentedPicker(QStringLiteral("Shelf arrangement"),
                                   {QStringLiteral("Session sidebar"), QStringLiteral("Turn stacks")});
-    layoutPreview_ = new PreviewStill;
+    layoutPreview_ = new ShelfPreview(ShelfPreview::Scene::layout);
     layoutSection->add(new PreviewedRow(QStringLiteral("Shelf arrangement"),
                                         QStringLiteral("How sessions and their items are laid out."), layout_,
                                         layoutPreview_));
@@ -34,12 +36,12 @@ ShelfPane::ShelfPane(SettingsAdapter& settings, Env::Environment env, QWidget* p
     FormSection* items = form_->section(QStringLiteral("New items"));
     signal_ =
         new SegmentedPicker(QStringLiteral("Signal"), {QStringLiteral("Glow"), QStringLiteral("Count")});
-    signalPreview_ = new PreviewStill;
+    signalPreview_ = new ShelfPreview(ShelfPreview::Scene::signal);
     signalRow_ = items->add(new PreviewedRow(QStringLiteral("Signal"),
                                              QStringLiteral("How the shelf signals a new item."), signal_,
                                              signalPreview_));
     preview_ = new ToggleSwitch(QStringLiteral("Show a preview"));
-    pillPreview_ = new PreviewStill;
+    pillPreview_ = new ShelfPreview(ShelfPreview::Scene::signal);
     previewRow_ = items->add(new PreviewedRow(QStringLiteral("Show a preview"),
                                               QStringLiteral("Shows a preview of each new item."), preview_,
                                               pillPreview_));
@@ -105,13 +107,13 @@ void ShelfPane::refresh()
 {
     const Preferences& p = settings_.prefs();
     showChoice(layout_, indexOf(allLayoutChoices, p.layout));
-    layoutPreview_->setStyle(p.displayStyle);
+    layoutPreview_->setPreferences(p);
     activeOnly_->setOn(p.activeDisplayOnly);
 
     // A pill always glows, so its shape offers the preview of new items in place of the signal.
     const bool pill = p.displayStyle.isPill();
-    signalPreview_->setStyle(p.displayStyle);
-    pillPreview_->setStyle(p.displayStyle);
+    signalPreview_->setPreferences(p);
+    pillPreview_->setPreferences(p);
     showChoice(signal_, indexOf(allArrivalSignals, p.arrivalSignal));
     {
         QSignalBlocker block(preview_);

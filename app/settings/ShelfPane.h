@@ -6,6 +6,7 @@
 namespace vireko {
 
 class KeyRecorder;
+class ShelfPreview;
 
 class ShelfPane : public PaneView {
     Q_OBJECT
@@ -28,14 +29,14 @@ public:
 private:
     Env::Environment env_;
     SegmentedPicker* layout_;
-    PreviewStill* layoutPreview_;
+    ShelfPreview* layoutPreview_;
     SettingToggle* activeOnly_;
     PreviewedRow* signalRow_;
     SegmentedPicker* signal_;
-    PreviewStill* signalPreview_;
+    ShelfPreview* signalPreview_;
     PreviewedRow* previewRow_;
     ToggleSwitch* preview_;
-    PreviewStill* pillPreview_;
+    ShelfPreview* pillPreview_;
     SettingRow* pileRow_;
     QComboBox* pile_;
     SettingRow* glowRow_;

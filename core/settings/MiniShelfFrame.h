@@ -1,0 +1,65 @@
+// One frame of the miniature shelf in a settings preview, in picture coordinates: the real drawer's geometry
+// at the picture's scale and the places, scales and opacities of the parts drawn over it.
+#pragma once
+
+#include "core/display/ShelfLayoutKind.h"
+#include "core/motion/DrawerGeometry.h"
+#include "core/settings/PreviewDisplay.h"
+
+#include <QString>
+
+namespace vireko {
+
+struct MiniShelfInput {
+    double progress = 0;
+    // Room the count badge takes beside the closed drawer, display points.
+    double trailing = 0;
+    ShelfLayoutKind kind = ShelfLayoutKind::rail;
+    double glow = 0;
+    double restLevel = 1;
+    // The arrival signal is the glow; otherwise it is the count.
+    bool halo = false;
+    int count = 0;
+    bool peeking = false;
+    bool reduceMotion = false;
+};
+
+struct MiniShelfFrame {
+    MiniShelfFrame(const PreviewDisplay& display, const MiniSpace& space, const MiniShelfInput& in);
+
+    DrawerGeometry geometry;
+    // The open drawer's size, display points, and the band its content keeps clear at the top.
+    Size drawer;
+    double band = 0;
+    double bandTop = 0;
+
+    // The pill's line, and the virtual notch's rest line.
+    Size lineSize;
+    Rect line;
+    Rect restLine;
+    double spread = 1;
+
+    double notchHalo = 0;
+    double restGroup = 0;
+    double restHalo = 0;
+    double restLineOpacity = 0;
+    bool lit = false;
+
+    Rect peekCard;
+    double peekOpacity = 0;
+    double pillGroup = 0;
+    double pillHalo = 0;
+
+    double body = 0;
+    // The pill or virtual notch shown growing: accent for a new item, else white.
+    double tint = 0;
+    bool tintAccent = false;
+    bool content = false;
+    double contentScale = 1;
+
+    Rect badge;
+    double badgeOpacity = 0;
+    QString badgeText;
+};
+
+}  // namespace vireko

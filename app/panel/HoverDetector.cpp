@@ -146,26 +146,24 @@ void HoverDetector::tick()
 void HoverDetector::apply(const HoverMachine::Action& action, const std::optional<Pointer>& pointer)
 {
     ShelfModel& model = panels_.model();
-    if (const std::optional<std::uint32_t> opening = action.openOn()) {
-        {
-            const Display d = *opening;
-            pendingOpen_.reset();
-            panels_.settleStyleChange();
-            if (!model.isDrawerOpen(d)) {
-                // Build the drawer's content first; it opens one frame later unless overtaken.
-                model.warmDrawer(d);
-                pendingOpen_ = d;
-                QPointer<HoverDetector> self(this);
-                QTimer::singleShot(int(std::lround(Motion::frame * 1000)), this, [self, d] {
-                    if (!self || self->pendingOpen_ != d) return;
-                    self->pendingOpen_.reset();
-                    self->panels_.setOpen(d);
-                });
-            } else {
-                panels_.setOpen(d);
-            }
-            clickWatch_ = true;
+    if (const auto open = action.openOn()) {
+        const Display d = *open;
+        pendingOpen_.reset();
+        panels_.settleStyleChange();
+        if (!model.isDrawerOpen(d)) {
+            // Build the drawer's content first; it opens one frame later unless overtaken.
+            model.warmDrawer(d);
+            pendingOpen_ = d;
+            QPointer<HoverDetector> self(this);
+            QTimer::singleShot(int(std::lround(Motion::frame * 1000)), this, [self, d] {
+                if (!self || self->pendingOpen_ != d) return;
+                self->pendingOpen_.reset();
+                self->panels_.setOpen(d);
+            });
+        } else {
+            panels_.setOpen(d);
         }
+        clickWatch_ = true;
     } else if (action.isClose()) {
         pendingOpen_.reset();
         panels_.setOpen(std::nullopt);

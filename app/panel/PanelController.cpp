@@ -3,6 +3,7 @@
 
 #include "app/canvas/AnimationScope.h"
 #include "app/drawer/ShelfView.h"
+#include "app/platform/RootEvents.h"
 #include "app/platform/ScreenIds.h"
 #include "app/platform/ScreenSpace.h"
 #include "app/shelf/QtShelfPorts.h"
@@ -44,6 +45,18 @@ PanelController::PanelController(ShelfModelAdapter& model, AppSettings& settings
         runStyleAction(styleChange_.leaveEnded(styleTimerGeneration_));
     });
     compareKey_ = int(settings.prefs().compareKeyCode);
+    if (x_ && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        RootEvents::add(*x_, XCB_EVENT_MASK_PROPERTY_CHANGE);
+        const xcb_atom_t stacking = x_->atom("_NET_CLIENT_LIST_STACKING");
+        stacking_ = x_->subscribe(
+            XCB_PROPERTY_NOTIFY,
+            [this, stacking](const xcb_generic_event_t& e) {
+                if (reinterpret_cast<const xcb_property_notify_event_t&>(e).atom != stacking) return;
+                for (auto& [id, panel] : panels_)
+                    if (panel->isVisible()) panel->orderFront();
+            },
+            x_->root());
+    }
     // Every value a shelf view reads.
     for (auto signal : {&ShelfModelAdapter::layoutsChanged, &ShelfModelAdapter::openScreenChanged,
                         &ShelfModelAdapter::drawerDisplaysChanged, &ShelfModelAdapter::signalUnreadChanged,
@@ -257,7 +270,18 @@ void PanelController::refreshView(Display id)
     }
     ShelfView* view = views_.at(id);
     if (!(view->input() == in)) view->apply(in);
-    panels_.at(id)->canvas().update();
+    NotchPanel& panel = *panels_.at(id);
+    // What may show, in window coordinates: the shape where no compositor blends transparent pixels.
+    if (in.layout) {
+        Rect area = in.layout->restRect(in.countBadgeWidth);
+        if (in.layout->style().isPill()) area = area.united(in.layout->peekCardRect());
+        if (in.openScreen == id) area = area.united(openDrawerRect(*in.layout));
+        const QRect local = qtFrame(area).translated(-panel.geometry().topLeft());
+        panel.setDrawnArea(local.intersected(QRect(QPoint(0, 0), panel.size())));
+    } else {
+        panel.setDrawnArea(QRect());
+    }
+    panel.canvas().update();
 }
 
 void PanelController::applyDisplayStyle(const DisplayStyleChoice& style)
@@ -276,7 +300,7 @@ void PanelController::settleStyleChange()
 
 void PanelController::runStyleAction(const StyleChange::Action& action)
 {
-    if (const StyleChange::Action::Leave* leave = action.leaving()) {
+    if (const auto* leave = action.leaving()) {
         {
             AnimationScope scope(Motion::styleLeaveAnimation());
             model().setStyleSunk(true);
@@ -285,7 +309,7 @@ void PanelController::runStyleAction(const StyleChange::Action& action)
         styleTimer_.start(int(std::lround((Motion::styleLeave + Motion::styleGap) * Motion::scale() * 1000)));
         return;
     }
-    const StyleChange::Action::Apply* apply = action.applying();
+    const auto* apply = action.applying();
     if (!apply) return;
     styleTimer_.stop();
     {
@@ -453,6 +477,8 @@ void PanelController::setOpen(std::optional<Display> target)
         AnimationScope scope(Motion::open(style));
         m.drawerChanged(target);
     }
+    // Above windows mapped since the panel was shown (without a window manager nothing else restacks it).
+    if (const auto panel = panels_.find(*target); panel != panels_.end()) panel->second->orderFront();
     updateMouseTransparency();
 }
 

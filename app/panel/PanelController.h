@@ -48,7 +48,7 @@ public:
     void scheduleSettle() override;
     std::optional<Rect> openDrawerFrame(Display display) const override;
 
-    void activeDisplayChanged(std::optional<Display> display);
+    void activeDisplayChanged(std::optional<Display> display) override;
     Rect openDrawerRect(const DisplayLayout& layout) const;
 
     // Hover questions; points in y-up screen coordinates.
@@ -101,6 +101,8 @@ private:
     ShelfModelAdapter& adapter_;
     AppSettings& settings_;
     XcbConnection* x_;
+    // The window manager restacked its windows: the visible panels go back on top.
+    XcbConnection::Subscription stacking_;
     QtTimeline timeline_;
     std::map<Display, std::unique_ptr<NotchPanel>> panels_;
     std::map<Display, ShelfView*> views_;

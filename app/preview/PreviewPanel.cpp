@@ -73,7 +73,6 @@ PreviewPanel::PreviewPanel(ScreenFor screenFor, PreviewContent::Opener opener)
 {
     setObjectName(QStringLiteral("preview"));
     setWindowTitle(QStringLiteral("Preview"));
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
     setFocusPolicy(Qt::StrongFocus);
 
     auto* layout = new QVBoxLayout(this);
@@ -267,10 +266,8 @@ bool PreviewPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == grip_) {
         if (event->type() == QEvent::MouseButtonPress) liveResize_ = true;
-        if (event->type() == QEvent::MouseButtonRelease) {
-            liveResize_ = false;
-            if (onResized) onResized();
-        }
+        // Where the user's drag leaves the window, it stays.
+        if (event->type() == QEvent::MouseButtonRelease) liveResize_ = false;
         return false;
     }
     if (event->type() != QEvent::KeyPress || !onKey) return false;

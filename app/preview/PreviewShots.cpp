@@ -104,4 +104,12 @@ VIREKO_SHOT("preview-text", [](const shots::ShotContext& c) {
     return shoot(path, QStringLiteral("main.py"), QSize(640, 420));
 });
 
+VIREKO_SHOT("preview-fallback", [](const shots::ShotContext& c) {
+    const QString path = c.scratch + QStringLiteral("/build-cache.bin");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(48 * 1024, '\0'));
+    file.close();
+    return shoot(path, QStringLiteral("build-cache.bin"), QSize(440, 300));
+});
+
 }  // namespace vireko

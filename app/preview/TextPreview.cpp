@@ -67,7 +67,8 @@ bool TextPreview::readMore()
 {
     if (atEnd_) return false;
     const TextChunk chunk = readTextChunk(path_, next_, chunkBytes);
-    if (chunk.failed) {
+    // Text has no NUL characters: a file whose first piece does is binary, whatever its name says.
+    if (chunk.failed || (next_ == 0 && chunk.text.contains(QChar(0)))) {
         atEnd_ = true;
         return false;
     }

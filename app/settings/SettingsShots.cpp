@@ -1,6 +1,7 @@
 // Pictures of every settings pane for docs/shots, from a fixture of settings in a scratch folder.
 #include "app/platform/AppActivation.h"
 #include "app/settings/FoldersPane.h"
+#include "app/settings/PaneView.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shell/SettingsAdapter.h"
 #include "app/shots/ShotRegistry.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QJsonObject>
+#include <QScrollBar>
 #include <QThreadPool>
 
 using namespace Qt::StringLiterals;
@@ -49,7 +51,7 @@ InfoDictionary sampleInfo()
 }
 
 template <typename Setup>
-QImage render(const ShotContext& context, SettingsPane pane, Setup&& setup)
+QImage render(const ShotContext& context, SettingsPane pane, Setup&& setup, bool scrolledToEnd = false)
 {
     const QString dir = context.scratch + u"/settings-"_s + rawValue(pane);
     QDir().mkpath(dir);
@@ -71,6 +73,10 @@ QImage render(const ShotContext& context, SettingsPane pane, Setup&& setup)
         QThreadPool::globalInstance()->waitForDone();
         QApplication::processEvents();
     }
+    if (scrolledToEnd) {
+        QScrollBar* bar = window.paneView()->form()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    }
     QImage image = window.grab().toImage();
     window.hide();
     return image;
@@ -91,6 +97,11 @@ VIREKO_SHOT("settings-displays-pill", [](const ShotContext& c) {
     });
 });
 VIREKO_SHOT("settings-shelf", [](const ShotContext& c) { return render(c, SettingsPane::shelf, none); });
+VIREKO_SHOT("settings-shelf-history", [](const ShotContext& c) {
+    return render(
+        c, SettingsPane::shelf,
+        [](AppSettings& s, const QString&) { s.edit([](Preferences& p) { p.compareKeyCode = 96; }); }, true);
+});
 VIREKO_SHOT("settings-shelf-pill", [](const ShotContext& c) {
     return render(c, SettingsPane::shelf, [](AppSettings& s, const QString&) {
         s.edit([](Preferences& p) {

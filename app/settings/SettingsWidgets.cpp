@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace vireko {
@@ -248,6 +249,12 @@ PaneForm::PaneForm(QWidget* parent) : QScrollArea(parent)
     setWidget(content);
     viewport()->setPalette(palette);
     viewport()->setAutoFillBackground(true);
+    // A thin overlay-style bar rather than the toolkit's arrowed one.
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 70); border-radius: 3px; min-height: 40px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
 }
 
 FormSection* PaneForm::section(const QString& header)

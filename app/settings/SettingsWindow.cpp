@@ -7,7 +7,6 @@
 #include "app/settings/FilesPane.h"
 #include "app/settings/FoldersPane.h"
 #include "app/settings/GeneralPane.h"
-#include "app/settings/ScreenDisplays.h"
 #include "app/settings/SettingsStyle.h"
 #include "app/settings/ShelfPane.h"
 #include "app/shell/SettingsAdapter.h"
@@ -235,11 +234,6 @@ SettingsWindow::SettingsWindow(SettingsAdapter& settings, UpdateService& updates
     };
     buildPane();
     restoreFrame();
-
-    connect(qApp, &QGuiApplication::screenAdded, this,
-            [this] { settings_.settings().setDisplays(ScreenDisplays::current()); });
-    connect(qApp, &QGuiApplication::screenRemoved, this,
-            [this] { settings_.settings().setDisplays(ScreenDisplays::current()); });
 }
 
 SettingsWindow::~SettingsWindow()
@@ -253,7 +247,10 @@ void SettingsWindow::buildPane()
     header_->setText(title(pane));
     for (SidebarRow* row : rows_)
         row->setChecked(row->pane() == pane);
-    // Each selection builds its pane afresh, so view state (typing, a selection, a recording) starts anew.
+    // Another pane is built afresh, so its view state (typing, a selection, a recording) starts anew; the
+    // pane already shown stays as it is.
+    if (pane_ && shownPane_ == pane) return;
+    shownPane_ = pane;
     delete pane_;
     switch (pane) {
         case SettingsPane::general:
@@ -292,8 +289,6 @@ void SettingsWindow::show(std::optional<Pane> pane)
     if (pane) navigation_.setPane(toPane(*pane));
     // Remember where the user came from, unless we already are in front.
     if (!activation_.isActive()) previous_ = activation_.frontmost();
-    // The panels report the displays once they exist; until then the screens are read here.
-    if (settings_.settings().displays().empty()) settings_.settings().setDisplays(ScreenDisplays::current());
     activation_.activate(this);
     clearFocusSoon();
 }

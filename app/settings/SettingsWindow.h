@@ -79,6 +79,7 @@ private:
     QLabel* header_;
     QWidget* paneArea_;
     PaneView* pane_ = nullptr;
+    SettingsPane shownPane_ = SettingsPane::general;
     std::optional<AppActivation::Window> previous_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/shelf/ShelfModelAdapter.h"
 
+#include "app/items/ItemAnchors.h"
 #include "app/shelf/ShelfMenuPopup.h"
 #include "core/shelf/CoreEngine.h"
 
@@ -22,7 +23,7 @@ ShelfModelAdapter::ShelfModelAdapter(SettingsPort& settings, Env::Environment en
     ports.compare = &compare_;
     ports.tips = &tips_;
     ports.dragOut = &dragOut_;
-    ports.anchors = &anchors_;
+    ports.anchors = &ItemAnchors::shared();
     ports.pointer = &pointer_;
     ports.workspace = &workspace_;
     ports.clipboard = &clipboard_;
@@ -30,6 +31,7 @@ ShelfModelAdapter::ShelfModelAdapter(SettingsPort& settings, Env::Environment en
     ports.settings = &settings;
     model_ = std::make_unique<ShelfModel>(std::move(ports), std::move(env), motionScale);
     model_->onChange = [this](ShelfModel::Field field) { changed(field); };
+    dragOut_.onEnd = [this] { model_->dragOutEnded(); };
     preview_->controller().onKey = [this](ShelfKey key) { model_->handle(key); };
     liftTimer_.setSingleShot(true);
     liftTimer_.setInterval(liftQuietMs);

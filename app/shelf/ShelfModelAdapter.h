@@ -2,6 +2,7 @@
 // engine on its own thread, with one signal per published value that fires only when that value changed.
 #pragma once
 
+#include "app/items/QtDragOut.h"
 #include "app/platform/DesktopWorkspace.h"
 #include "app/platform/QtClipboard.h"
 #include "app/preview/PreviewHost.h"
@@ -29,6 +30,9 @@ public:
 
     ShelfModel& model() { return *model_; }
     const ShelfModel& model() const { return *model_; }
+    // The model's time and timers, for the windows that work beside it.
+    Scheduler& scheduler() { return scheduler_; }
+    const Clock& clock() const { return clock_; }
     // The preview window's controller; the application sets its change and settled callbacks.
     PreviewController& preview() { return preview_->controller(); }
 
@@ -82,8 +86,7 @@ private:
     std::unique_ptr<PreviewHost> preview_;
     NoCompare compare_;
     NoTips tips_;
-    NoDragOut dragOut_;
-    NoAnchors anchors_;
+    QtDragOut dragOut_;
     NoPointer pointer_;
     DesktopWorkspace workspace_;
     QtClipboard clipboard_;

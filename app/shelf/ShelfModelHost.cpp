@@ -39,8 +39,11 @@ void ShelfModelHost::Settings::setPrefs(const Preferences& prefs)
 ShelfModelHost::ShelfModelHost(AppSettings& settings, Env::Environment env, double motionScale)
     : settings_(settings),
       env_(env),
-      adapter_(std::make_unique<ShelfModelAdapter>(settings_, std::move(env), motionScale))
+      adapter_(std::make_unique<ShelfModelAdapter>(settings_, std::move(env), motionScale)),
+      compare_(std::make_unique<CompareController>(adapter_->scheduler(), adapter_->clock())),
+      comparePort_(std::make_unique<CompareControllerPort>(*compare_))
 {
+    model().setComparePort(*comparePort_);
 }
 
 ShelfModelHost::~ShelfModelHost()
@@ -70,6 +73,9 @@ void ShelfModelHost::setCallbacks(ShelfCallbacks callbacks)
     shelf.openDrawerFrame = callbacks_.openDrawerFrame;
     shelf.onPeekTapped = callbacks_.onPeekTapped;
     shelf.onPeekChanged = callbacks_.onPeekChanged;
+    compare_->onChange = callbacks_.onCompareChange;
+    adapter_->preview().onChange = callbacks_.onPreviewChange;
+    adapter_->preview().onSettled = callbacks_.onPreviewSettled;
 }
 
 void ShelfModelHost::applyPreferences(const Preferences& now, const Preferences& old)
@@ -127,6 +133,8 @@ QJsonObject ShelfModelHost::testState() const
             {u"unreadCount"_s, shelf.unreadCount()},
             {u"arrivalTick"_s, shelf.arrivalTick()},
             {u"pendingUndo"_s, pending ? pending->message() : QString()},
+            {u"openScreen"_s, shelf.openScreen() ? qint64(*shelf.openScreen()) : qint64(-1)},
+            {u"displays"_s, qint64(shelf.layouts().size())},
             {u"supportDir"_s, EngineConfig::make(settings_.prefs(), env_).paths.supportDir}};
 }
 

@@ -2,6 +2,8 @@
 // delegate's commands and callbacks passed through to the model.
 #pragma once
 
+#include "app/compare/CompareController.h"
+#include "app/compare/CompareControllerPort.h"
 #include "app/shelf/ShelfModelAdapter.h"
 #include "app/shell/ShellServices.h"
 #include "core/model/Env.h"
@@ -30,6 +32,7 @@ public:
     int newCount() const override;
     void hide(const QStringList& ids) override;
     QJsonObject testState() const override;
+    ShelfModelAdapter* shelfAdapter() override { return adapter_.get(); }
 
 private:
     // The settings object behind the model's settings port.
@@ -48,6 +51,9 @@ private:
     ShellCommands commands_;
     ShelfCallbacks callbacks_;
     std::unique_ptr<ShelfModelAdapter> adapter_;
+    // The compare viewer; it goes before the adapter, whose timers it uses.
+    std::unique_ptr<CompareController> compare_;
+    std::unique_ptr<CompareControllerPort> comparePort_;
     bool started_ = false;
     bool stopped_ = false;
 };

@@ -377,7 +377,10 @@ PanelService& AppDelegate::panels()
 
 ActiveDisplayService& AppDelegate::activeDisplay()
 {
-    if (!activeDisplay_) activeDisplay_ = parts_.activeDisplay(settings_);
+    if (!activeDisplay_) {
+        activeDisplay_ = parts_.activeDisplay(settings_);
+        activeDisplay_->onChange = [this](std::optional<quint32> display) { panels().activeDisplayChanged(display); };
+    }
     return *activeDisplay_;
 }
 

@@ -15,12 +15,6 @@ public:
     std::optional<Rect> openDrawerFrame(quint32) const override { return std::nullopt; }
 };
 
-class ActiveDisplay final : public ActiveDisplayService {
-public:
-    void start(bool) override {}
-    void evaluate() override {}
-};
-
 class Hover final : public HoverService {
 public:
     void start() override {}
@@ -30,16 +24,6 @@ public:
     void displaysChanged() override {}
     void updateKeyPanel() override {}
     void peekTapped(quint32) override {}
-};
-
-class Spaces final : public SpacesService {
-public:
-    void start(std::function<void()>) override {}
-};
-
-class SettingsWindow final : public SettingsWindowService {
-public:
-    void show(std::optional<Pane>) override {}
 };
 
 }  // namespace vireko::placeholder

@@ -1,8 +1,10 @@
 // The subsystems this program runs with. A subsystem that is not built yet has a placeholder here; when it is
 // built, its line below makes the real one instead.
+#include "app/panel/ActiveDisplayWatcher.h"
 #include "app/panel/HoverDetector.h"
 #include "app/panel/PanelController.h"
 #include "app/platform/AppActivation.h"
+#include "app/platform/DesktopWatcher.h"
 #include "app/platform/Autostart.h"
 #include "app/platform/XcbConnection.h"
 #include "app/settings/SettingsWindow.h"
@@ -39,13 +41,15 @@ ShellParts ShellParts::standard()
             return std::make_unique<PanelController>(*adapter, settings, XcbConnection::application());
         return std::make_unique<placeholder::Panels>();
     };
-    parts.activeDisplay = [](AppSettings&) { return std::make_unique<placeholder::ActiveDisplay>(); };
+    parts.activeDisplay = [](AppSettings&) {
+        return std::make_unique<ActiveDisplayWatcher>(XcbConnection::application());
+    };
     parts.hover = [](PanelService& panels, ShelfModelService&, AppSettings& settings) -> std::unique_ptr<HoverService> {
         if (auto* controller = dynamic_cast<PanelController*>(&panels))
             return std::make_unique<HoverDetector>(*controller, settings, XcbConnection::application());
         return std::make_unique<placeholder::Hover>();
     };
-    parts.spaces = [] { return std::make_unique<placeholder::Spaces>(); };
+    parts.spaces = [] { return std::make_unique<DesktopWatcher>(XcbConnection::application()); };
 
     // Global hot key, on our own X connection (none on Wayland without XWayland).
     parts.hotKey = [](AppSettings& settings, std::function<void()> pressed) {

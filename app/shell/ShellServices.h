@@ -74,6 +74,7 @@ public:
     virtual void setCompareKey(qint64 keyCode) = 0;
     virtual void scheduleSettle() = 0;
     virtual std::optional<Rect> openDrawerFrame(quint32 display) const = 0;
+    virtual void activeDisplayChanged(std::optional<quint32>) {}
 };
 
 class ActiveDisplayService {
@@ -81,6 +82,8 @@ public:
     virtual ~ActiveDisplayService() = default;
     virtual void start(bool activeDisplayOnly) = 0;
     virtual void evaluate() = 0;
+    // The display the user works on changed (none: not known).
+    std::function<void(std::optional<quint32>)> onChange;
 };
 
 class HoverService {

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -39,6 +40,7 @@ Thumbnailer::Thumbnailer(std::shared_ptr<ThumbnailProviders> providers, int thre
     : providers_(std::move(providers)), cache_(countLimit, costLimit)
 {
     pool_.setMaxThreadCount(std::max(1, threads));
+    writers_.setMaxThreadCount(1);
 }
 
 Thumbnailer::~Thumbnailer()
@@ -117,9 +119,14 @@ std::optional<ImageProbe::Image> Thumbnailer::load(const ThumbnailRequest& reque
         failures_.insert(memo);
         return std::nullopt;
     }
-    // Only while the file is still there: a thumbnail of a deleted file would outlive it.
-    if (!request.thumbPath.isEmpty() && QFileInfo::exists(*local))
-        providers_->writeBack(*image, request.thumbPath);
+    if (!request.thumbPath.isEmpty()) {
+        // Written off the loading threads at a low priority; the picture is returned at once.
+        writers_.start([providers = providers_, picture = *image, file = *local, target = request.thumbPath] {
+            QThread::currentThread()->setPriority(QThread::LowPriority);
+            // Only while the file is still there: a thumbnail of a deleted file would outlive it.
+            if (QFileInfo::exists(file)) providers->writeBack(picture, target);
+        });
+    }
     return image;
 }
 
@@ -198,6 +205,7 @@ void Thumbnailer::prefetch(const QList<ShelfItem>& items, Size viewSize,
 void Thumbnailer::waitForDone()
 {
     pool_.waitForDone();
+    writers_.waitForDone();
 }
 
 }  // namespace vireko

@@ -102,7 +102,7 @@ public:
     void prefetch(const QList<ShelfItem>& items, Size viewSize,
                   const std::function<QString(const QString&)>& thumbPath);
 
-    // Blocks until every load has finished (tests and shutdown).
+    // Blocks until every load and write-back has finished (tests and shutdown).
     void waitForDone();
 
 private:
@@ -125,6 +125,7 @@ private:
     std::shared_ptr<ThumbnailProviders> providers_;
     ThumbnailCache cache_;
     QThreadPool pool_;
+    QThreadPool writers_;
     std::mutex mutex_;
     QHash<QString, std::shared_ptr<Job>> jobs_;
     QSet<QString> failures_;

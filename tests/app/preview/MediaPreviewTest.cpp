@@ -1,6 +1,7 @@
 // Sound and video in the preview: a short WAV written here plays with the sound off until asked for, pauses
 // and resumes; a file the player cannot read turns into the fallback.
 #include "app/preview/MediaPreview.h"
+#include "app/preview/PreviewHost.h"
 #include "app/preview/PreviewPanel.h"
 #include "tests/support/TestRegistry.h"
 
@@ -39,6 +40,51 @@ QByteArray wav(double seconds)
     return out + data;
 }
 
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray le16(quint16 v)
+{
+    QByteArray b(2, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray chunk(const QByteArray& id, const QByteArray& body)
+{
+    return id + le32(quint32(body.size())) + body + (body.size() % 2 ? QByteArray(1, '\0') : QByteArray());
+}
+
+// An uncompressed AVI of `frames` solid green frames, 32×24 at 10 frames a second.
+QByteArray avi(int frames)
+{
+    const int w = 32, h = 24, fps = 10;
+    const int frameBytes = w * h * 3;
+    QByteArray avih = le32(1000000 / fps) + le32(frameBytes * fps) + le32(0) + le32(0x10) + le32(frames) +
+                      le32(0) + le32(1) + le32(frameBytes) + le32(w) + le32(h) + QByteArray(16, '\0');
+    QByteArray strh = "vids" + QByteArray("DIB ") + le32(0) + le16(0) + le16(0) + le32(0) + le32(1) +
+                      le32(fps) + le32(0) + le32(frames) + le32(frameBytes) + le32(0xffffffff) + le32(0) +
+                      le16(0) + le16(0) + le16(w) + le16(h);
+    QByteArray strf =
+        le32(40) + le32(w) + le32(h) + le16(1) + le16(24) + le32(0) + le32(frameBytes) + QByteArray(16, '\0');
+    QByteArray pixels;
+    for (int i = 0; i < w * h; ++i)
+        pixels.append(char(0)).append(char(200)).append(char(0));  // BGR
+    QByteArray movi = "movi";
+    QByteArray index;
+    for (int f = 0; f < frames; ++f) {
+        index += "00db" + le32(0x10) + le32(quint32(movi.size())) + le32(quint32(frameBytes));
+        movi += chunk("00db", pixels);
+    }
+    const QByteArray hdrl =
+        "hdrl" + chunk("avih", avih) + chunk("LIST", "strl" + chunk("strh", strh) + chunk("strf", strf));
+    return chunk("RIFF", "AVI " + chunk("LIST", hdrl) + chunk("LIST", movi) + chunk("idx1", index));
+}
+
 }  // namespace
 
 class MediaPreviewTest : public QObject {
@@ -67,6 +113,42 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(preview.player()->playbackState(), QMediaPlayer::PausedState, 5000);
         preview.toggleSound();
         QVERIFY(!preview.isMuted());
+    }
+
+    void videoFramesArePainted()
+    {
+        const QString path = write("clip.avi", avi(10));
+        MediaPreview preview(QUrl::fromLocalFile(path), PreviewKind::video);
+        QSignalSpy sized(&preview, &PreviewContent::preferredSizeChanged);
+        preview.resize(320, 240);
+        QTRY_VERIFY_WITH_TIMEOUT(!preview.frame().isNull(), 5000);
+        QCOMPARE(preview.frame().size(), QSize(32, 24));
+        QVERIFY(sized.count() >= 1);
+        const QImage shot = preview.grab().toImage();
+        const QColor middle = shot.pixelColor(160, 100);
+        QVERIFY2(middle.green() > 150 && middle.red() < 60, qPrintable(middle.name()));
+    }
+
+    void windowRecentresWhenTheVideoKnowsItsSize()
+    {
+        struct : Scheduler {
+            Id after(double, std::function<void()>) override { return ++last; }
+            void cancel(Id) override {}
+            void post(std::function<void()>) override {}
+            Id last = 0;
+        } scheduler;
+        PreviewHost host(scheduler, 1, {}, {});
+        host.panel().setZoomSeconds(0);
+        const QString path = write("sized.avi", avi(10));
+        host.controller().show(QUrl::fromLocalFile(path), "sized.avi", std::nullopt, {}, {});
+        const QSize before = host.panel().size();
+        QTRY_VERIFY_WITH_TIMEOUT(host.panel().size() != before, 5000);
+        // The small video asks for its least size; the window moves so its middle stays the screen's.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(host.panel().geometry().center().x() - available.center().x()) <= 1,
+                                 5000);
+        QVERIFY(qAbs(host.panel().geometry().center().y() - available.center().y()) <= 1);
+        QVERIFY(host.panel().width() < before.width());
     }
 
     void unreadableMediaFallsBack_data()

@@ -17,6 +17,7 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
@@ -110,6 +111,8 @@ private Q_SLOTS:
                                       << "fallback" << PreviewKind::text;
         QTest::newRow("binary") << "a.bin"
                                 << "fallback" << PreviewKind::other;
+        QTest::newRow("binary named as text") << "nul.txt"
+                                              << "fallback" << PreviewKind::text;
     }
     void rendererByKind()
     {
@@ -124,6 +127,7 @@ private Q_SLOTS:
         write("a.md", "# Title\n\nSome *text*.\n");
         write("a.json", "{\"a\": 1}\n");
         write("a.txt", "hello\n");
+        write("nul.txt", QByteArray("abc\0def", 7));
         write("bad.png", QByteArray::fromHex("89504e470d0a1a0a") + "garbage");
         write("bad.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect");
         write("bad.pdf", "%PDF-1.4\nthis is not a document");
@@ -308,6 +312,29 @@ private Q_SLOTS:
         QVERIFY(!host.panel().QWidget::isVisible());
         QCOMPARE(changes, 3);
         QCOMPARE(host.controller().panelFrame(), std::nullopt);
+    }
+
+    void dragOnTheSizeGripIsALiveResize()
+    {
+        IdleScheduler scheduler;
+        PreviewHost host(scheduler, 1, {}, {});
+        host.panel().setZoomSeconds(0);
+        solid(300, 200, Qt::darkCyan).save(path("drag.png"));
+        host.controller().show(QUrl::fromLocalFile(path("drag.png")), "drag.png", std::nullopt, {}, {});
+        auto* grip = host.panel().findChild<QSizeGrip*>();
+        QVERIFY(grip);
+        QTest::mousePress(grip, Qt::LeftButton);
+        QVERIFY(host.panel().inLiveResize());
+        const QPoint topLeft = host.panel().geometry().topLeft();
+        host.panel().resize(host.panel().size() + QSize(60, 40));
+        QCOMPARE(host.panel().geometry().topLeft(), topLeft);
+        QTest::mouseRelease(grip, Qt::LeftButton);
+        QVERIFY(!host.panel().inLiveResize());
+        QCOMPARE(host.panel().geometry().topLeft(), topLeft);
+        // A resize of the window's own (new content) centres it again.
+        host.panel().resize(host.panel().size() - QSize(100, 80));
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(qAbs(host.panel().geometry().center().x() - available.center().x()) <= 1);
     }
 
     void keysGoToTheShelf_data()

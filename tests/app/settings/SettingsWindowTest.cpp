@@ -114,9 +114,14 @@ private Q_SLOTS:
         QPointer<PaneView> first = window.paneView();
         auto* field = first->findChild<QLineEdit*>();
         field->setFocus();
-        QTest::mouseClick(window.sidebarRows()[3], Qt::LeftButton);  // Files again
-        QVERIFY(first.isNull());
+        // Files again: the same pane stays, only the focus goes.
+        QTest::mouseClick(window.sidebarRows()[3], Qt::LeftButton);
+        QCOMPARE(window.paneView(), first.data());
         QTRY_VERIFY(!window.focusWidget() || !window.focusWidget()->inherits("QLineEdit"));
+        QTest::mouseClick(window.sidebarRows()[4], Qt::LeftButton);
+        QTest::mouseClick(window.sidebarRows()[3], Qt::LeftButton);
+        QVERIFY(first.isNull());
+        QCOMPARE(window.paneTitle(), u"Files"_s);
     }
 
     void showWithAPaneSelectsItWithoutKeeps()

@@ -1,6 +1,8 @@
 // The application's shelf model against the real engine in a temporary home: signals fire once per change.
 #include "app/shelf/ShelfModelAdapter.h"
+#include "app/shelf/ShelfModelHost.h"
 #include "core/display/DisplayLayout.h"
+#include "core/settings/AppSettings.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/TestSupport.h"
@@ -116,6 +118,45 @@ private Q_SLOTS:
         model.applyPreferences(stacks, settings.prefs());
         QCOMPARE(layouts.count(), 1);
         model.shutdown();
+    }
+
+    void theDelegatesHost()
+    {
+        UserDefaults defaults(home_.path() + "/defaults.json");
+        AppSettings settings(defaults, env_);
+        auto host = std::make_unique<ShelfModelHost>(settings, env_, 1.0);
+        std::vector<std::size_t> arrivals;
+        ShelfCallbacks callbacks;
+        callbacks.onArrived = [&](const std::vector<ShelfItem>& items) { arrivals.push_back(items.size()); };
+        host->setCallbacks(callbacks);
+        int quits = 0;
+        host->setCommands({{}, {}, {}, {}, [&] { ++quits; }});
+        host->startEngine();
+        QTRY_VERIFY_WITH_TIMEOUT(host->model().version() > 0, 15000);
+        const int shown = int(host->model().visibleSnapshot().items.size());
+        test::writeFile(pad_ + "/third.png", test::makePng(64, 64, 3));
+        QTRY_COMPARE_WITH_TIMEOUT(arrivals, std::vector<std::size_t>{1}, 15000);
+        QCOMPARE(host->newCount(), host->model().newCount());
+        QCOMPARE(host->model().visibleSnapshot().items.size(), shown + 1);
+
+        host->hide({host->model().arrivalItems().first().id});
+        QCOMPARE(host->testState().value("pendingUndo").toString(), QString("Hidden “third.png”"));
+        host->model().shelfMenu().last().run();  // Quit Vireko
+        QCOMPARE(quits, 1);
+        host->model().setSidebarWidth(240);  // written through the settings object
+        QCOMPARE(settings.prefs().railSidebar, std::optional<double>(240));
+        host->shutdown();  // the held hide reaches the store before the engine stops
+        QVERIFY(!host->testState().value("engine").toBool());
+        host.reset();
+
+        MemorySettings again;
+        ShelfModelAdapter reopened(again, env_, 1.0);
+        QSignalSpy groups(&reopened, &ShelfModelAdapter::groupsChanged);
+        reopened.model().startEngine();
+        QTRY_COMPARE_WITH_TIMEOUT(groups.count(), 1, 15000);
+        QCOMPARE(reopened.model().visibleSnapshot().hidden.size(), 1);
+        QCOMPARE(reopened.model().visibleSnapshot().hidden.first().title, QString("third.png"));
+        reopened.model().shutdown();
     }
 
     void wheelConversion_data()

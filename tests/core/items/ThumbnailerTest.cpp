@@ -161,6 +161,7 @@ private Q_SLOTS:
         Thumbnailer loader(providers);
         const ThumbnailRequest request{item(ShelfItemKind::document, file, u"d1"_s), stored, 224};
         QVERIFY(loader.load(request));
+        loader.waitForDone();
         QCOMPARE(providers->externals, QStringList{file});
         QCOMPARE(providers->writes, QStringList{stored});
         // The next load decodes what was written back.
@@ -179,6 +180,7 @@ private Q_SLOTS:
         QVERIFY(!loader.load(request));
         QVERIFY(!loader.load(request));
         QCOMPARE(providers->externals.size(), 1);
+        loader.waitForDone();
         QVERIFY(providers->writes.isEmpty());
         // A changed file is tried again.
         QFile f(file);
@@ -198,6 +200,7 @@ private Q_SLOTS:
         // Deleted while the program works: the picture is still given, but not kept as the thumbnail.
         providers->duringExternal = [&] { QFile::remove(file); };
         QVERIFY(loader.load({item(ShelfItemKind::video, file), dir_->filePath(u"t.jpg"_s), 224}));
+        loader.waitForDone();
         QVERIFY(providers->writes.isEmpty());
     }
 

@@ -1,0 +1,26 @@
+// The current desktop's property changes on the root window.
+#include "app/platform/DesktopWatcher.h"
+
+#include "app/platform/RootEvents.h"
+
+namespace vireko {
+
+DesktopWatcher::DesktopWatcher(XcbConnection* x) : x_(x) {}
+
+DesktopWatcher::~DesktopWatcher() = default;
+
+void DesktopWatcher::start(std::function<void()> onChange)
+{
+    onChange_ = std::move(onChange);
+    if (!x_ || property_.active()) return;
+    RootEvents::add(*x_, XCB_EVENT_MASK_PROPERTY_CHANGE);
+    const xcb_atom_t current = x_->atom("_NET_CURRENT_DESKTOP");
+    property_ = x_->subscribe(
+        XCB_PROPERTY_NOTIFY,
+        [this, current](const xcb_generic_event_t& e) {
+            if (reinterpret_cast<const xcb_property_notify_event_t&>(e).atom == current && onChange_) onChange_();
+        },
+        x_->root());
+}
+
+}  // namespace vireko

@@ -1,0 +1,25 @@
+// Reports a change of the current desktop (workspace) from _NET_CURRENT_DESKTOP on the root window.
+#pragma once
+
+#include "app/platform/XcbConnection.h"
+#include "app/shell/ShellServices.h"
+
+#include <QObject>
+
+namespace vireko {
+
+class DesktopWatcher final : public QObject, public SpacesService {
+    Q_OBJECT
+public:
+    explicit DesktopWatcher(XcbConnection* x);
+    ~DesktopWatcher() override;
+    // Watches from now to the end; without X nothing is reported.
+    void start(std::function<void()> onChange) override;
+
+private:
+    XcbConnection* x_;
+    std::function<void()> onChange_;
+    XcbConnection::Subscription property_;
+};
+
+}  // namespace vireko

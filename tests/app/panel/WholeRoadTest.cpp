@@ -1,0 +1,143 @@
+// The whole road once: the real program under a private X server in a temporary home, an image written into
+// a scratchpad, the pointer moved onto the hot zone with XTest, the drawer open with the item in the model,
+// and a screenshot of the screen kept beside the test binary.
+#include "app/platform/SingleInstance.h"
+#include "tests/support/TestImages.h"
+#include "tests/support/TestRegistry.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/XvfbServer.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdlib>
+#include <memory>
+
+using namespace vireko;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString program = QStringLiteral(VIREKO_BINARY_DIR "/../app/vireko");
+
+// The root window as the server holds it, 24-bit colour in 32-bit pixels.
+QImage screenshot(xcb_connection_t* c, xcb_window_t root, QSize size)
+{
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, quint16(size.width()), quint16(size.height()), ~0u),
+        nullptr);
+    if (!reply) return {};
+    const QImage view(xcb_get_image_data(reply), size.width(), size.height(), QImage::Format_RGB32);
+    QImage copy = view.copy();
+    std::free(reply);
+    return copy;
+}
+
+}  // namespace
+
+class WholeRoadTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QProcessEnvironment env_;
+    QString supportDir_;
+    QString scratch_;
+    std::unique_ptr<test::XvfbServer> server_;
+
+    SingleInstance::Places places() const
+    {
+        Env::Environment env;
+        env.insert(u"XDG_RUNTIME_DIR"_s, env_.value(u"XDG_RUNTIME_DIR"_s));
+        return SingleInstance::standardPlaces(supportDir_, env);
+    }
+    QJsonObject state()
+    {
+        const std::optional<QByteArray> reply = SingleInstance::request(places(), "state", 10000);
+        return reply ? QJsonDocument::fromJson(*reply).object() : QJsonObject();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // With a window manager, so the managed welcome window restacks above the panels first.
+        server_ = std::make_unique<test::XvfbServer>(test::XvfbServer::Options{.windowManager = true});
+        const QString home = dir_.filePath(u"home"_s);
+        scratch_ = dir_.filePath(u"scratch"_s);
+        for (const QString& folder : {home, scratch_, dir_.filePath(u"run"_s), dir_.filePath(u"tmp"_s)}) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+        }
+        env_ = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : env_.keys())
+            if (name.startsWith(u"VIREKO_"_s) || name == u"WAYLAND_DISPLAY"_s) env_.remove(name);
+        env_.insert(u"HOME"_s, home);
+        env_.insert(u"XDG_CONFIG_HOME"_s, home + u"/.config"_s);
+        env_.insert(u"XDG_DATA_HOME"_s, home + u"/.local/share"_s);
+        env_.insert(u"XDG_RUNTIME_DIR"_s, dir_.filePath(u"run"_s));
+        env_.insert(u"TMPDIR"_s, dir_.filePath(u"tmp"_s));
+        env_.insert(u"VIREKO_SCRATCH_ROOT"_s, scratch_);
+        env_.insert(u"VIREKO_TEST_QUERIES"_s, u"1"_s);
+        env_.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        env_.insert(u"DISPLAY"_s, QString::fromLatin1(server_->display()));
+        supportDir_ = home + u"/.local/share/Vireko"_s;
+    }
+    void cleanupTestCase() { server_.reset(); }
+
+    void hoverOpensTheDrawerWithTheItem()
+    {
+        VIREKO_REQUIRE_X(*server_);
+        QVERIFY2(QFile::exists(program), qPrintable(program));
+        server_->movePointer(10, 400);
+        // A grey desktop, so the black drawer shows against it.
+        xcb_connection_t* c = server_->connection();
+        const uint32_t grey = 0x808080;
+        xcb_change_window_attributes(c, server_->root(), XCB_CW_BACK_PIXEL, &grey);
+        xcb_clear_area(c, 0, server_->root(), 0, 0, 0, 0);
+        server_->sync();
+        QProcess process;
+        process.setProcessEnvironment(env_);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, {});
+        QVERIFY(process.waitForStarted());
+
+        QTRY_VERIFY_WITH_TIMEOUT(state().value(u"engine"_s).toBool(), 15000);
+        QCOMPARE(state().value(u"displays"_s).toInt(), 1);
+        test::writeFile(scratch_ + u"/-work-app/session-1/scratchpad/chart.png"_s, test::makePng(64, 64, 7));
+        QTRY_VERIFY_WITH_TIMEOUT(!state().value(u"items"_s).toArray().isEmpty(), 15000);
+        QCOMPARE(state().value(u"openScreen"_s).toInt(), -1);
+        const QImage closed = screenshot(c, server_->root(), QSize(1280, 800));
+        QCOMPARE(closed.pixel(640, 60) & 0xffffff, grey);
+
+        // Onto the hot zone at the top middle, then rest there.
+        server_->movePointer(640, 3);
+        server_->sync();
+        QTRY_VERIFY_WITH_TIMEOUT(state().value(u"openScreen"_s).toInt() != -1, 5000);
+        QTest::qWait(600);
+        const QImage shot = screenshot(c, server_->root(), QSize(1280, 800));
+        QVERIFY(!shot.isNull());
+        const QString path = QStringLiteral(VIREKO_BINARY_DIR "/whole-road-open.png");
+        QVERIFY(shot.save(path));
+        // The drawer is drawn: dark pixels below the top band in the middle of the screen.
+        QVERIFY(qGray(shot.pixel(640, 60)) < 60);
+
+        // Away: it closes after the grace, and the desktop shows again where the drawer was.
+        server_->movePointer(100, 600);
+        server_->sync();
+        QTRY_COMPARE_WITH_TIMEOUT(state().value(u"openScreen"_s).toInt(), -1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(screenshot(c, server_->root(), QSize(1280, 800)).pixel(640, 60) & 0xffffff, grey,
+                                  3000);
+
+        ::kill(pid_t(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(15000));
+        QCOMPARE(process.exitCode(), 0);
+    }
+};
+
+VIREKO_TEST(WholeRoadTest)
+#include "WholeRoadTest.moc"

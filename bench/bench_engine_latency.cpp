@@ -1,6 +1,8 @@
 // The capture engine's delay from the close of an image written into a scratchpad folder to the first
 // snapshot that holds it, over 50 files, next to a bare inotify loop seeing the same close in the same run.
 // Two ways of writing are measured: renamed in from a folder outside (one event), and written in place.
+// The whole run is made twice: with the queue's timers on a timerfd, and as the reference with them on the
+// poll timeout alone, whose kernel slack grows with the delay and the queue thread's nice level.
 // Usage: bench_engine_latency [files (50)]
 #include "bench/AgentCorpus.h"
 #include "core/engine/Engine.h"
@@ -78,16 +80,22 @@ struct Phase {
     int lost = 0;
 };
 
-}  // namespace
+struct Run {
+    Phase renamed{"renamed in from a folder outside", {}, {}, {}, 0};
+    Phase inPlace{"written in place", {}, {}, {}, 0};
+    long long imageBytes = 0;
+    int snapshots = 0;
+    bool failed = false;
+};
 
-int main(int argc, char** argv)
+Run measure(int files, ThreadQueue::TimerWake timerWake)
 {
-    const int files = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-
+    Run run;
     const QString root = bench::makeTemporaryFolder("vireko-bench-latency");
     if (root.isEmpty()) {
         std::perror("mkdtemp");
-        return 1;
+        run.failed = true;
+        return run;
     }
     const QString slug = u"-home-dev-shop"_s;
     const QString session = bench::AgentCorpus::sessionID(1);
@@ -122,7 +130,7 @@ int main(int argc, char** argv)
 
     EngineConfig config(VirekoPaths{root + u"/claude"_s, scratch, root + u"/support"_s, root + u"/chrome"_s},
                         30, {}, EngineConfig::maxItemsRange.upper);
-    auto queue = std::make_shared<ThreadQueue>("bench-engine");
+    auto queue = std::make_shared<ThreadQueue>("bench-engine", true, timerWake);
     auto engine = std::make_unique<Engine>(config, queue, [](std::function<void()> work) { work(); });
     std::atomic<int> snapshots{0};
     engine->setOnSnapshot([&](const Snapshot& snapshot) {
@@ -167,8 +175,8 @@ int main(int argc, char** argv)
 
     // One file at a time, each after a quiet spell longer than the watcher's latency, so that its first event
     // goes out at once.
-    Phase renamed{"renamed in from a folder outside", {}, {}, {}, 0};
-    Phase inPlace{"written in place", {}, {}, {}, 0};
+    Phase& renamed = run.renamed;
+    Phase& inPlace = run.inPlace;
     pause(0.5);
     for (int i = 0; i < 2 * files; ++i) {
         const bool rename = i < files;
@@ -202,6 +210,19 @@ int main(int argc, char** argv)
     close(bareFd);
     queue->stop();
     QDir(root).removeRecursively();
+    run.imageBytes = images.front().size();
+    run.snapshots = snapshots.load();
+    return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int files = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+    const Run timerfd = measure(files, ThreadQueue::TimerWake::timerfd);
+    const Run pollTimeout = measure(files, ThreadQueue::TimerWake::pollTimeout);
+    if (timerfd.failed || pollTimeout.failed) return 1;
 
     // The fixed delays on each road (Engine.cpp). Renamed in, the file makes one event; the watcher sends it
     // at once (no-defer after a quiet spell), handle() finds the file under 0.3 s old and leaves it to
@@ -213,11 +234,6 @@ int main(int argc, char** argv)
     // later (0.350 s). Such a snapshot is told by coming before 0.350 s, as the ingest itself takes ~10 ms.
     const double settle = Engine::settleDelayBase;
     const double full = Engine::settleDelayBase + Engine::publishDelay;
-    std::printf(
-        "engine: one scratchpad image at a time, 256 x 256 PNG of %lld bytes, %d files per way of "
-        "writing, %d snapshots in all\n",
-        (long long)images.front().size(), files, snapshots.load());
-    std::printf("times from the close of the file in ms: median, p90\n");
     const auto row = [](const char* what, const std::vector<double>& values) {
         std::printf("  %-46s %8.2f %8.2f\n", what, median(values) * 1e3, percentile90(values) * 1e3);
     };
@@ -227,31 +243,45 @@ int main(int argc, char** argv)
         return values;
     };
 
-    std::printf("\n%s (%zu files%s):\n", renamed.name, renamed.engine.size(),
-                renamed.lost ? ", some lost" : "");
-    row("engine, close to the snapshot", renamed.engine);
-    row("engine minus fixed delays of 0.350 s", less(renamed.engine, full));
-    row("bare inotify, IN_CLOSE_WRITE (staging folder)", renamed.bare);
-    row("bare inotify, IN_MOVED_TO (scratchpad)", renamed.bareArrival);
-    std::printf(
-        "  (fixed: the settle wait %.3f s, as the file is under 0.3 s old when its event is handled, "
-        "and the publish coalescing %.3f s)\n",
-        settle, Engine::publishDelay);
+    const auto report = [&](const char* title, const Run& run) {
+        const Phase& renamed = run.renamed;
+        const Phase& inPlace = run.inPlace;
+        std::printf(
+            "\n== %s\nengine: one scratchpad image at a time, 256 x 256 PNG of %lld bytes, %d files per way "
+            "of "
+            "writing, %d snapshots in all\n",
+            title, run.imageBytes, files, run.snapshots);
+        std::printf("times from the close of the file in ms: median, p90\n");
+        std::printf("\n%s (%zu files%s):\n", renamed.name, renamed.engine.size(),
+                    renamed.lost ? ", some lost" : "");
+        row("engine, close to the snapshot", renamed.engine);
+        row("engine minus fixed delays of 0.350 s", less(renamed.engine, full));
+        row("bare inotify, IN_CLOSE_WRITE (staging folder)", renamed.bare);
+        row("bare inotify, IN_MOVED_TO (scratchpad)", renamed.bareArrival);
+        std::printf(
+            "  (fixed: the settle wait %.3f s, as the file is under 0.3 s old when its event is handled, "
+            "and the publish coalescing %.3f s)\n",
+            settle, Engine::publishDelay);
 
-    std::vector<double> inPlaceLess;
-    int early = 0;
-    for (double value : inPlace.engine) {
-        early += value < full ? 1 : 0;
-        inPlaceLess.push_back(value - (value < full ? settle : full));
-    }
-    std::printf("\n%s (%zu files%s):\n", inPlace.name, inPlace.engine.size(),
-                inPlace.lost ? ", some lost" : "");
-    row("engine, close to the snapshot", inPlace.engine);
-    row("engine minus fixed delays", inPlaceLess);
-    row("bare inotify, IN_CLOSE_WRITE (scratchpad)", inPlace.bare);
-    std::printf(
-        "  (fixed: 0.350 s for %zu files whose events came in one batch; 0.300 s for %d whose open "
-        "went out alone and whose publish joined the one of the second batch)\n",
-        inPlace.engine.size() - std::size_t(early), early);
-    return renamed.lost + inPlace.lost ? 1 : 0;
+        std::vector<double> inPlaceLess;
+        int early = 0;
+        for (double value : inPlace.engine) {
+            early += value < full ? 1 : 0;
+            inPlaceLess.push_back(value - (value < full ? settle : full));
+        }
+        std::printf("\n%s (%zu files%s):\n", inPlace.name, inPlace.engine.size(),
+                    inPlace.lost ? ", some lost" : "");
+        row("engine, close to the snapshot", inPlace.engine);
+        row("engine minus fixed delays", inPlaceLess);
+        row("bare inotify, IN_CLOSE_WRITE (scratchpad)", inPlace.bare);
+        std::printf(
+            "  (fixed: 0.350 s for %zu files whose events came in one batch; 0.300 s for %d whose open "
+            "went out alone and whose publish joined the one of the second batch)\n",
+            inPlace.engine.size() - std::size_t(early), early);
+    };
+    report("queue timers on a timerfd", timerfd);
+    report("reference, same run: queue timers on the poll timeout (nice 10)", pollTimeout);
+    return timerfd.renamed.lost + timerfd.inPlace.lost + pollTimeout.renamed.lost + pollTimeout.inPlace.lost
+               ? 1
+               : 0;
 }

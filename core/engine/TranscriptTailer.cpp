@@ -107,6 +107,7 @@ struct TranscriptTailer::LookBack {
     std::optional<Prompt> prompt;
     QList<SessionTitle> titles;        // in file order
     std::optional<quint64> lineStart;  // just after the nearest line feed before the window's first line
+    qint64 peak = 0;                   // the most bytes held at once
 };
 
 TranscriptTailer::TranscriptTailer(QUrl url, std::optional<quint64> offset, quint64 window, qint64 chunk,
@@ -299,25 +300,20 @@ void TranscriptTailer::fold(std::span<const Line> lines, TranscriptBatch& batch)
     }
 }
 
+static_assert(TranscriptParser::padding <= 4096, "the look-back's memory cap leaves 4 KiB for the padding");
+
 TranscriptTailer::LookBack TranscriptTailer::lookBack(int fd, quint64 p) const
 {
     LookBack found;
     // Align with the tail reader, which skips the rest of a line that the window begins inside.
     if (!startsLine(fd, p)) {
         auto head = std::make_unique_for_overwrite<char[]>(size_t(lookBackChunk));
+        found.peak = lookBackChunk;
         const qint64 got = readAt(fd, head.get(), lookBackChunk, p);
         if (const void* feed = got > 0 ? std::memchr(head.get(), '\n', size_t(got)) : nullptr)
             p += quint64(static_cast<const char*>(feed) - head.get()) + 1;
     }
     if (p == 0) return found;
-
-    // The bytes from p to origin, filled backwards in steps, always lie in one buffer, so a line that spans
-    // several steps is never copied again.
-    const quint64 origin = p;
-    const quint64 span = std::min(origin, lookBackLimit + quint64(lookBackChunk));
-    const quint64 first = origin - span;  // file position of the buffer's first byte
-    auto buffer = paddedBuffer(qsizetype(span));
-    const char* const readableEnd = buffer.get() + span + padding;
 
     struct Title {
         SessionTitle title;
@@ -326,8 +322,9 @@ TranscriptTailer::LookBack TranscriptTailer::lookBack(int fd, quint64 p) const
     std::optional<Title> custom;
     std::optional<Title> agentName;
     bool titlesFound = false;
-    const auto examine = [&](QByteArrayView bytes) {
-        const Line line{bytes, readableEnd - bytes.data()};
+    // `region` starts at file position `start`; its bytes and the padding after them are readable.
+    const auto examine = [&](QByteArrayView bytes, const char* region, qsizetype readable, quint64 start) {
+        const Line line{bytes, readable - (bytes.data() - region)};
         if (!found.prompt) found.prompt = promptInLine(line);
         if (titlesFound || !TranscriptParser::mayBeTitle(bytes)) return;
         auto record = TranscriptParser::record(line.bytes, line.readable);
@@ -337,16 +334,25 @@ TranscriptTailer::LookBack TranscriptTailer::lookBack(int fd, quint64 p) const
                                                                                             : nullptr;
         if (!slot || *slot) return;
         record->title->slug = slug_;
-        *slot = Title{std::move(*record->title), first + quint64(bytes.data() - buffer.get())};
+        *slot = Title{std::move(*record->title), start + quint64(bytes.data() - region)};
         titlesFound = custom && agentName;
     };
 
-    quint64 carryEnd = origin;  // the bytes from p to here are not yet examined
-    while (origin - p < lookBackLimit && !(found.prompt && titlesFound)) {
-        const quint64 n = std::min(quint64(lookBackChunk), p);
-        p -= n;
-        char* at = buffer.get() + (p - first);
-        if (readAt(fd, at, qint64(n), p) != qint64(n)) break;
+    // Steps go backwards. Each holds its bytes and, after them, the start of the line the step after it
+    // began inside (`carry`, up to its first line feed), so that line is whole once its start is read.
+    const quint64 origin = p;
+    std::vector<char> carry;
+    bool carryDropped = false;  // the carried line outgrew its limit: skipped once its start is found
+    while (origin - p < lookBackLimit && !(found.prompt && titlesFound) && p > 0) {
+        const qint64 n = qint64(std::min(quint64(lookBackChunk), p));
+        p -= quint64(n);
+        const qsizetype size = qsizetype(n) + qsizetype(carry.size());
+        auto buffer = paddedBuffer(size);
+        found.peak = std::max(found.peak, qint64(size) + padding);
+        char* const at = buffer.get();
+        if (readAt(fd, at, n, p) != n) break;
+        if (!carry.empty()) std::memcpy(at + n, carry.data(), carry.size());
+        carry.clear();
         if (!found.lineStart) {
             if (const void* feed = memrchr(at, '\n', size_t(n)))
                 found.lineStart = p + quint64(static_cast<const char*>(feed) - at) + 1;
@@ -354,24 +360,32 @@ TranscriptTailer::LookBack TranscriptTailer::lookBack(int fd, quint64 p) const
                 found.lineStart = 0;
         }
         // Before the first line feed of the step lies the end of a line that began earlier, unless the
-        // step reached the file's start; it is examined with the next step.
+        // step reached the file's start; it is carried to the next step.
         const char* examineFrom = at;
         if (p != 0) {
             const auto* feed = static_cast<const char*>(std::memchr(at, '\n', size_t(n)));
-            if (!feed) continue;
-            examineFrom = feed + 1;
+            examineFrom = feed ? feed + 1 : at + size;
         }
-        const char* pieceEnd = buffer.get() + (carryEnd - first);
+        const char* pieceEnd = at + size;
+        bool last = true;  // the piece that ends the region: the carried line
         while (pieceEnd > examineFrom && !(found.prompt && titlesFound)) {
             const auto* feed =
                 static_cast<const char*>(memrchr(examineFrom, '\n', size_t(pieceEnd - examineFrom)));
             const char* pieceStart = feed ? feed + 1 : examineFrom;
-            if (pieceEnd > pieceStart) examine(QByteArrayView(pieceStart, pieceEnd - pieceStart));
+            if (pieceEnd > pieceStart && !(last && carryDropped))
+                examine(QByteArrayView(pieceStart, pieceEnd - pieceStart), at, size + padding, p);
             if (!feed) break;
+            last = false;
             pieceEnd = feed;
         }
+        if (examineFrom != at + size || p == 0) carryDropped = false;
         if (p == 0) break;
-        carryEnd = first + quint64(examineFrom - 1 - buffer.get());
+        const qsizetype carried = examineFrom == at + size ? size : examineFrom - 1 - at;
+        const qint64 limit = found.prompt ? lookBackTitleLineLimit : lookBackLineLimit;
+        if (carryDropped || carried > limit)
+            carryDropped = true;
+        else
+            carry.assign(at, at + carried);
     }
 
     // In file order, as ingest applies them.
@@ -396,6 +410,7 @@ void TranscriptTailer::read(const Each& each)
         struct stat info {};
         if (::fstat(file->fd(), &info) == 0 && quint64(info.st_size) > window_)
             back = lookBack(file->fd(), quint64(info.st_size) - window_);
+        lookBackPeak_ = back.peak;
     }
     bool titlesGiven = back.titles.isEmpty();
     const auto started = [&] {

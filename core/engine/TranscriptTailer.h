@@ -26,6 +26,12 @@ public:
     // How far before the window a first read looks back for the latest prompt and titles, and in what steps.
     static constexpr quint64 lookBackLimit = 67108864;
     static constexpr qint64 lookBackChunk = 1048576;
+    // The look-back holds one step and the line it carries across steps: up to the first limit while it
+    // seeks the prompt, up to the second once only titles are sought; a longer line is skipped. Its memory
+    // stays under the cap.
+    static constexpr qint64 lookBackLineLimit = 16777216;
+    static constexpr qint64 lookBackTitleLineLimit = 65536;
+    static constexpr qint64 lookBackMemoryCap = lookBackChunk + lookBackLineLimit + 4096;
     // The tail `titles` searches by default, and its read size.
     static constexpr quint64 titleTailBytes = 262144;
     static constexpr qint64 titleChunk = 4194304;
@@ -53,6 +59,8 @@ public:
     // in every batch and in one more batch at the end, and the newest custom title and agent name before the
     // window first in the first batch.
     void read(const Each& each);
+    // The most bytes the first read's look-back held at once; 0 when it did not look back.
+    qint64 lookBackPeakBytes() const { return lookBackPeak_; }
     // Some remembered tool call has not had its result yet.
     bool awaitsToolResults() const { return !unanswered_.isEmpty(); }
 
@@ -86,6 +94,7 @@ private:
     qint64 chunk_;
     qint64 lineLimit_;
     bool discarding_ = false;  // inside a line longer than the limit, up to its line feed
+    qint64 lookBackPeak_ = 0;
 
     QHash<QString, ToolUse> toolUses_;
     std::deque<QString> toolUseOrder_;

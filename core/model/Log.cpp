@@ -1,6 +1,8 @@
 #include "core/model/Log.h"
 
 #include <syslog.h>
+#include <unistd.h>
+#include <cstdio>
 #include <mutex>
 
 namespace vireko::Log {
@@ -77,11 +79,20 @@ void write(Category category, Level level, const QString& format, std::initializ
             return;
         }
     }
-    static std::once_flag opened;
-    std::call_once(opened, [] { openlog("vireko", LOG_PID, LOG_USER); });
     const QByteArray line =
         (QStringLiteral("[app.vireko:") + categoryName(category) + QStringLiteral("] ") + out).toUtf8();
-    syslog(priorityOf(level), "%s", line.constData());
+    // Connected once, at the first line, from whichever thread writes it; the C library's syslog
+    // serialises the lines on that one connection. Without a log socket the C library would try to
+    // connect again for every line: the lines go to standard error instead.
+    static const bool toSyslog = [] {
+        if (access("/dev/log", W_OK) != 0) return false;
+        openlog("vireko", LOG_PID | LOG_NDELAY, LOG_USER);
+        return true;
+    }();
+    if (toSyslog)
+        syslog(priorityOf(level), "%s", line.constData());
+    else
+        std::fprintf(stderr, "vireko: %s\n", line.constData());
 }
 
 void setSink(Sink sink)

@@ -3,8 +3,10 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -45,11 +47,38 @@ struct ThreadQueue::State {
     bool stopping = false;
     bool finished = false;  // the loop has ended and dropped its work
     int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    // Armed at the next timer's due time; -1 when timers wait on the poll timeout alone.
+    int timerFd = -1;
     std::thread::id threadId;
+
+    explicit State(TimerWake timerWake)
+    {
+        if (timerWake == TimerWake::timerfd)
+            timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    }
 
     ~State()
     {
         if (wakeFd >= 0) close(wakeFd);
+        if (timerFd >= 0) close(timerFd);
+    }
+
+    // Arms the timerfd at the absolute monotonic time `due`, rounded up to the nanosecond so that the
+    // timer is due when it fires; disarms it when `due` is negative. False when the kernel refused.
+    bool armTimer(double due) const
+    {
+        itimerspec spec{};
+        if (due >= 0) {
+            const double whole = std::floor(due);
+            spec.it_value.tv_sec = static_cast<time_t>(whole);
+            spec.it_value.tv_nsec = static_cast<long>(std::ceil((due - whole) * 1e9));
+            if (spec.it_value.tv_nsec >= 1000000000L) {
+                ++spec.it_value.tv_sec;
+                spec.it_value.tv_nsec -= 1000000000L;
+            }
+            if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0) spec.it_value.tv_nsec = 1;
+        }
+        return timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &spec, nullptr) == 0;
     }
 
     void wake() const
@@ -105,11 +134,12 @@ struct ThreadQueue::State {
         (*task)();
     }
 
-    // Waits at most `timeout` seconds (forever when negative) for the wake descriptor or a watched one,
-    // and gives each readable watch its turn.
+    // Waits at most `timeout` seconds (forever when negative) for the wake descriptor, the timerfd or a
+    // watched one, and gives each readable watch its turn.
     void poll(double timeout)
     {
-        std::vector<pollfd> fds{pollfd{wakeFd, POLLIN, 0}};
+        std::vector<pollfd> fds{pollfd{wakeFd, POLLIN, 0}, pollfd{timerFd, POLLIN, 0}};
+        constexpr std::size_t firstWatch = 2;
         std::vector<Id> ids;
         {
             std::lock_guard lock(mutex);
@@ -121,13 +151,15 @@ struct ThreadQueue::State {
         }
         const int ms = timeout < 0 ? -1 : static_cast<int>(std::ceil(timeout * 1000.0));
         if (::poll(fds.data(), fds.size(), ms) <= 0) return;
-        if (fds[0].revents & POLLIN) {
-            std::uint64_t count;
-            [[maybe_unused]] ssize_t n = read(wakeFd, &count, sizeof count);
+        for (std::size_t i = 0; i < firstWatch; ++i) {
+            if (fds[i].revents & POLLIN) {
+                std::uint64_t count;
+                [[maybe_unused]] ssize_t n = read(fds[i].fd, &count, sizeof count);
+            }
         }
         std::lock_guard lock(mutex);
-        for (std::size_t i = 1; i < fds.size(); ++i) {
-            auto it = watches.find(ids[i - 1]);
+        for (std::size_t i = firstWatch; i < fds.size(); ++i) {
+            auto it = watches.find(ids[i - firstWatch]);
             if (it == watches.end()) continue;  // cancelled meanwhile
             if (fds[i].revents & POLLNVAL) {
                 // Closed while still watched: drop the watch rather than wake for it forever.
@@ -136,7 +168,7 @@ struct ThreadQueue::State {
             }
             if (!(fds[i].revents & (POLLIN | POLLERR | POLLHUP))) continue;
             it->second.queued = true;
-            tasks.push_back([this, id = ids[i - 1]] { runWatch(id); });
+            tasks.push_back([this, id = ids[i - firstWatch]] { runWatch(id); });
         }
     }
 
@@ -151,9 +183,15 @@ struct ThreadQueue::State {
                 const double now = monotonicSeconds();
                 queueDueTimers(now);
                 if (tasks.empty()) {
+                    double due = -1;
                     for (const auto& [id, timer] : timers)
-                        if (!timer.queued && (timeout < 0 || timer.due - now < timeout))
-                            timeout = timer.due - now;
+                        if (!timer.queued && (due < 0 || timer.due < due)) due = timer.due;
+                    if (timerFd >= 0 && armTimer(due)) {
+                        // The timerfd wakes the poll; its timeout only backs it up, well after.
+                        timeout = due < 0 ? -1 : due - now + 1.0;
+                    } else {
+                        timeout = due < 0 ? -1 : due - now;
+                    }
                 } else {
                     // Work is waiting: only look whether a descriptor has turned readable meanwhile.
                     timeout = 0;
@@ -196,13 +234,16 @@ struct ThreadQueue::State {
     }
 };
 
-ThreadQueue::ThreadQueue(const char* name, bool lowPriority) : state_(std::make_shared<State>())
+ThreadQueue::ThreadQueue(const char* name, bool lowPriority, TimerWake timerWake)
+    : state_(std::make_shared<State>(timerWake))
 {
     std::promise<void> started;
     auto ready = started.get_future();
     thread_ = std::thread([state = state_, name, lowPriority, &started] {
         pthread_setname_np(pthread_self(), std::string(name).substr(0, 15).c_str());
         if (lowPriority) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+        // The default slack of 50 us, set explicitly: a thread inherits its creator's, which may be larger.
+        prctl(PR_SET_TIMERSLACK, 50000UL, 0UL, 0UL, 0UL);
         {
             std::lock_guard lock(state->mutex);
             state->threadId = std::this_thread::get_id();

@@ -1,8 +1,9 @@
 // A serial work queue: posted work, cancellable delayed work, repeating timers and readable-descriptor
 // watches, all run one at a time. A timer that falls due or a descriptor that turns readable takes its
 // turn behind the work posted before it, so steady posting cannot hold it back. `ThreadQueue` runs on its
-// own low-priority thread and costs nothing while idle; `VirtualQueue` runs on the caller's thread in
-// virtual time, for tests.
+// own low-priority thread and costs nothing while idle; its timers wake it through a timerfd, which fires on
+// time whatever the thread's nice level (a poll timeout of a niced thread is allowed 0.5% of lateness);
+// `VirtualQueue` runs on the caller's thread in virtual time, for tests.
 #pragma once
 
 #include <condition_variable>
@@ -47,7 +48,12 @@ double monotonicSeconds();
 
 class ThreadQueue final : public WorkQueue {
 public:
-    explicit ThreadQueue(const char* name = "vireko-queue", bool lowPriority = true);
+    // How the thread waits for its next timer: a timerfd, or the poll timeout alone (the kernel's slack on
+    // it grows with the delay and the nice level; kept as the reference for benchmarks).
+    enum class TimerWake { timerfd, pollTimeout };
+
+    explicit ThreadQueue(const char* name = "vireko-queue", bool lowPriority = true,
+                         TimerWake timerWake = TimerWake::timerfd);
     // Stops the thread; work not yet run is dropped. Destroyed from its own work, the loop ends when that
     // work returns.
     ~ThreadQueue() override;

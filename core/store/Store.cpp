@@ -5,6 +5,8 @@
 #include "core/model/RegularFile.h"
 #include "core/model/VirekoPaths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -131,8 +133,54 @@ void Store::moveAside(const QString& path) const
                    {Log::pub(QFileInfo(path).fileName()), Log::pub(QString::fromLocal8Bit(strerror(errno)))});
 }
 
+bool Store::syncCopies()
+{
+    if (unsyncedCopies_.isEmpty()) return true;
+    const QByteArray folder = QFile::encodeName(itemsDir());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        // No items folder: none of the copies can still be there to name.
+        unsyncedCopies_.clear();
+        return true;
+    }
+    // One sync of the file system holding "items" writes every copy and the renames that named them,
+    // however many; where it fails each copy and then the folder are synced on their own.
+    bool synced = ::syncfs(dir) == 0;
+    int code = synced ? 0 : errno;
+    if (!synced) {
+        synced = true;
+        for (const QString& path : std::as_const(unsyncedCopies_)) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;  // deleted since: nothing to name
+            if (::fsync(fd) != 0) {
+                synced = false;
+                code = errno;
+            }
+            ::close(fd);
+        }
+        if (synced && ::fsync(dir) != 0) {
+            synced = false;
+            code = errno;
+        }
+    }
+    ::close(dir);
+    if (!synced) {
+        Log::write(Log::Category::store, Log::Level::error, u"copies not synced: POSIX %1"_s,
+                   {Log::pub(code)});
+        return false;
+    }
+    unsyncedCopies_.clear();
+    return true;
+}
+
 bool Store::saveIndex()
 {
+    // The index may only name copies that a crash cannot take back.
+    if (!syncCopies()) {
+        indexDirty_ = true;
+        indexSaved_ = false;
+        return false;
+    }
     indexDirty_ = false;
     Index index;
     index.lastRunAt = now_();
@@ -153,7 +201,8 @@ bool Store::saveIndex()
 
     const auto bytes = encodeIndex(index);
     indexSaved_ = writeFile(u"index"_s, indexPath(), bytes);
-    // A write that failed is tried again by the next save; a record without a JSON form would only fail again.
+    // A write that failed is tried again by the next save; a record without a JSON form would only fail
+    // again.
     if (!indexSaved_ && bytes) indexDirty_ = true;
     return indexSaved_;
 }

@@ -113,7 +113,8 @@ public:
     QList<ShelfItem> itemsWithContent(const QString& contentKey) const;
     QList<ShelfItem> itemsAtSourcePath(const QString& path) const;
     std::optional<ShelfItem> artifact(const QString& path) const;
-    // Copies bytes into "items" as the item's file; an existing file of that name is kept as it is.
+    // Copies bytes into "items" as the item's file; an existing file of that name is kept as it is. Copies
+    // are not synced one by one: the next save syncs them together before it writes the index naming them.
     std::optional<QUrl> copyIn(const QByteArray& bytes, const QString& id, const QString& ext,
                                WriteError* error = nullptr);
     // The same for bytes already written to a temporary in "items", which becomes the item's file.
@@ -171,6 +172,9 @@ private:
     void moveAside(const QString& path) const;
     // False when the index could not be written; it stays dirty unless a record has no JSON form.
     bool saveIndex();
+    // Makes the copies written since the last save durable, with their folder entries: false when that
+    // failed, and then they are tried again at the next save.
+    bool syncCopies();
     void writeOffsets();
     void markDirty(bool bumpRevision);
     void markOffsetsDirty();
@@ -220,6 +224,7 @@ private:
     bool indexDirty_ = false;
     // Whether the last index save succeeded (or none was needed): offsets are written only then.
     bool indexSaved_ = true;
+    QStringList unsyncedCopies_;  // written since the last save, not yet synced
     bool offsetsDirty_ = false;
     WorkQueue::Id indexWritePending_ = 0;  // the scheduled save, 0 when none
     WorkQueue::Id offsetsWritePending_ = 0;

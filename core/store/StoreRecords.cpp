@@ -206,7 +206,8 @@ std::optional<QUrl> Store::copyIn(const QByteArray& bytes, const QString& id, co
     const QString path = itemsDir() + u'/' + safeFileName(id + u'.' + ext);
     const QUrl target = QUrl::fromLocalFile(path);
     if (QFileInfo::exists(path)) return target;
-    if (!writeAtomically(path, bytes, error)) return std::nullopt;
+    if (!writeAtomically(path, bytes, error, 0666, Durability::cacheOnly)) return std::nullopt;
+    unsyncedCopies_.append(path);
     return target;
 }
 
@@ -216,7 +217,8 @@ std::optional<QUrl> Store::copyIn(TemporaryFile& staged, const QString& id, cons
     const QString path = itemsDir() + u'/' + safeFileName(id + u'.' + ext);
     const QUrl target = QUrl::fromLocalFile(path);
     if (QFileInfo::exists(path)) return target;
-    if (!staged.commit(path, Durability::synced, error)) return std::nullopt;
+    if (!staged.commit(path, Durability::cacheOnly, error)) return std::nullopt;
+    unsyncedCopies_.append(path);
     return target;
 }
 

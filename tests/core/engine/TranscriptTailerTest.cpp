@@ -289,6 +289,51 @@ private Q_SLOTS:
         QCOMPARE(promptIDs(joined(batches)), QStringList{u"p1"_s});
     }
 
+    void lookBackMemoryIsCapped()
+    {
+        // Far before the window lie the titles, the prompt and then a line longer than the look-back
+        // gathers: the line is skipped, the prompt and titles are still found, and the bytes held at once
+        // stay under the cap rather than growing with the distance read back.
+        QByteArray content;
+        content += titleLine(u"s1"_s, SessionTitle::Kind::agentName, u"helper"_s) + '\n';
+        content += titleLine(u"s1"_s, SessionTitle::Kind::custom, u"Renamed"_s) + '\n';
+        fillTo(content, 500000);
+        content += userPrompt(u"s1"_s, u"p-far"_s, u"far back"_s) + '\n';
+        fillTo(content, 1000000);
+        content += filler(TranscriptTailer::lookBackLineLimit + 100000) + '\n';
+        fillTo(content, 30000000);
+        fillTo(content, 30000000 + qsizetype(bigWindow));
+        writeFile(transcript(), content);
+
+        TranscriptTailer tailer(url(), std::nullopt, bigWindow, 1048576);
+        const QList<TranscriptBatch> batches = readAll(tailer);
+        QVERIFY(!batches.isEmpty());
+        QCOMPARE(promptIDs(batches.last()), QStringList{u"p-far"_s});
+        QStringList texts;
+        for (const SessionTitle& title : batches[0].titles)
+            texts.append(title.text);
+        QCOMPARE(texts, (QStringList{u"helper"_s, u"Renamed"_s}));
+        QVERIFY(tailer.lookBackPeakBytes() > 0);
+        QVERIFY2(tailer.lookBackPeakBytes() <= TranscriptTailer::lookBackMemoryCap,
+                 qPrintable(QString::number(tailer.lookBackPeakBytes())));
+
+        // Once the prompt is found only short lines are gathered: titles far beyond a long line.
+        QByteArray titled = titleLine(u"s1"_s, SessionTitle::Kind::custom, u"Early"_s) + '\n';
+        fillTo(titled, 200000);
+        titled += filler(TranscriptTailer::lookBackTitleLineLimit * 4) + '\n';
+        titled += userPrompt(u"s1"_s, u"p-near"_s, u"near"_s) + '\n';
+        fillTo(titled, 20000000);
+        fillTo(titled, 20000000 + qsizetype(bigWindow));
+        writeFile(transcript(u"p1/s2.jsonl"_s), titled);
+        TranscriptTailer second(url(u"p1/s2.jsonl"_s), std::nullopt, bigWindow, 1048576);
+        const QList<TranscriptBatch> more = readAll(second);
+        QVERIFY(!more.isEmpty());
+        QCOMPARE(promptIDs(more.last()), QStringList{u"p-near"_s});
+        QCOMPARE(more[0].titles.size(), 1);
+        QCOMPARE(more[0].titles[0].text, u"Early"_s);
+        QVERIFY(second.lookBackPeakBytes() <= TranscriptTailer::lookBackChunk + 4096);
+    }
+
     void lookBackTitlesWithoutLines()
     {
         // The window holds no complete line: the titles found before it still arrive, once.

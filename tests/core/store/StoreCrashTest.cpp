@@ -1,7 +1,9 @@
-// A process killed at random moments while it saves never leaves a damaged index or offsets file.
+// A process killed at random moments while it saves never leaves a damaged index or offsets file, nor an
+// index naming a copy that is not whole on disk (copies are synced in a batch before each index save).
 #include "core/store/Store.h"
 #include "tests/core/store/StoreTestSupport.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/TestSupport.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,13 +26,26 @@ QString roundItem(int round, int n)
     return u"r%1-%2"_s.arg(round).arg(n);
 }
 
-// The child: load, then change and flush as fast as it can until it is killed. After each of its first
-// two saves it tells the parent through the pipe, so the parent learns how long one save takes.
+QByteArray copyBytes(const QString& id)
+{
+    return id.toUtf8().repeated(200);
+}
+
+// The child: load, then copy items in, change and flush as fast as it can until it is killed. After each of
+// its first two saves it tells the parent through the pipe, so the parent learns how long one save takes.
 [[noreturn]] void saveForever(const QString& root, int round, int ready)
 {
     Store store(root);
     for (int n = 0;; ++n) {
-        store.upsert(makeItem(roundItem(round, n), Date(round * 1000.0 + n), u"/src/%1.png"_s.arg(n)));
+        // Three copies to a save, so that a save syncs several at once.
+        for (int k = 0; k < 3; ++k) {
+            const QString id = roundItem(round, n) + u"-c%1"_s.arg(k);
+            ShelfItem item = makeItem(id, Date(round * 1000.0 + n), u"/src/%1-%2.png"_s.arg(n).arg(k));
+            const auto copy = store.copyIn(copyBytes(id), id, u"png"_s);
+            if (!copy) _exit(3);
+            item.fileURL = *copy;
+            store.upsert(item);
+        }
         store.setOffset(quint64(n), u"/t/%1.jsonl"_s.arg(round));
         store.flush();
         if (n < 2) {
@@ -99,9 +114,14 @@ private Q_SLOTS:
             // round's.
             QVERIFY(loaded.items().size() >= before);
             int ofThisRound = 0;
-            while (loaded.items().contains(roundItem(round, ofThisRound)))
+            while (loaded.items().contains(roundItem(round, ofThisRound) + u"-c0"_s))
                 ++ofThisRound;
-            QCOMPARE(loaded.items().size(), before + ofThisRound);
+            QCOMPARE(loaded.items().size(), before + 3 * ofThisRound);
+            // Every copy the index names is there, whole.
+            for (const ShelfItem& item : loaded.items()) {
+                if (!item.fileURL) continue;
+                QCOMPARE(readFile(item.fileURL->toLocalFile()), copyBytes(item.id));
+            }
             QVERIFY(ofThisRound >= 1);
             QVERIFY(!loaded.offsets().isEmpty());
             QCOMPARE(derivedTablesMismatch(loaded), QString());

@@ -169,6 +169,29 @@ private Q_SLOTS:
         QCOMPARE(store.revision(), 0);
     }
 
+    void copiesAreSyncedTogetherBeforeTheIndex()
+    {
+        // Copies wait for the next save, which syncs them all before writing the index; a copy deleted
+        // meanwhile does not stop it.
+        QTemporaryDir dir;
+        Store store(dir.path());
+        const ShelfItem a = withCopy(store, makeItem(u"a"_s, Date(1), u"/a.png"_s), u"a"_s);
+        const ShelfItem b = withCopy(store, makeItem(u"b"_s, Date(2), u"/b.png"_s), u"b"_s);
+        const auto gone = store.copyIn("gone", u"gone"_s, u"png"_s);
+        QVERIFY(gone);
+        QCOMPARE(StoreInspector::unsyncedCopies(store).size(), 3);
+        QVERIFY(QFile::remove(gone->toLocalFile()));
+        store.upsert(a);
+        store.upsert(b);
+        store.flush();
+        QVERIFY(StoreInspector::unsyncedCopies(store).isEmpty());
+        QVERIFY(!StoreInspector::indexDirty(store));
+        QCOMPARE(Store(dir.path()).items().size(), 2);
+        // An existing copy kept as it is waits for nothing.
+        QVERIFY(store.copyIn("other", u"a"_s, u"png"_s));
+        QVERIFY(StoreInspector::unsyncedCopies(store).isEmpty());
+    }
+
     void aFailedCopyReportsTheError()
     {
         QTemporaryDir dir;

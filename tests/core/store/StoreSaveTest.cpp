@@ -228,7 +228,7 @@ private Q_SLOTS:
         Log::setSink({});
         QCOMPARE(lines, QStringList{u"index not saved: EncodingError 0"_s});
         QCOMPARE(readFile(store.indexPath()), before);  // the last good index stays
-        QVERIFY(!StoreInspector::indexDirty(store));  // it would only fail again
+        QVERIFY(!StoreInspector::indexDirty(store));    // it would only fail again
     }
 };
 

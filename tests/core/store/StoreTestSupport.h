@@ -15,6 +15,7 @@ struct StoreInspector {
     static qint64 snapshotBuilds(const Store& store) { return store.snapshotBuilds_; }
     static bool indexDirty(const Store& store) { return store.indexDirty_; }
     static bool offsetsDirty(const Store& store) { return store.offsetsDirty_; }
+    static const QStringList& unsyncedCopies(const Store& store) { return store.unsyncedCopies_; }
     static const QHash<QString, Store::IdSet>& idsByContent(const Store& store)
     {
         return store.idsByContent_;

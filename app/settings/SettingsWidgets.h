@@ -192,21 +192,6 @@ private:
     qint64 shown_;
 };
 
-// The still first frame of a pane's preview: a miniature screen with the closed shelf on it.
-class PreviewStill : public QWidget {
-    Q_OBJECT
-public:
-    explicit PreviewStill(QWidget* parent = nullptr);
-    void setStyle(const DisplayStyleChoice& style);
-    QSize sizeHint() const override { return {160, 100}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    DisplayStyleChoice style_ = DisplayStyleChoice::notch();
-};
-
 // One line of text cut in the middle when it does not fit (paths).
 class ElidedLabel : public QLabel {
     Q_OBJECT

@@ -3,6 +3,7 @@
 
 #include "app/platform/AppActivation.h"
 #include "app/platform/TermSignal.h"
+#include "app/shelf/ShelfModelAdapter.h"
 #include "app/shell/FeedbackMail.h"
 #include "app/shell/SettingsAdapter.h"
 #include "core/engine/EngineConfig.h"
@@ -417,6 +418,11 @@ StatusItemService& AppDelegate::statusItem()
             if (weak) weak->updates().showWaiting();
         };
         statusItem_ = parts_.statusItem(std::move(callbacks));
+        // The menu's "Show Shelf (N new)" row follows the count of new items.
+        if (ShelfModelAdapter* adapter = model().shelfAdapter())
+            connect(adapter, &ShelfModelAdapter::unreadCountChanged, this, [weak] {
+                if (weak) weak->statusItem().refreshIcon();
+            });
     }
     return *statusItem_;
 }

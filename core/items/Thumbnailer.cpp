@@ -4,6 +4,7 @@
 #include "core/items/DesktopThumbnailers.h"
 
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QThread>
@@ -168,11 +169,13 @@ void Thumbnailer::run(const QString& key, const ThumbnailRequest& request, bool 
     }
     if (!job) return;
     for (Waiter& waiter : job->waiters) {
-        if (waiter.ticket->isCancelled() || !waiter.context) continue;
+        if (waiter.ticket->isCancelled()) continue;
+        // The caller's context may be destroyed on its own thread at any moment, so this thread never
+        // touches it: the delivery goes through the application object and looks at the context there.
         QMetaObject::invokeMethod(
-            waiter.context.data(),
-            [ticket = waiter.ticket, done = std::move(waiter.done), picture] {
-                if (!ticket->isCancelled()) done(picture);
+            QCoreApplication::instance(),
+            [ticket = waiter.ticket, context = std::move(waiter.context), done = std::move(waiter.done), picture] {
+                if (context && !ticket->isCancelled()) done(picture);
             },
             Qt::QueuedConnection);
     }

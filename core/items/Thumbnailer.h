@@ -92,9 +92,9 @@ public:
     std::optional<ImageProbe::Image> load(const ThumbnailRequest& request,
                                           const std::function<bool()>& cancelled = {});
 
-    // Starts a load, or joins the one running for the same key. `done` runs on `context`'s thread with the
-    // picture (null when none could be made), unless the ticket was cancelled or `context` is gone. A
-    // successful picture is in the cache before `done` runs.
+    // Starts a load, or joins the one running for the same key. `done` runs on the application's thread
+    // (where `context` lives) with the picture (null when none could be made), unless the ticket was
+    // cancelled or `context` is gone. A successful picture is in the cache before `done` runs.
     std::shared_ptr<Ticket> request(const ThumbnailRequest& request, QObject* context,
                                     std::function<void(Thumbnail)> done);
 

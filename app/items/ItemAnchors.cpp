@@ -27,6 +27,18 @@ void ItemAnchors::add(const QString& id, std::uint32_t display, const Node& node
     list.push_back(Anchor{&node, display});
 }
 
+QStringList ItemAnchors::shownIDs(std::uint32_t display) const
+{
+    QStringList ids;
+    for (auto it = anchors_.begin(); it != anchors_.end(); ++it)
+        if (std::any_of(it->begin(), it->end(), [&](const Anchor& a) {
+                return a.display == display && !visibleGlobalRect(*a.node).isEmpty();
+            }))
+            ids.push_back(it.key());
+    ids.sort();
+    return ids;
+}
+
 void ItemAnchors::remove(const QString& id, const Node& node)
 {
     const auto found = anchors_.find(id);

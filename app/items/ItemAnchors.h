@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QRectF>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
     void remove(const QString& id, const Node& node);
     bool contains(const QString& id) const { return anchors_.contains(id); }
     qsizetype count(const QString& id) const { return qsizetype(anchors_.value(id).size()); }
+    // The ids with a tile on the display that is at least partly shown, sorted.
+    QStringList shownIDs(std::uint32_t display) const;
 
     std::optional<Rect> frame(const QString& id, std::uint32_t display) const override;
     std::optional<QString> hit(const IdSet& ids, std::uint32_t display,

@@ -1,5 +1,6 @@
 #include "app/shelf/ShelfModelHost.h"
 
+#include "app/items/ItemAnchors.h"
 #include "core/settings/AppSettings.h"
 
 #include <QJsonArray>
@@ -134,6 +135,9 @@ QJsonObject ShelfModelHost::testState() const
             {u"arrivalTick"_s, shelf.arrivalTick()},
             {u"pendingUndo"_s, pending ? pending->message() : QString()},
             {u"openScreen"_s, shelf.openScreen() ? qint64(*shelf.openScreen()) : qint64(-1)},
+            {u"drawerTiles"_s, shelf.openScreen()
+                                   ? QJsonArray::fromStringList(ItemAnchors::shared().shownIDs(*shelf.openScreen()))
+                                   : QJsonArray()},
             {u"displays"_s, qint64(shelf.layouts().size())},
             {u"supportDir"_s, EngineConfig::make(settings_.prefs(), env_).paths.supportDir}};
 }

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <QDir>
+#include <QColor>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -118,18 +119,29 @@ private Q_SLOTS:
         server_->movePointer(640, 3);
         server_->sync();
         QTRY_VERIFY_WITH_TIMEOUT(state().value(u"openScreen"_s).toInt() != -1, 5000);
+        // The item is laid out in the open drawer: its tile is on the open display and shown.
+        const QJsonArray items = state().value(u"items"_s).toArray();
+        QTRY_COMPARE_WITH_TIMEOUT(state().value(u"drawerTiles"_s).toArray(), items, 5000);
         QTest::qWait(600);
         const QImage shot = screenshot(c, server_->root(), QSize(1280, 800));
         QVERIFY(!shot.isNull());
         const QString path = QStringLiteral(VIREKO_BINARY_DIR "/whole-road-open.png");
         QVERIFY(shot.save(path));
-        // The drawer is drawn: dark pixels below the top band in the middle of the screen.
-        QVERIFY(qGray(shot.pixel(640, 60)) < 60);
+        // The drawer is drawn: dark pixels below the top band, right of the middle where no tile lies.
+        QVERIFY(qGray(shot.pixel(800, 250)) < 60);
+        // And the item's picture in it: the noise image fills far more strongly coloured pixels than the
+        // drawer's own small marks do.
+        int coloured = 0;
+        for (int y = 0; y < 320; ++y)
+            for (int x = 280; x < 1000; ++x)
+                coloured += QColor(shot.pixel(x, y)).hsvSaturation() > 120 && qGray(shot.pixel(x, y)) > 40;
+        QVERIFY2(coloured > 2000, qPrintable(QString::number(coloured)));
 
         // Away: it closes after the grace, and the desktop shows again where the drawer was.
         server_->movePointer(100, 600);
         server_->sync();
         QTRY_COMPARE_WITH_TIMEOUT(state().value(u"openScreen"_s).toInt(), -1, 5000);
+        QCOMPARE(state().value(u"drawerTiles"_s).toArray(), QJsonArray());
         QTRY_COMPARE_WITH_TIMEOUT(screenshot(c, server_->root(), QSize(1280, 800)).pixel(640, 60) & 0xffffff, grey,
                                   3000);
 

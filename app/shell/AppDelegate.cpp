@@ -1,6 +1,8 @@
 // The application delegate: start-up order, settings routing, reopen, quit and SIGTERM.
 #include "app/shell/AppDelegate.h"
 
+#include "app/canvas/Canvas.h"
+#include "app/canvas/DesktopSettings.h"
 #include "app/platform/AppActivation.h"
 #include "app/platform/TermSignal.h"
 #include "app/shelf/ShelfModelAdapter.h"
@@ -8,8 +10,10 @@
 #include "app/shell/SettingsAdapter.h"
 #include "core/engine/EngineConfig.h"
 #include "core/model/EngineHold.h"
+#include "core/motion/Motion.h"
 
 #include <unistd.h>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
@@ -35,6 +39,8 @@ AppDelegate::AppDelegate(UserDefaults& defaults, ShellParts parts, Env::Environm
 
 AppDelegate::~AppDelegate()
 {
+    // Motion must not read the desktop settings once they are gone.
+    if (desktop_) Motion::setSystemSettings(nullptr);
     settings_.onChange = nullptr;
     if (scheduler_) {
         if (retentionTask_) scheduler_->cancel(retentionTask_);
@@ -54,6 +60,17 @@ void AppDelegate::didFinishLaunching()
     // 1. There is no Dock here: the program has no main window and outlives its last window.
     QCoreApplication* app = QCoreApplication::instance();
     if (auto* gui = qobject_cast<QGuiApplication*>(app)) gui->setQuitOnLastWindowClosed(false);
+
+    // The desktop's reduce-motion and contrast settings feed every animation and colour; a change redraws
+    // whatever canvases are showing.
+    desktop_ = std::make_unique<DesktopSettings>();
+    Motion::setSystemSettings(desktop_.get());
+    connect(desktop_.get(), &DesktopSettings::changed, this, [] {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* canvas = qobject_cast<Canvas*>(widget)) canvas->update();
+    });
+    desktop_->start();
 
     // 2. The main menu's commands.
     mainMenu_ = parts_.mainMenu();

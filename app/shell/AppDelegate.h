@@ -15,6 +15,7 @@
 namespace vireko {
 
 class AppActivation;
+class DesktopSettings;
 class SettingsAdapter;
 class TermSignal;
 
@@ -106,6 +107,7 @@ private:
     std::unique_ptr<HotKeyService> hotKey_;
     std::unique_ptr<LoginItemService> loginItem_;
     std::unique_ptr<TermSignal> termSource_;
+    std::unique_ptr<DesktopSettings> desktop_;
     std::unique_ptr<UpdateService> updates_;
     ShellScheduler::Id updateTimer_ = 0;
     std::unique_ptr<TelemetryService> telemetry_;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "core/engine/Engine.h"
+#include "core/model/Log.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 #include <condition_variable>
 #include <functional>
@@ -51,5 +53,31 @@ QByteArray promptLine(const QString& session, const QString& promptID, const QSt
                       const QString& cwd);
 QByteArray imageResultLine(const QString& session, const QString& toolID, const QByteArray& png, Date at,
                            const QString& cwd);
+
+// The ingest log's lines while alive, counted by how they begin ("added", "rejected" …).
+class IngestLog {
+public:
+    IngestLog()
+    {
+        Log::setSink([this](Log::Category category, Log::Level, const QString& message) {
+            if (category != Log::Category::ingest) return;
+            std::lock_guard lock(mutex_);
+            lines_.append(message);
+        });
+    }
+    ~IngestLog() { Log::setSink({}); }
+    int count(const QString& prefix)
+    {
+        std::lock_guard lock(mutex_);
+        int n = 0;
+        for (const QString& line : lines_)
+            n += line.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+
+private:
+    std::mutex mutex_;
+    QStringList lines_;
+};
 
 }  // namespace vireko::test

@@ -47,31 +47,6 @@ QByteArray image(unsigned seed)
     return makePng(64, 64, seed);
 }
 
-class IngestLog {
-public:
-    IngestLog()
-    {
-        Log::setSink([this](Log::Category category, Log::Level, const QString& message) {
-            if (category != Log::Category::ingest) return;
-            std::lock_guard lock(mutex_);
-            lines_.append(message);
-        });
-    }
-    ~IngestLog() { Log::setSink({}); }
-    int count(const QString& prefix)
-    {
-        std::lock_guard lock(mutex_);
-        int n = 0;
-        for (const QString& line : lines_)
-            n += line.startsWith(prefix) ? 1 : 0;
-        return n;
-    }
-
-private:
-    std::mutex mutex_;
-    QStringList lines_;
-};
-
 struct Rig {
     AgentHome home;
     Deliveries out;

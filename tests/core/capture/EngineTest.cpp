@@ -25,32 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Counts the engine's "added" lines while alive.
-class AddedLog {
-public:
-    AddedLog()
-    {
-        Log::setSink([this](Log::Category category, Log::Level, const QString& message) {
-            if (category != Log::Category::ingest) return;
-            std::lock_guard lock(mutex_);
-            lines_.append(message);
-        });
-    }
-    ~AddedLog() { Log::setSink({}); }
-    int count(const QString& prefix)
-    {
-        std::lock_guard lock(mutex_);
-        int n = 0;
-        for (const QString& line : lines_)
-            n += line.startsWith(prefix) ? 1 : 0;
-        return n;
-    }
-
-private:
-    std::mutex mutex_;
-    QStringList lines_;
-};
-
 void setModified(const QString& path, Date at)
 {
     timespec times[2];
@@ -76,7 +50,7 @@ private Q_SLOTS:
     void imageWrittenInStepsSettlesIntoOneItem()
     {
         AgentHome home;
-        AddedLog log;
+        IngestLog log;
         Deliveries out;
         auto engine = makeEngine(home.config(), std::make_shared<ThreadQueue>(), out);
         engine->start(true);
@@ -133,7 +107,7 @@ private Q_SLOTS:
     void screenshotReportedThriceIsTakenOnceAfterTheHold()
     {
         AgentHome home;
-        AddedLog log;
+        IngestLog log;
         Deliveries out;
         auto config = home.config();
         config.chromeHold = 0.4;
@@ -243,7 +217,7 @@ private Q_SLOTS:
     void droppedEventsLeadToOneRescan()
     {
         AgentHome home;
-        AddedLog log;
+        IngestLog log;
         Deliveries out;
         auto queue = std::make_shared<ThreadQueue>();
         auto engine = makeEngine(home.config(), queue, out);
@@ -380,7 +354,7 @@ private Q_SLOTS:
 
         QList<ShelfItem> first;
         {
-            AddedLog log;
+            IngestLog log;
             Deliveries out;
             auto queue = std::make_shared<VirtualQueue>();
             auto engine = makeEngine(home.config(), queue, out);
@@ -391,7 +365,7 @@ private Q_SLOTS:
             QCOMPARE(log.count(u"added "_s), 3);
             engine->stop();
         }
-        AddedLog log;
+        IngestLog log;
         Deliveries out;
         auto queue = std::make_shared<VirtualQueue>();
         auto engine = makeEngine(home.config(), queue, out);

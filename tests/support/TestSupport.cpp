@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -29,6 +30,18 @@ QByteArray readFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
+}
+
+void setModified(const QString& path, Date at)
+{
+    timespec times[2];
+    const double unix = at.unixSeconds();
+    times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(std::floor(unix));
+    times[0].tv_nsec = times[1].tv_nsec = static_cast<long>((unix - std::floor(unix)) * 1e9);
+    if (utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0) {
+        std::fprintf(stderr, "cannot set the times of %s\n", qPrintable(path));
+        std::abort();
+    }
 }
 
 void makeFifo(const QString& path)

@@ -1,6 +1,8 @@
 // Small helpers shared by the tests: files in temporary folders, fixture paths.
 #pragma once
 
+#include "core/model/Date.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -10,6 +12,8 @@ namespace vireko::test {
 // Writes bytes to a file, making its folders; fails the process loudly when it cannot.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+// Sets a file's access and modification times to `at`; fails the process loudly when it cannot.
+void setModified(const QString& path, Date at);
 // Makes a FIFO at `path`; fails the process loudly when it cannot.
 void makeFifo(const QString& path);
 // Runs `work` on a thread of its own and says whether it returned within `seconds`. Work that is still

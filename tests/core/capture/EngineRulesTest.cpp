@@ -21,15 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void setModified(const QString& path, Date at)
-{
-    timespec times[2];
-    const double unix = at.unixSeconds();
-    times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(unix);
-    times[0].tv_nsec = times[1].tv_nsec = static_cast<long>((unix - std::floor(unix)) * 1e9);
-    utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-}
-
 // New bytes of the same length under the old modification time: only the content changed.
 void rewriteKeepingStamp(const QString& path, const QByteArray& bytes)
 {

@@ -116,6 +116,10 @@ void DrawerContent::rebuildBody(bool animated)
         next = std::make_unique<EmptyBody>(std::move(header), input_.empty, actions_);
     } else {
         next = actions_.arrangement ? actions_.arrangement(input_.kind) : std::make_unique<Node>();
+        auto* slot = dynamic_cast<HeaderSlot*>(next.get());
+        if (slot && input_.band == 0 && actions_.header)
+            slot->setHeader(actions_.header(input_.kind == ShelfLayoutKind::sideStacks,
+                                            ShelfMetrics::leadingInset(input_.kind)));
     }
     body_ = &column_->insert(std::move(next), column_->children().size());
     body_->setGroupOpacity(true);

@@ -16,6 +16,14 @@ namespace vireko {
 
 class HideToast;
 
+// An arrangement that shows the shelf header itself, as those of the side pills do (they have no header
+// band): the drawer hands it the header when it builds the arrangement.
+class HeaderSlot {
+public:
+    virtual ~HeaderSlot() = default;
+    virtual void setHeader(std::unique_ptr<Node> header) = 0;
+};
+
 class DrawerContent : public Node {
 public:
     struct Input {

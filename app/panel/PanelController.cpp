@@ -3,7 +3,7 @@
 
 #include "app/canvas/AnimationScope.h"
 #include "app/drawer/ShelfView.h"
-#include "app/items/RailArrangement.h"
+#include "app/items/ShelfArrangements.h"
 #include "app/platform/RootEvents.h"
 #include "app/platform/ScreenIds.h"
 #include "app/platform/ScreenSpace.h"
@@ -216,8 +216,8 @@ NotchPanel& PanelController::makePanel(Display id)
         if (model().onPeekTapped) model().onPeekTapped(d);
     };
     hooks.clearVisibility = [this](Display d) { model().clearVisibility(d); };
-    // The open drawer's body: the session rail with its item tiles, bound to the shelf model.
-    hooks.content.arrangement = railArrangement(adapter_, id, &Date::now);
+    // The open drawer's body: the arrangement of the display's layout kind, bound to the shelf model.
+    hooks.content.arrangement = shelfArrangements(adapter_, id, &Date::now);
     auto& view = panel->canvas().root().add<ShelfView>(panel->canvas().driver(), id, std::move(hooks));
     views_[id] = &view;
     panel->setCompareKey(compareKey_);

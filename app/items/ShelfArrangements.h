@@ -1,0 +1,16 @@
+// The drawer's arrangement for every layout kind, bound to the shelf model and rebuilt whenever it
+// publishes: the session rail, the turn stacks across a wide drawer or down a side one, and the edge
+// column of the side pills.
+#pragma once
+
+#include "app/items/RailArrangement.h"
+
+namespace vireko {
+
+// What DrawerContent::Actions::arrangement takes; `now` is the clock the session rows and chips write
+// their times against.
+std::function<std::unique_ptr<Node>(ShelfLayoutKind)> shelfArrangements(ShelfModelAdapter& adapter,
+                                                                         std::uint32_t display,
+                                                                         std::function<Date()> now);
+
+}  // namespace vireko

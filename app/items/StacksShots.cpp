@@ -1,0 +1,120 @@
+// Pictures of the turn stacks and the edge column in the open drawer, drawn from the fixture shelf.
+#include "app/canvas/Canvas.h"
+#include "app/drawer/DrawerFixture.h"
+#include "app/drawer/ShelfView.h"
+#include "app/items/EdgeColumnNode.h"
+#include "app/items/ItemHost.h"
+#include "app/items/RailFixture.h"
+#include "app/items/StacksFixture.h"
+#include "app/items/DragScrollerNode.h"
+#include "app/items/TurnStacksNode.h"
+#include "app/shots/ShotRegistry.h"
+
+#include <QPainter>
+
+namespace vireko {
+
+namespace {
+
+// A host that answers from the fixture: nothing is dragged or hovered, and no thumbnail is stored, so
+// the cards show their kind's placeholder.
+class ShotHost final : public ItemHost {
+public:
+    void click(const ShelfItem&, int) override {}
+    void compareTapped(const ShelfItem&) override {}
+    bool isDraggingOut() const override { return false; }
+    void beginDragOut(const ShelfItem&, Size) override {}
+    std::optional<QString> hoveredItemID() const override { return std::nullopt; }
+    void setHoveredItem(std::optional<ShelfItem>) override {}
+    QString thumbPath(const QString&) const override { return QString(); }
+    std::optional<std::uint32_t> openScreen() const override { return DrawerFixture::display; }
+    void appeared(const QString&, std::uint32_t) override {}
+    void disappeared(const QString&, std::uint32_t) override {}
+    void perform(ItemAction, const ShelfItem&) override {}
+};
+
+using Make = std::function<std::unique_ptr<Node>(ItemHost& host)>;
+
+QImage drawerWith(const shots::ShotContext& context, const DisplayLayout& layout, LayoutChoice choice,
+                  const Make& make, const std::function<void(Node&, ManualTimeline&)>& after = {})
+{
+    ManualTimeline timeline(context.now);
+    ShotHost host;
+    Node* body = nullptr;
+    ShelfViewHooks hooks;
+    hooks.content.arrangement = [&](ShelfLayoutKind) {
+        auto node = make(host);
+        body = node.get();
+        return node;
+    };
+    Canvas canvas(timeline);
+    const Rect panel = layout.panelFrame();
+    canvas.resize(int(panel.width()), int(panel.height()));
+    auto& view = canvas.root().add<ShelfView>(canvas.driver(), DrawerFixture::display, hooks);
+    ShelfViewInput in = DrawerFixture::open(layout);
+    in.groupsEmpty = false;
+    in.layoutChoice = choice;
+    view.apply(in);
+    canvas.render(1);
+    // Let the decks deal and spread.
+    for (int i = 0; i < 120; ++i) {
+        timeline.advance(1.0 / 60);
+        canvas.driver().tick();
+    }
+    if (after && body) {
+        after(*body, timeline);
+        canvas.render(1);
+        for (int i = 0; i < 120; ++i) {
+            timeline.advance(1.0 / 60);
+            canvas.driver().tick();
+        }
+    }
+    canvas.render(1);
+    const QImage drawn = canvas.render(2);
+    QImage out(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(QColor(70, 84, 108));
+    QPainter p(&out);
+    p.drawImage(QPoint(), drawn);
+    p.end();
+    return out;
+}
+
+Make stacks(bool vertical, StacksState state)
+{
+    return [vertical, state](ItemHost& host) {
+        auto node = std::make_unique<TurnStacksNode>(vertical, StacksActions{}, thumbnailDeckCards(host));
+        node->apply(state);
+        return node;
+    };
+}
+
+VIREKO_SHOT("arrangement-stacks", [](const shots::ShotContext& c) {
+    return drawerWith(c, DrawerFixture::notch(), LayoutChoice::stacks, stacks(false, StacksFixture::state(Date(c.now))));
+});
+VIREKO_SHOT("arrangement-stacks-opened", [](const shots::ShotContext& c) {
+    // A click opened the three-card deck; the second session is folded.
+    StacksState s = StacksFixture::state(Date(c.now));
+    s.fan.clickedOpen = QStringLiteral("p2");
+    s.collapsed.ids.insert(QStringLiteral("s2"));
+    // Scrolled on to the separator and the folded session's chip.
+    return drawerWith(c, DrawerFixture::notch(), LayoutChoice::stacks, stacks(false, s), [](Node& body, ManualTimeline&) {
+        if (auto* strip = dynamic_cast<TurnStacksNode*>(&body))
+            strip->scroller().input(StripScroll::Input::line(520));
+    });
+});
+VIREKO_SHOT("arrangement-side-stacks", [](const shots::ShotContext& c) {
+    return drawerWith(c, DrawerFixture::pill(PillSide::left), LayoutChoice::stacks,
+                      stacks(true, StacksFixture::state(Date(c.now))));
+});
+VIREKO_SHOT("arrangement-column", [](const shots::ShotContext& c) {
+    const RailState state = RailFixture::state(Date(c.now));
+    return drawerWith(c, DrawerFixture::pill(PillSide::right), LayoutChoice::rail, [state](ItemHost& host) {
+        auto node = std::make_unique<EdgeColumnNode>(RailActions{}, thumbnailTiles(host));
+        node->apply(state);
+        return node;
+    });
+});
+
+}  // namespace
+
+}  // namespace vireko

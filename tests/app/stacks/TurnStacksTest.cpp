@@ -2,6 +2,7 @@
 // clock, taps, the strip's drag scrolling and drag-out, the seen reports, the session chips and the edge
 // column.
 #include "app/canvas/Canvas.h"
+#include "app/drawer/DrawerContent.h"
 #include "app/items/DeckNode.h"
 #include "app/items/DragLift.h"
 #include "app/items/DragScrollerNode.h"
@@ -15,6 +16,7 @@
 #include "core/motion/Motion.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QMouseEvent>
 #include <QtTest>
 
 using namespace vireko;
@@ -106,6 +108,13 @@ struct Stacks {
     QSizeF dragSize;
 };
 
+void send(Canvas& canvas, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, at, canvas.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(&canvas, &e);
+}
+
 StacksState oneSession(QList<Turn> turns)
 {
     StacksState s;
@@ -139,6 +148,246 @@ private Q_SLOTS:
         QVERIFY(!b.fanned());
         QCOMPARE(b.cardIDs(), (QStringList{"b-0", "b-1"}));
         QCOMPARE(b.length(), 117.0);
+    }
+
+    void foldThenRefanWithinTheSpreadKeepsEveryCard()
+    {
+        StacksState s = oneSession({turn(QStringLiteral("a"), 5)});
+        Stacks st(s);
+        DeckNode& a = st.deck(QStringLiteral("a"));
+        QCOMPARE(a.cardIDs().size(), 2);
+        st.state.fan.clickedOpen = QStringLiteral("a");
+        st.apply();
+        // Dealt at once, spread on the next turn.
+        QCOMPARE(a.cardIDs().size(), 5);
+        st.run(0.6);
+        QCOMPARE(a.spread(), 1.0);
+        QCOMPARE(a.length(), 592.0);
+        st.state.fan.clickedOpen.reset();
+        st.apply();
+        for (int i = 0; i < 12; ++i) {
+            st.frame(1.0 / 60);
+            QCOMPARE(a.cardIDs().size(), 5);
+        }
+        // Fanned again before the fold's time is up: the undeal never comes.
+        st.state.fan.clickedOpen = QStringLiteral("a");
+        st.apply();
+        for (int i = 0; i < 40; ++i) {
+            st.frame(1.0 / 60);
+            QCOMPARE(a.cardIDs().size(), 5);
+        }
+        QVERIFY(a.dealt());
+        // Folded for good: back to two cards once the fold has had its time.
+        st.state.fan.clickedOpen.reset();
+        st.apply();
+        st.run(0.3);
+        QCOMPARE(a.cardIDs().size(), 5);
+        st.run(0.2);
+        QCOMPARE(a.cardIDs().size(), 2);
+        QCOMPARE(a.spread(), 0.0);
+        QCOMPARE(a.length(), 117.0);
+    }
+
+    void oneCardDeckComesOnFanned()
+    {
+        Stacks st(oneSession({turn(QStringLiteral("one"), 1)}));
+        DeckNode& d = st.deck(QStringLiteral("one"));
+        QVERIFY(d.fanned());
+        QCOMPARE(d.spread(), 1.0);
+        QCOMPARE(d.length(), 112.0);
+        QCOMPARE(d.cardIDs().size(), 1);
+        QVERIFY(d.cards()[0]->acceptsPointer());
+    }
+
+    void hoverLiftsAStackedDeckOnly()
+    {
+        StacksState s = oneSession({turn(QStringLiteral("a"), 4), turn(QStringLiteral("b"), 3)});
+        s.fan.clickedOpen = QStringLiteral("b");
+        Stacks st(s);
+        DeckNode& a = st.deck(QStringLiteral("a"));
+        a.hoverChanged(true);
+        QVERIFY(a.lifted());
+        st.run(0.5);
+        // The card behind: 8 along, 2 up, 4 degrees about its bottom-leading corner.
+        QTransform expected;
+        expected.translate(8, -2);
+        expected.translate(0, 84);
+        expected.rotate(4);
+        expected.translate(0, -84);
+        const QTransform shown = a.cards()[1]->transform();
+        QVERIFY(qFuzzyCompare(shown.m11(), expected.m11()) && qFuzzyCompare(shown.m12(), expected.m12()));
+        QCOMPARE(shown.map(QPointF(0, 84)), QPointF(8, 82));
+        QVERIFY(!a.cards()[1]->acceptsPointer());
+        a.hoverChanged(false);
+        // Frozen hover does not lift; a fanned deck never lifts.
+        st.state.hoverFrozen = true;
+        st.apply();
+        a.hoverChanged(true);
+        QVERIFY(!a.lifted());
+        DeckNode& b = st.deck(QStringLiteral("b"));
+        st.state.hoverFrozen = false;
+        st.apply();
+        b.hoverChanged(true);
+        QVERIFY(!b.lifted());
+    }
+
+    void tapsOnDecksAndCards()
+    {
+        StacksState s = oneSession({turn(QStringLiteral("a"), 3), turn(QStringLiteral("one"), 1)});
+        Stacks st(s);
+        DeckNode& a = st.deck(QStringLiteral("a"));
+        // The card peeking out behind the top one takes no hits: the deck is clicked with its first item.
+        const QPointF behind = a.canvasRect().topLeft() + QPointF(115, 40);
+        st.canvas.pointerPressed(behind);
+        st.canvas.pointerReleased(behind);
+        QCOMPARE(st.clicks, QStringList{QStringLiteral("a/a-0/1")});
+        // A one-card deck's card takes its own tap.
+        const QPointF card = st.deck(QStringLiteral("one")).canvasRect().topLeft() + QPointF(50, 40);
+        st.canvas.pointerPressed(card);
+        st.canvas.pointerReleased(card);
+        QCOMPARE(st.clicks.last(), QStringLiteral("one/one-0/1"));
+        // Empty strip space clears the selection.
+        const QPointF empty = st.stacks->scroller().canvasRect().topLeft() + QPointF(600, 120);
+        st.canvas.pointerPressed(empty);
+        st.canvas.pointerReleased(empty);
+        QCOMPARE(st.cleared, 1);
+    }
+
+    void dragScrollsAndLeavingWithACardDragsItOut()
+    {
+        QList<Turn> turns;
+        for (int i = 0; i < 12; ++i) turns.append(turn(QStringLiteral("t%1").arg(i), 1));
+        Stacks st(oneSession(turns));
+        DragScrollerNode& strip = st.stacks->scroller();
+        const QRectF r = strip.canvasRect();
+        const QPointF start = r.topLeft() + QPointF(300, 40);
+        st.hovered = item(QStringLiteral("t3-0"));
+        send(st.canvas, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        send(st.canvas, QEvent::MouseMove, start + QPointF(-50, 0), Qt::LeftButton);
+        QCOMPARE(strip.state().offset(), 50.0);
+        QVERIFY(strip.state().scrolling());
+        // 8 pt below the strip still scrolls.
+        send(st.canvas, QEvent::MouseMove, QPointF(start.x() - 80, r.bottom() + 8), Qt::LeftButton);
+        QCOMPARE(strip.state().offset(), 80.0);
+        QVERIFY(st.dragOuts.isEmpty());
+        // Further out: the strip lets go where it is and the card under the pointer leaves the shelf.
+        send(st.canvas, QEvent::MouseMove, QPointF(start.x() - 80, r.bottom() + 40), Qt::LeftButton);
+        QCOMPARE(st.dragOuts, QStringList{QStringLiteral("t3-0")});
+        QCOMPARE(st.dragSize, QSizeF(112, 84));
+        QVERIFY(!strip.state().scrolling());
+        QCOMPARE(strip.state().offset(), 80.0);
+        QVERIFY(!strip.state().scroll().settle());
+        send(st.canvas, QEvent::MouseButtonRelease, QPointF(start.x() - 80, r.bottom() + 40), Qt::NoButton);
+        QVERIFY(st.pressDragged >= 2);
+    }
+
+    void seenReportsStackedAndFannedDecks()
+    {
+        StacksState s = oneSession({turn(QStringLiteral("a"), 5), turn(QStringLiteral("one"), 1)});
+        Stacks st(s);
+        QCOMPARE(st.visible, (IdSet{QStringLiteral("a-0"), QStringLiteral("one-0")}));
+        st.state.fan.clickedOpen = QStringLiteral("a");
+        st.apply();
+        st.run(0.1);
+        QCOMPARE(int(st.visible.size()), 6);
+    }
+
+    // A deck that leaves the strip fanned (its session folds) and comes back stacked marks only its top card.
+    void aDeckBackFromAFoldedSessionCountsStacked()
+    {
+        StacksState s = oneSession({turn(QStringLiteral("a"), 5)});
+        s.fan.clickedOpen = QStringLiteral("a");
+        Stacks st(s);
+        st.run(0.1);
+        QCOMPARE(int(st.visible.size()), 5);
+        st.state.collapsed.ids.insert(QStringLiteral("s"));
+        st.state.fan.clickedOpen.reset();
+        st.apply();
+        st.run(0.1);
+        QVERIFY(st.visible.empty());
+        QVERIFY(!st.stacks->plan().fanned().contains(QStringLiteral("a")));
+        st.state.collapsed.ids.clear();
+        st.apply();
+        st.run(0.1);
+        QCOMPARE(st.visible, IdSet{QStringLiteral("a-0")});
+    }
+
+    void chipsSeparatorsAndFolding()
+    {
+        StacksState s = oneSession({turn(QStringLiteral("a"), 3)});
+        s.groups.append(group(QStringLiteral("t"), {turn(QStringLiteral("b"), 1)}));
+        s.groups.append(group(QStringLiteral("u"), {turn(QStringLiteral("c"), 2)}));
+        s.collapsed.ids.insert(QStringLiteral("t"));
+        s.unread[QStringLiteral("u")] = 12;
+        Stacks st(s);
+        QCOMPARE(st.stacks->separatorCount(), 2);
+        QVERIFY(!st.stacks->deck(QStringLiteral("b")));
+        SessionChipNode& folded = *st.stacks->chip(QStringLiteral("t"));
+        QCOMPARE(folded.lines().at(1), QStringLiteral("1 item"));
+        QCOMPARE(SessionChipNode::itemCountText(3), QStringLiteral("3 items"));
+        QCOMPARE(SessionChipNode::itemCountText(0), QStringLiteral("0 items"));
+        QCOMPARE(SessionChipNode::menuTitles(true).first(), QStringLiteral("Expand"));
+        QCOMPARE(SessionChipNode::menuTitles(false),
+                 (QStringList{QStringLiteral("Collapse"), QStringLiteral("Delete Session’s Items")}));
+        SessionChipNode& open = *st.stacks->chip(QStringLiteral("s"));
+        // Unfolded, no context: the title and the time, and the new count when there is one.
+        QCOMPARE(open.lines().size(), 2);
+        QCOMPARE(open.tipDetail(), open.lines().last());
+        QCOMPARE(st.stacks->chip(QStringLiteral("u"))->lines().size(), 3);
+        QCOMPARE(st.stacks->chip(QStringLiteral("u"))->lines().last(), QStringLiteral("12"));
+        QCOMPARE(open.frame().width(), 100.0);
+        const QPointF title = open.titleButton().canvasRect().center();
+        st.canvas.pointerPressed(title);
+        st.canvas.pointerReleased(title);
+        QCOMPARE(st.folds, QStringList{QStringLiteral("s")});
+    }
+
+    void verticalStripTakesTheHeaderAndTheWidth()
+    {
+        StacksState s = oneSession({turn(QStringLiteral("a"), 5)});
+        Stacks st(s, true, QSize(204, 700));
+        st.stacks->setHeader(std::make_unique<Node>());
+        st.frame();
+        QCOMPARE(st.stacks->header()->frame(), QRectF(0, 8, 204, 32));
+        QCOMPARE(st.stacks->scroller().frame(), QRectF(14, 46, 176, 700 - 46 - 10));
+        DeckNode& a = st.deck(QStringLiteral("a"));
+        QCOMPARE(a.length(), 148.0);
+        QCOMPARE(st.stacks->chip(QStringLiteral("s"))->frame().width(), 176.0);
+    }
+
+    void edgeColumnHasTwoTitledTilesPerRow()
+    {
+        ManualTimeline time(0);
+        Canvas canvas(time);
+        canvas.resize(400, 700);
+        DrawerContent::Actions actions;
+        actions.arrangement = [](ShelfLayoutKind) {
+            auto column = std::make_unique<EdgeColumnNode>(RailActions{});
+            column->apply(RailFixture::state(Date(802008000.0)));
+            return column;
+        };
+        actions.header = [](bool, double) { return std::make_unique<Node>(); };
+        auto& content = canvas.root().add<DrawerContent>(canvas.driver(), actions);
+        content.setFrame(QRectF(0, 0, 400, 700));
+        DrawerContent::Input in;
+        in.kind = ShelfLayoutKind::column;
+        in.groupsEmpty = false;
+        content.apply(in);
+        canvas.render();
+        auto* column = dynamic_cast<EdgeColumnNode*>(content.body());
+        QVERIFY(column);
+        // The side pills have no header band: the column shows the header itself, across the drawer.
+        QVERIFY(column->header());
+        QCOMPARE(column->header()->frame(), QRectF(0, 8, 400, 32));
+        QCOMPARE(column->split().frame(), QRectF(14, 46, 372, 700 - 46 - 12));
+        TurnGridNode* grid = column->grid();
+        QVERIFY(grid);
+        QSet<double> xs;
+        for (Node* tile : grid->tiles()) {
+            QCOMPARE(tile->frame().width(), 141.0);
+            xs.insert(tile->frame().x());
+        }
+        QCOMPARE(xs.size(), 2);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "core/motion/ShelfMetrics.h"
 
 #include <QPainter>
+#include <QTimer>
 
 namespace vireko {
 
@@ -58,6 +59,10 @@ TurnStacksNode::TurnStacksNode(bool vertical, StacksActions actions, DeckCardFac
 TurnStacksNode::~TurnStacksNode()
 {
     *alive_ = false;
+    // The strip's region of shown items goes with it (another arrangement reports its own); told on the
+    // next turn, since the drawer is replacing its body now.
+    if (!reported_.empty() && actions_.setVisible)
+        QTimer::singleShot(0, [report = actions_.setVisible] { report(IdSet()); });
 }
 
 void TurnStacksNode::setHeader(std::unique_ptr<Node> header)

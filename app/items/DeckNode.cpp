@@ -278,8 +278,26 @@ void DeckNode::canvasChanged()
                        TipAnchor::Edge::top, true, shelfTips(*this));
 }
 
+void DeckNode::enter(const Transition& transition, const Animation& animation)
+{
+    if (!canvas() || animation.kind == Animation::Kind::none) return;
+    transition_ = transition;
+    entering_ = std::make_unique<Animated>(driver(), 0);
+    entering_->animate(1, animation);
+}
+
 void DeckNode::layout()
 {
+    if (entering_) {
+        const double t = entering_->value();
+        setOpacity(transition_.fade ? std::clamp(t, 0.0, 1.0) : 1);
+        setTransform(QTransform::fromTranslate(0, transition_.offsetY * (1 - t)));
+        if (!entering_->isMoving()) {
+            entering_.reset();
+            setOpacity(1);
+            setTransform(QTransform());
+        }
+    }
     const double s = spread();
     const double lift = lift_ ? lift_->value() : (lifted() ? 1 : 0);
     const Size c = layout_.cardSize();

@@ -7,6 +7,7 @@
 
 #include "app/canvas/Timeline.h"
 #include "app/items/StacksState.h"
+#include "core/motion/Motion.h"
 #include "core/views/DeckLayout.h"
 
 #include <memory>
@@ -24,6 +25,9 @@ public:
     DeckNode(const Turn& turn, bool vertical, DeckCardFactory cards, StacksActions actions,
              std::function<void(bool fanned)> onFan);
     ~DeckNode() override;
+
+    // Comes into the strip with a transition (the deck must be on a canvas).
+    void enter(const Transition& transition, const Animation& animation);
 
     // The turn and the shelf's state; `cardsBuilt` whether the deck draws its cards at all.
     void apply(const Turn& turn, const StacksState& state, bool cardsBuilt);
@@ -86,6 +90,8 @@ private:
     double spreadAtRest_ = 0;
     std::unique_ptr<Animated> spread_;
     std::unique_ptr<Animated> lift_;
+    std::unique_ptr<Animated> entering_;
+    Transition transition_;
     std::vector<Card> cards_;
     // Raised to cancel the pending undeal step.
     int undealGeneration_ = 0;

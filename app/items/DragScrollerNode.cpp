@@ -75,7 +75,7 @@ DragScrollerNode::DragScrollerNode(bool vertical, StacksActions actions,
 DragScrollerNode::~DragScrollerNode()
 {
     if (wheelToken_ && actions_.removeWheel) actions_.removeWheel(*wheelToken_);
-    if (watcher_ && canvas()) canvas()->removeEventFilter(watcher_.get());
+    if (watcher_ && watched_) watched_->removeEventFilter(watcher_.get());
 }
 
 double DragScrollerNode::now() const
@@ -100,11 +100,16 @@ void DragScrollerNode::canvasChanged()
         if (!offset_) offset_ = std::make_unique<Animated>(driver(), restingOffset_);
         if (!ticker_) ticker_ = std::make_unique<Animated>(driver(), 0);
         if (!watcher_) watcher_ = std::make_unique<Watcher>(*this);
+        if (watched_ && watched_ != c) watched_->removeEventFilter(watcher_.get());
         c->installEventFilter(watcher_.get());
+        watched_ = c;
         if (!wheelToken_ && actions_.addWheel) {
             wheelToken_ = actions_.addWheel([this](const StripScroll::Input& in) { input(in); });
         }
     } else {
+        if (watched_ && watcher_) watched_->removeEventFilter(watcher_.get());
+        watched_ = nullptr;
+        dragCancelled();
         // Gone from the drawer: the model forgets the handler only if no newer strip replaced it.
         if (wheelToken_ && actions_.removeWheel) actions_.removeWheel(*wheelToken_);
         wheelToken_.reset();

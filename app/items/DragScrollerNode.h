@@ -9,6 +9,8 @@
 #include "core/views/DragScroll.h"
 
 #include <QPointF>
+#include <QPointer>
+#include <QWidget>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -66,6 +68,8 @@ private:
     double pendingLength_ = 0;
     std::optional<std::uint64_t> wheelToken_;
     std::unique_ptr<Watcher> watcher_;
+    // The canvas whose mouse events the watcher sees.
+    QPointer<QWidget> watched_;
     // The press being followed, and recent pointer places for the release velocity.
     std::optional<QPointF> pressAt_;
     bool dragging_ = false;

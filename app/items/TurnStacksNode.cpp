@@ -174,7 +174,9 @@ void TurnStacksNode::rebuild()
                 if (auto it = keptDecks.find(w.id); it != keptDecks.end()) {
                     node = std::move(it->second);
                     keptDecks.erase(it);
-                } else {
+                }
+                const bool fresh = !node;
+                if (fresh) {
                     const QString id = w.id;
                     node = std::make_unique<DeckNode>(*w.turn, vertical_, cards_, actions_, [this, id](bool fanned) {
                         handle(plan_.fanChanged(id, fanned));
@@ -182,10 +184,13 @@ void TurnStacksNode::rebuild()
                 }
                 auto* deck = static_cast<DeckNode*>(&content.insert(std::move(node), content.children().size()));
                 decks_[w.id] = deck;
+                // A turn that arrives slides in where the drawer is open; the first build just shows.
+                if (fresh && built_ && state_.open) deck->enter(Motion::slideIn(), Motion::fold(true));
                 break;
             }
         }
     }
+    built_ = true;
     // Decks that left the strip slide out where the drawer is open.
     for (auto& [id, node] : keptDecks) {
         Node& ref = content.insert(std::move(node), content.children().size());

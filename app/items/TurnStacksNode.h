@@ -69,6 +69,8 @@ private:
     std::optional<double> scrollBy_;
     bool revealDeck_ = false;
     bool flushQueued_ = false;
+    // The strip has been built once: later arrivals slide in.
+    bool built_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

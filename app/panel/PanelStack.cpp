@@ -1,0 +1,69 @@
+// Panels placed below the preview and compare windows with sibling stacking on our own X connection.
+#include "app/panel/PanelStack.h"
+
+#include "app/platform/WindowStacking.h"
+
+namespace vireko {
+
+PanelStack::PanelStack(const Panels& panels, XcbConnection* x) : panels_(panels), x_(x) {}
+
+std::vector<ShelfPanelStack::Panel> PanelStack::panels() const
+{
+    std::vector<Panel> shown;
+    for (const auto& [id, panel] : panels_)
+        if (panel->isVisible()) shown.push_back(id);
+    return shown;
+}
+
+std::vector<xcb_window_t> PanelStack::coverWindows() const
+{
+    std::vector<xcb_window_t> windows;
+    for (const auto& cover : covers) {
+        if (!cover) continue;
+        for (const QWidget* w : cover())
+            if (w && w->isVisible() && w->testAttribute(Qt::WA_WState_Created))
+                windows.push_back(xcb_window_t(w->winId()));
+    }
+    return windows;
+}
+
+void PanelStack::lower(Panel id)
+{
+    const auto found = panels_.find(std::uint32_t(id));
+    if (found == panels_.end()) return;
+    lowered_.insert(id);
+    NotchPanel& panel = *found->second;
+    if (!x_ || !panel.xWindow() || !panel.isVisible()) return;
+    // The cover that is about to zoom in is often not mapped yet; it comes up on top by itself.
+    const std::vector<xcb_window_t> covering = coverWindows();
+    if (!covering.empty())
+        WindowStacking::place(*x_, panel.xWindow(), WindowStacking::lowest(*x_, covering), false);
+}
+
+void PanelStack::restore(Panel id)
+{
+    lowered_.erase(id);
+    const auto found = panels_.find(std::uint32_t(id));
+    if (found == panels_.end() || !found->second->isVisible()) return;
+    orderFront(*found->second);
+}
+
+void PanelStack::orderFront(NotchPanel& panel)
+{
+    const bool lowered = lowered_.contains(panel.display());
+    panel.show();
+    const xcb_window_t window = x_ ? panel.xWindow() : XCB_NONE;
+    if (!window) {
+        if (!lowered) panel.raise();
+        return;
+    }
+    const std::vector<xcb_window_t> covering = coverWindows();
+    if (!covering.empty()) {
+        WindowStacking::place(*x_, window, WindowStacking::lowest(*x_, covering), false);
+    } else if (!lowered) {
+        // A lowered panel stays where the zoom put it until it is restored.
+        WindowStacking::raise(*x_, window);
+    }
+}
+
+}  // namespace vireko

@@ -78,7 +78,7 @@ PanelController::PanelController(ShelfModelAdapter& model, AppSettings& settings
     // counts as inside the open shelf.
     PreviewHost& preview = adapter_.previewHost();
     preview.setPanels(&stack_);
-    stack_.covers.push_back([&preview] { return preview.panel().shelfCovers(); });
+    stack_.covers.push_back([&preview] { return PanelStack::shown(preview.panel().shelfCovers()); });
     tips_.canShow = [this](Display d) { return this->model().tipsMayShow(d); };
     this->model().setTipsPort(tipsPort_);
 }

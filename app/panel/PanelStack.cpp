@@ -5,7 +5,18 @@
 
 namespace vireko {
 
-PanelStack::PanelStack(const Panels& panels, XcbConnection* x) : panels_(panels), x_(x) {}
+PanelStack::PanelStack(const Panels& panels, XcbConnection* x) : panels_(panels), x_(x)
+{
+    windowOf = [](const NotchPanel& panel) { return panel.xWindow(); };
+}
+
+std::vector<xcb_window_t> PanelStack::shown(const std::vector<const QWidget*>& widgets)
+{
+    std::vector<xcb_window_t> windows;
+    for (const QWidget* w : widgets)
+        if (w && w->isVisible() && w->testAttribute(Qt::WA_WState_Created)) windows.push_back(xcb_window_t(w->winId()));
+    return windows;
+}
 
 std::vector<ShelfPanelStack::Panel> PanelStack::panels() const
 {
@@ -18,12 +29,10 @@ std::vector<ShelfPanelStack::Panel> PanelStack::panels() const
 std::vector<xcb_window_t> PanelStack::coverWindows() const
 {
     std::vector<xcb_window_t> windows;
-    for (const auto& cover : covers) {
-        if (!cover) continue;
-        for (const QWidget* w : cover())
-            if (w && w->isVisible() && w->testAttribute(Qt::WA_WState_Created))
-                windows.push_back(xcb_window_t(w->winId()));
-    }
+    for (const auto& cover : covers)
+        if (cover)
+            for (xcb_window_t w : cover())
+                if (w != XCB_NONE) windows.push_back(w);
     return windows;
 }
 
@@ -33,11 +42,11 @@ void PanelStack::lower(Panel id)
     if (found == panels_.end()) return;
     lowered_.insert(id);
     NotchPanel& panel = *found->second;
-    if (!x_ || !panel.xWindow() || !panel.isVisible()) return;
+    const xcb_window_t window = x_ ? windowOf(panel) : XCB_NONE;
+    if (!window || !panel.isVisible()) return;
     // The cover that is about to zoom in is often not mapped yet; it comes up on top by itself.
     const std::vector<xcb_window_t> covering = coverWindows();
-    if (!covering.empty())
-        WindowStacking::place(*x_, panel.xWindow(), WindowStacking::lowest(*x_, covering), false);
+    if (!covering.empty()) WindowStacking::place(*x_, window, WindowStacking::lowest(*x_, covering), false);
 }
 
 void PanelStack::restore(Panel id)
@@ -52,7 +61,7 @@ void PanelStack::orderFront(NotchPanel& panel)
 {
     const bool lowered = lowered_.contains(panel.display());
     panel.show();
-    const xcb_window_t window = x_ ? panel.xWindow() : XCB_NONE;
+    const xcb_window_t window = x_ ? windowOf(panel) : XCB_NONE;
     if (!window) {
         if (!lowered) panel.raise();
         return;

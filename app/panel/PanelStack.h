@@ -21,8 +21,12 @@ public:
     // Without an X connection (offscreen, Wayland) the panels are raised by Qt and never restacked.
     PanelStack(const Panels& panels, XcbConnection* x);
 
-    // Our windows that stay above the shelf while they show (those not shown are skipped).
-    std::vector<std::function<std::vector<const QWidget*>()>> covers;
+    // Our windows that stay above the shelf while they show: the X windows of those on screen now.
+    std::vector<std::function<std::vector<xcb_window_t>()>> covers;
+    // A panel's X window; replaceable for tests.
+    std::function<xcb_window_t(const NotchPanel&)> windowOf;
+    // The X windows of the widgets that are on screen.
+    static std::vector<xcb_window_t> shown(const std::vector<const QWidget*>& widgets);
 
     // ShelfPanelStack: the panels on screen, by display.
     std::vector<Panel> panels() const override;

@@ -237,10 +237,7 @@ void AppDelegate::wireShelfWindows()
         const QList<Rect> rects = compare.hoverRects(drawer);
         return std::vector<Rect>(rects.begin(), rects.end());
     };
-    controller->stack().covers.push_back([&compare]() -> std::vector<const QWidget*> {
-        if (const ComparePanel* panel = compare.panel()) return {panel};
-        return {};
-    });
+    controller->stack().covers.push_back([&compare] { return PanelStack::shown({compare.panel()}); });
     if (auto* detector = dynamic_cast<HoverDetector*>(&hover()))
         detector->previewShowing = [&preview, &compare] { return preview.isOpen() || compare.isPanelVisible(); };
 }

@@ -1,13 +1,16 @@
 // The panel controller with two screens of the test's own: a panel and a layout for each, and a re-sync
 // that closes the open drawer itself (its screen unplugged, or the shelf limited to the active display)
-// also closes the hover machine, so the next hot key opens the drawer instead of closing it.
+// also closes the hover machine, so the next hot key opens the drawer instead of closing it; and the preview
+// lowers both panels for its zoom, restores them once it has settled, and counts as inside the open shelf.
 #include "app/panel/HoverDetector.h"
 #include "app/panel/PanelController.h"
 #include "app/shelf/ShelfModelAdapter.h"
 #include "core/model/UserDefaults.h"
 #include "core/settings/AppSettings.h"
 #include "core/shelf/ShelfModel.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -128,6 +131,33 @@ private Q_SLOTS:
         pointer_ = on(main);
         hover_->hotkeyPressed();
         QTRY_COMPARE(model().openScreen(), std::optional(main));
+    }
+
+    void thePreviewLowersThePanelsAndCountsAsInside()
+    {
+        const QString file = home_.filePath(QStringLiteral("shot.png"));
+        test::writeFile(file, test::makePng(64, 48));
+        pointer_ = on(main);
+        hover_->hotkeyPressed();
+        QTRY_COMPARE(model().openScreen(), std::optional(main));
+
+        PreviewController& preview = adapter_->preview();
+        preview.show(QUrl::fromLocalFile(file), QStringLiteral("shot.png"), main, {}, {});
+        QVERIFY(preview.isOpen());
+        QVERIFY(panels_->stack().isLowered(main));
+        QVERIFY(panels_->stack().isLowered(side));
+        const Rect frame = *preview.panelFrame();
+        const Point over{frame.midX(), frame.midY()};
+        QVERIFY(panels_->pointerInsideOpen(over, std::nullopt));
+        // Back at the shelf's level once the zoom has settled; the preview still counts.
+        QTRY_VERIFY_WITH_TIMEOUT(!panels_->stack().isLowered(main), 5000);
+        QVERIFY(!panels_->stack().isLowered(side));
+        QVERIFY(panels_->pointerInsideOpen(over, std::nullopt));
+
+        preview.close();
+        QTRY_VERIFY_WITH_TIMEOUT(!preview.isOpen(), 5000);
+        QVERIFY(!panels_->pointerInsideOpen(over, std::nullopt));
+        QTRY_VERIFY_WITH_TIMEOUT(!panels_->stack().isLowered(main), 5000);
     }
 };
 

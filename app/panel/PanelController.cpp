@@ -5,7 +5,6 @@
 #include "app/drawer/ShelfView.h"
 #include "app/items/DragLift.h"
 #include "app/items/RailArrangement.h"
-#include "app/platform/RootEvents.h"
 #include "app/platform/ScreenIds.h"
 #include "app/platform/ScreenSpace.h"
 #include "app/shelf/QtShelfPorts.h"
@@ -47,18 +46,7 @@ PanelController::PanelController(ShelfModelAdapter& model, AppSettings& settings
         runStyleAction(styleChange_.leaveEnded(styleTimerGeneration_));
     });
     compareKey_ = int(settings.prefs().compareKeyCode);
-    if (x_ && QGuiApplication::platformName() == QLatin1String("xcb")) {
-        RootEvents::add(*x_, XCB_EVENT_MASK_PROPERTY_CHANGE);
-        const xcb_atom_t stacking = x_->atom("_NET_CLIENT_LIST_STACKING");
-        stacking_ = x_->subscribe(
-            XCB_PROPERTY_NOTIFY,
-            [this, stacking](const xcb_generic_event_t& e) {
-                if (reinterpret_cast<const xcb_property_notify_event_t&>(e).atom != stacking) return;
-                for (auto& [id, panel] : panels_)
-                    if (panel->isVisible()) stack_.orderFront(*panel);
-            },
-            x_->root());
-    }
+    if (x_ && QGuiApplication::platformName() == QLatin1String("xcb")) stack_.followRestacks();
     // Every value a shelf view reads.
     for (auto signal : {&ShelfModelAdapter::layoutsChanged, &ShelfModelAdapter::openScreenChanged,
                         &ShelfModelAdapter::drawerDisplaysChanged, &ShelfModelAdapter::signalUnreadChanged,

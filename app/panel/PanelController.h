@@ -120,8 +120,6 @@ private:
     ShelfModelAdapter& adapter_;
     AppSettings& settings_;
     XcbConnection* x_;
-    // The window manager restacked its windows: the visible panels go back on top.
-    XcbConnection::Subscription stacking_;
     QtTimeline timeline_;
     std::map<Display, std::unique_ptr<NotchPanel>> panels_;
     std::map<Display, ShelfView*> views_;

@@ -1,6 +1,7 @@
 // Panels placed below the preview and compare windows with sibling stacking on our own X connection.
 #include "app/panel/PanelStack.h"
 
+#include "app/platform/RootEvents.h"
 #include "app/platform/WindowStacking.h"
 
 namespace vireko {
@@ -73,6 +74,21 @@ void PanelStack::orderFront(NotchPanel& panel)
         // A lowered panel stays where the zoom put it until it is restored.
         WindowStacking::raise(*x_, window);
     }
+}
+
+void PanelStack::followRestacks()
+{
+    if (!x_ || restacks_.active()) return;
+    RootEvents::add(*x_, XCB_EVENT_MASK_PROPERTY_CHANGE);
+    const xcb_atom_t stacking = x_->atom("_NET_CLIENT_LIST_STACKING");
+    restacks_ = x_->subscribe(
+        XCB_PROPERTY_NOTIFY,
+        [this, stacking](const xcb_generic_event_t& e) {
+            if (reinterpret_cast<const xcb_property_notify_event_t&>(e).atom != stacking) return;
+            for (const auto& [id, panel] : panels_)
+                if (panel->isVisible()) orderFront(*panel);
+        },
+        x_->root());
 }
 
 }  // namespace vireko

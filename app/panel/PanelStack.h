@@ -37,6 +37,9 @@ public:
     // that cover the shelf; a lowered panel is only shown and kept below them.
     void orderFront(NotchPanel& panel);
     bool isLowered(Panel panel) const { return lowered_.contains(panel); }
+    // From now on, whenever the window manager restacks its windows, the panels on screen come to the
+    // front again.
+    void followRestacks();
 
 private:
     // The X windows of the covers on screen now.
@@ -45,6 +48,7 @@ private:
     const Panels& panels_;
     XcbConnection* x_;
     std::set<Panel> lowered_;
+    XcbConnection::Subscription restacks_;
 };
 
 }  // namespace vireko

@@ -1,6 +1,7 @@
 // The shelf panels' stacking among our own windows on a real X server, read back with xcb_query_tree: a
 // panel brought to the front goes over everything, or directly below the lowest window that covers the
-// shelf while one shows; a lowered panel stays below until it is restored.
+// shelf while one shows; a lowered panel stays below until it is restored; and once the window manager
+// announces a new stacking order, the panels on screen come back to the front.
 #include "app/canvas/Timeline.h"
 #include "app/panel/PanelStack.h"
 #include "app/platform/WindowStacking.h"
@@ -134,6 +135,29 @@ private Q_SLOTS:
         // A panel that is gone is skipped.
         stack_->restore(7);
         xcb_destroy_window(x_->raw(), preview);
+        xcb_destroy_window(x_->raw(), other);
+    }
+
+    void restackAnnouncedBringsThePanelsBack()
+    {
+        stack_->orderFront(panel(1));
+        stack_->followRestacks();
+        // A window raised over the panel, as a window manager raises the frame of the window it focuses,
+        // then the new order announced on the root window (from another client, as the manager does).
+        const xcb_window_t other = window();
+        QVERIFY(level(windows_[1]) < level(other));
+        xcb_connection_t* manager = server_->connection();
+        const char name[] = "_NET_CLIENT_LIST_STACKING";
+        const auto atom =
+            xcb_intern_atom_reply(manager, xcb_intern_atom(manager, 0, sizeof name - 1, name), nullptr);
+        QVERIFY(atom);
+        xcb_change_property(manager, XCB_PROP_MODE_REPLACE, server_->root(), atom->atom, XCB_ATOM_WINDOW, 32, 1, &other);
+        std::free(atom);
+        server_->sync();
+        QTRY_COMPARE(level(windows_[1]), top());
+        // A panel that is not on screen stays where it is.
+        QVERIFY(!panel(2).isVisible());
+        QVERIFY(level(windows_[2]) < level(other));
         xcb_destroy_window(x_->raw(), other);
     }
 };

@@ -50,11 +50,14 @@ QImage drawerWith(const shots::ShotContext& context, const RailState& state)
     view.apply(in);
     canvas.render(1);
     const QImage drawn = canvas.render(2);
+    // The picture is drawn at the canvas's own pixel ratio, so that the panel fills it as on screen.
     QImage out(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(drawn.devicePixelRatio());
     out.fill(QColor(70, 84, 108));
     QPainter p(&out);
     p.drawImage(QPoint(), drawn);
     p.end();
+    out.setDevicePixelRatio(1);
     return out;
 }
 

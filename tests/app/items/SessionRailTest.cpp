@@ -122,6 +122,10 @@ private Q_SLOTS:
         QCOMPARE(first.detailLine(), u"atlas · main · 11:00"_qs);
         SessionRowNode folder(s.groups[3], 0, false, s.now, s.zone, {});
         QVERIFY(!folder.detailLine().contains(u"·"_qs));
+        // One button, reported selected while it is the current session.
+        SessionRowNode chosen(s.groups[0], 0, true, s.now, s.zone, {});
+        QVERIFY(chosen.isAccessibleSelected());
+        QVERIFY(!first.isAccessibleSelected());
     }
 
     void captionCountAndDot_data()

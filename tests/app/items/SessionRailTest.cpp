@@ -11,7 +11,9 @@
 #include "app/items/SessionSplitNode.h"
 #include "app/items/TurnCaptionNode.h"
 #include "app/items/TurnGridNode.h"
+#include "core/display/StripScroll.h"
 #include "core/motion/Motion.h"
+#include "core/motion/Spring.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QPainter>
@@ -228,7 +230,7 @@ private Q_SLOTS:
         const auto& tiles = r.rail->grid()->tiles();
         QSet<double> xs;
         for (Node* t : tiles)
-            xs.insert(t->frame().x());
+            xs.insert(t->canvasRect().x());
         QCOMPARE(int(xs.size()), columns);
         QVERIFY(r.widths.isEmpty());
     }
@@ -394,6 +396,144 @@ private Q_SLOTS:
         s.selectedItemID = u"p3-1"_qs;
         rail.apply(s);
         QVERIFY(made > first);
+    }
+
+    void foldMovesTheSectionsBelow_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("scoped");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("open drawer, inside the fold's animation") << true << true << true;
+        QTest::newRow("open drawer, no animation") << true << false << false;
+        QTest::newRow("another display's drawer") << false << true << false;
+    }
+    void foldMovesTheSectionsBelow()
+    {
+        QFETCH(bool, open);
+        QFETCH(bool, scoped);
+        QFETCH(bool, moves);
+        Rail r;
+        r.state.open = open;
+        r.apply();
+        TurnGridNode* grid = r.rail->grid();
+        const double from = grid->captions()[1]->canvasRect().top();
+        const Animation motion = Motion::itemChange();
+        const double start = r.time.now();
+        r.state.collapsed.ids.insert(u"p3"_qs);
+        {
+            std::optional<AnimationScope> scope;
+            if (scoped) scope.emplace(motion);
+            r.rail->apply(r.state);
+        }
+        // The folded section's tiles are gone at once (their pictures fade where they were).
+        for (Node* tile : grid->tiles())
+            QVERIFY(!tile->accessibleName().startsWith(u"p3-"_qs));
+        r.time.advance(0.08);
+        r.canvas.render();
+        const double mid = grid->captions()[1]->canvasRect().top();
+        const double chevron = grid->captions()[0]->chevronTurn();
+        r.time.advance(3);
+        r.canvas.render();
+        const double to = grid->captions()[1]->canvasRect().top();
+        QVERIFY(to < from - 100);
+        QCOMPARE(grid->captions()[0]->chevronTurn(), 1.0);
+        if (!moves) {
+            QCOMPARE(mid, to);
+            QCOMPARE(chevron, 1.0);
+            return;
+        }
+        // The section below rises, and the chevron turns, on the change's own spring.
+        const Spring rise(motion.spring, from, to, 0, start);
+        QVERIFY(std::abs(mid - rise.position(start + 0.08)) < 0.01);
+        QVERIFY(mid < from && mid > to);
+        const Spring turn(motion.spring, 0, 1, 0, start);
+        QVERIFY(std::abs(chevron - turn.position(start + 0.08)) < 1e-6);
+
+        // Unfolding fades the section's tiles in where they belong.
+        r.state.collapsed.ids.erase(u"p3"_qs);
+        {
+            AnimationScope scope(motion);
+            r.rail->apply(r.state);
+        }
+        r.time.advance(0.05);
+        r.canvas.render();
+        const auto shownOpacity = [grid] {
+            double least = 1;
+            for (Node* tile : grid->tiles())
+                if (tile->accessibleName().startsWith(u"p3-"_qs))
+                    least = std::min(least, tile->parent()->opacity());
+            return least;
+        };
+        QVERIFY(shownOpacity() > 0 && shownOpacity() < 1);
+        r.time.advance(3);
+        r.canvas.render();
+        QCOMPARE(shownOpacity(), 1.0);
+        QCOMPARE(grid->captions()[1]->canvasRect().top(), from);
+    }
+
+    void newColumnCountMovesTheTiles()
+    {
+        RailState s = RailFixture::state(Date(802008000.0));
+        s.railSidebar = 183;
+        Rail r(720, s);
+        TurnGridNode* grid = r.rail->grid();
+        QCOMPARE(r.columns, QList<int>{3});
+        // In the grid's own place, which follows the sidebar.
+        const auto at = [grid] {
+            return grid->tiles()[2]->canvasRect().topLeft() - grid->canvasRect().topLeft();
+        };
+        const QPointF from = at();
+        const double start = r.time.now();
+        // On any display: the spring belongs to the column count, not to the open drawer.
+        r.state.open = false;
+        r.state.railSidebar = 184;
+        r.rail->apply(r.state);
+        r.time.advance(0.1);
+        r.canvas.render();
+        QCOMPARE(r.columns, (QList<int>{3, 2}));
+        const QPointF mid = at();
+        r.time.advance(3);
+        r.canvas.render();
+        const QPointF to = at();
+        QVERIFY(to.x() < from.x() && to.y() > from.y());  // the third tile starts the second row
+        const SpringParameters fold = Motion::foldSpring().spring;
+        QVERIFY(std::abs(mid.x() - Spring(fold, from.x(), to.x(), 0, start).position(start + 0.1)) < 0.01);
+        QVERIFY(std::abs(mid.y() - Spring(fold, from.y(), to.y(), 0, start).position(start + 0.1)) < 0.01);
+    }
+
+    void touchpadPullSettlesBack()
+    {
+        Rail r;
+        TurnGridNode* grid = r.rail->grid();
+        const QPointF inside = grid->canvasRect().center();
+        const double restTop = grid->captions()[0]->canvasRect().top();
+        // A touchpad pulls the top of the grid down: pixels without phases, as X11 gives them.
+        QVERIFY(r.canvas.wheelAt(inside, QPointF(0, 30), QPoint(0, 90)));
+        r.time.advance(0.05);
+        QVERIFY(r.canvas.wheelAt(inside, QPointF(0, 30), QPoint(0, 90)));
+        const double pulled = grid->shownOffset();
+        QVERIFY(pulled < -10 && pulled > -60);  // held back by the rubber band
+        r.canvas.render();
+        QCOMPARE(grid->captions()[0]->canvasRect().top(), restTop - pulled);
+        // Still touching: nothing moves until the touchpad has been quiet for a while.
+        r.time.advance(TurnGridNode::touchQuiet / 2);
+        QCOMPARE(grid->shownOffset(), pulled);
+        const double lifted = r.time.now() + TurnGridNode::touchQuiet / 2;
+        r.time.advance(TurnGridNode::touchQuiet / 2);
+        QVERIFY(r.canvas.driver().isRunning());
+        const ScrollSettle settle{pulled, 0, 0, lifted, 0.3 * Motion::Context::current().scale};
+        for (double step : {0.03, 0.05, 0.1}) {
+            r.time.advance(step);
+            r.canvas.render();
+            QVERIFY(std::abs(grid->shownOffset() - settle.position(r.time.now())) < 1e-9);
+            QCOMPARE(grid->captions()[0]->canvasRect().top(), restTop - grid->shownOffset());
+        }
+        QVERIFY(grid->shownOffset() > pulled && grid->shownOffset() < 0);
+        // Over after one and a half periods: at rest at the top, and the frame clock stops.
+        r.time.advance(0.5);
+        r.canvas.driver().tick();
+        QCOMPARE(grid->shownOffset(), 0.0);
+        QVERIFY(!r.canvas.driver().isRunning());
     }
 
     void choosingFadesTheContent()

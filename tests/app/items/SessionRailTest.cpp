@@ -4,6 +4,8 @@
 #include "app/canvas/AnimationScope.h"
 #include "app/canvas/Canvas.h"
 #include "app/canvas/ShelfStyle.h"
+#include "app/drawer/DrawerFixture.h"
+#include "app/drawer/ShelfView.h"
 #include "app/items/RailFixture.h"
 #include "app/items/ResizeCursorArea.h"
 #include "app/items/SessionRailNode.h"
@@ -11,6 +13,7 @@
 #include "app/items/SessionSplitNode.h"
 #include "app/items/TurnCaptionNode.h"
 #include "app/items/TurnGridNode.h"
+#include "app/panel/NotchPanel.h"
 #include "core/display/StripScroll.h"
 #include "core/motion/Motion.h"
 #include "core/motion/Spring.h"
@@ -367,6 +370,50 @@ private Q_SLOTS:
         // 5 pt right of the hairline's middle lies outside the 9-pt strip.
         tracker.pointerEvent(ResizeCursorTracker::Event::move, strip + QPointF(5, 0), &canvas);
         QVERIFY(!tracker.showsResizeCursor());
+    }
+
+    void splitCursorOverTheDividerOfTheDrawer()
+    {
+        // The drawer as the panel shows it, with the pointer moved by the window system.
+        ManualTimeline time;
+        NotchPanel panel(DrawerFixture::display, time, nullptr);
+        const DisplayLayout layout = DrawerFixture::notch();
+        const Rect frame = layout.panelFrame();
+        panel.place(QRect(0, 0, int(frame.width()), int(frame.height())));
+        SessionRailNode* rail = nullptr;
+        ShelfViewHooks hooks;
+        hooks.content.arrangement = [&rail](ShelfLayoutKind) {
+            auto made = std::make_unique<SessionRailNode>(RailActions{});
+            made->apply(RailFixture::state(Date(802008000.0)));
+            rail = made.get();
+            return made;
+        };
+        auto& view =
+            panel.canvas().root().add<ShelfView>(panel.canvas().driver(), DrawerFixture::display, hooks);
+        ShelfViewInput in = DrawerFixture::open(layout);
+        in.groupsEmpty = false;
+        view.apply(in);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.canvas().render();
+        QVERIFY(rail);
+        Canvas& canvas = panel.canvas();
+        const QPoint strip = rail->handle().canvasRect().center().toPoint();
+        const QPoint row = rail->split().sidebar().rows()[0]->canvasRect().center().toPoint();
+
+        QTest::mouseMove(&canvas, row);
+        QCOMPARE(canvas.cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseMove(&canvas, strip);
+        QCOMPARE(canvas.cursor().shape(), Qt::SplitHCursor);
+        QTest::mouseMove(&canvas, row);
+        QCOMPARE(canvas.cursor().shape(), Qt::ArrowCursor);
+        // A drag that began on the strip keeps the cursor far from it, until the button comes up.
+        QTest::mouseMove(&canvas, strip);
+        QTest::mousePress(&canvas, Qt::LeftButton, {}, strip);
+        QTest::mouseMove(&canvas, strip + QPoint(200, 60));
+        QCOMPARE(canvas.cursor().shape(), Qt::SplitHCursor);
+        QTest::mouseRelease(&canvas, Qt::LeftButton, {}, strip + QPoint(200, 60));
+        QCOMPARE(canvas.cursor().shape(), Qt::ArrowCursor);
     }
 
     void tilesAreMadeAgainOnlyForChanges()

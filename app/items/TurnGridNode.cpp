@@ -143,8 +143,9 @@ void TurnGridNode::apply(const RailState& state, int columns)
         // A new column count moves the tiles with the fold spring on every display; content that a
         // snapshot changed moves with it on the open drawer; anything else (a fold) moves with the change's
         // own animation there.
+        // A grid not drawn yet takes its first places at once.
         Animation motion = Animation::none();
-        if (first)
+        if (first || !drawn_)
             motion = Animation::none();
         else if (oldColumns != columns_)
             motion = Motion::foldSpring();
@@ -302,6 +303,7 @@ void TurnGridNode::layout()
         content_->setFrame(QRectF(0, -shownOffset(), frame().width(), contentHeight_));
     for (const auto& [key, slot] : slots_)
         slot->follow();
+    drawn_ = canvas() != nullptr;
 }
 
 void TurnGridNode::canvasChanged()
@@ -313,6 +315,7 @@ void TurnGridNode::canvasChanged()
         cancelLift();
         timeline_ = nullptr;
         settleClock_.reset();
+        drawn_ = false;
     }
 }
 

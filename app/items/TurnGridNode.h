@@ -63,6 +63,8 @@ private:
     RailActions actions_;
     RailState state_;
     bool applied_ = false;
+    // Laid out on a canvas at least once: only then do changes move anything.
+    bool drawn_ = false;
     ScrollTopPin pin_;
     StripScroll scroll_;
     Node* content_ = nullptr;

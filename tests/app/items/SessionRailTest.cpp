@@ -548,6 +548,24 @@ private Q_SLOTS:
         QVERIFY(std::abs(mid.y() - Spring(fold, from.y(), to.y(), 0, start).position(start + 0.1)) < 0.01);
     }
 
+    void firstLayoutTakesItsPlacesAtOnce()
+    {
+        // As the drawer makes it: filled before it has a size, then laid out on the canvas.
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(720, 400);
+        auto made = std::make_unique<SessionRailNode>(RailActions{});
+        made->apply(RailFixture::state(Date(802008000.0)));
+        SessionRailNode& rail = static_cast<SessionRailNode&>(canvas.root().insert(std::move(made), 0));
+        rail.setFrame(QRectF(0, 0, 720, 400));
+        canvas.render();
+        const QRectF third = rail.grid()->tiles()[2]->canvasRect();
+        time.advance(1);
+        canvas.render();
+        QCOMPARE(rail.grid()->tiles()[2]->canvasRect(), third);
+        QCOMPARE(third.top(), rail.grid()->tiles()[0]->canvasRect().top());
+    }
+
     void touchpadPullSettlesBack()
     {
         Rail r;

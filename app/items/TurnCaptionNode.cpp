@@ -66,11 +66,17 @@ TurnCaptionNode::TurnCaptionNode(const Turn& turn, bool folded, bool dot, std::f
 
 TurnCaptionNode::~TurnCaptionNode() = default;
 
-void TurnCaptionNode::turnFrom(bool wasFolded, const Animation& motion)
+void TurnCaptionNode::continueChevron(std::unique_ptr<Animated> previous, const Animation& motion)
 {
-    if (!turn_ || wasFolded == folded_ || motion.kind == Animation::Kind::none) return;
-    turn_->jump(wasFolded ? 1 : 0);
-    turn_->animate(folded_ ? 1 : 0, motion);
+    const double target = folded_ ? 1 : 0;
+    if (!previous || !turn_) return;
+    if (previous->target() == target) {
+        turn_ = std::move(previous);
+        return;
+    }
+    if (motion.kind == Animation::Kind::none) return;
+    turn_->jump(previous->value());
+    turn_->animate(target, motion);
 }
 
 double TurnCaptionNode::chevronTurn() const

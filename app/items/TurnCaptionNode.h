@@ -32,8 +32,10 @@ public:
                     std::function<void()> deleteItems = {});
     ~TurnCaptionNode() override;
 
-    // The section was shown the other way before: the chevron turns from there with the fold's motion.
-    void turnFrom(bool wasFolded, const Animation& motion);
+    // Takes over the chevron of the caption this one replaces: a turn in progress goes on, and one that
+    // was shown the other way turns from where it is with the fold's motion.
+    std::unique_ptr<Animated> releaseChevron() { return std::move(turn_); }
+    void continueChevron(std::unique_ptr<Animated> previous, const Animation& motion);
     // How far the chevron has turned towards folded, 0 … 1.
     double chevronTurn() const;
 

@@ -217,9 +217,13 @@ void TurnGridNode::rebuild(const Animation& requested)
             });
         Slot& captionSlot = put(captionKey, turn.id,
                                 QRectF(0, placed[i].captionY, width, ShelfMetrics::captionHeight), slideIn);
+        std::unique_ptr<Animated> chevron;
+        if (!captionSlot.children().empty())
+            if (auto* previous = dynamic_cast<TurnCaptionNode*>(captionSlot.children().front().get()))
+                chevron = previous->releaseChevron();
         auto& shown = static_cast<TurnCaptionNode&>(captionSlot.hold(std::move(caption)));
-        // The chevron turns along with the fold.
-        if (shownBefore && wasFolded != folded) shown.turnFrom(wasFolded, motion);
+        // The chevron turns along with the fold, and a turn in progress outlives a rebuild.
+        shown.continueChevron(std::move(chevron), motion);
         captions_.push_back(&shown);
         foldedShown_[turn.id] = folded;
         if (folded) continue;

@@ -475,7 +475,12 @@ private Q_SLOTS:
         // The folded section's tiles are gone at once (their pictures fade where they were).
         for (Node* tile : grid->tiles())
             QVERIFY(!tile->accessibleName().startsWith(u"p3-"_qs));
-        r.time.advance(0.08);
+        r.time.advance(0.04);
+        r.canvas.render();
+        // A change without animation in the middle (another item's dot) leaves the motion running.
+        r.state.dots.insert(u"e1"_qs);
+        r.rail->apply(r.state);
+        r.time.advance(0.04);
         r.canvas.render();
         const double mid = grid->captions()[1]->canvasRect().top();
         const double chevron = grid->captions()[0]->chevronTurn();

@@ -33,7 +33,6 @@ public:
     }
 
     const QString& turn() const { return turn_; }
-    QRectF target() const { return QRectF(target_, size_); }
 
     Node& hold(std::unique_ptr<Node> content)
     {
@@ -140,10 +139,9 @@ void TurnGridNode::apply(const RailState& state, int columns)
                       old.collapsed == state.collapsed && old.selectedItemID == state.selectedItemID &&
                       old.dots == state.dots && old.display == state.display;
     if (!same) {
-        // A new column count moves the tiles with the fold spring on every display; content that a
-        // snapshot changed moves with it on the open drawer; anything else (a fold) moves with the change's
-        // own animation there.
-        // A grid not drawn yet takes its first places at once.
+        // A grid not drawn yet takes its first places at once. Then a new column count moves the tiles
+        // with the fold spring on every display; content that a snapshot changed moves with it on the open
+        // drawer; anything else (a fold) moves with the change's own animation there.
         Animation motion = Animation::none();
         if (first || !drawn_)
             motion = Animation::none();

@@ -39,15 +39,15 @@ PreviewDisplay describe(const QScreen& screen, const DisplayStyleChoice& choice)
 
 void drawPointer(QPainter& p, QPointF at, bool pressed)
 {
-    // An arrow 11 high with its tip at the pointer's place.
+    // An arrow about 6.5 × 11, centred 3 right of and 5.5 below the pointer's place, its tip there.
     QPainterPath arrow;
     arrow.moveTo(0, 0);
-    arrow.lineTo(0, 11);
-    arrow.lineTo(3, 8.5);
-    arrow.lineTo(5.2, 12.5);
-    arrow.lineTo(6.8, 11.8);
-    arrow.lineTo(4.8, 7.8);
-    arrow.lineTo(8, 7.8);
+    arrow.lineTo(0, 9.6);
+    arrow.lineTo(2.5, 7.5);
+    arrow.lineTo(4.3, 11);
+    arrow.lineTo(5.6, 10.4);
+    arrow.lineTo(3.9, 6.9);
+    arrow.lineTo(6.6, 6.9);
     arrow.closeSubpath();
     p.save();
     p.translate(at);

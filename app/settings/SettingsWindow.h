@@ -63,7 +63,7 @@ public:
     DesktopSettings* desktopSettings();
     // Hands the window the application's watcher (it must outlive the window, or be replaced first); the
     // previews shown follow it at once.
-    void useDesktopSettings(DesktopSettings* desktop);
+    void useDesktopSettings(DesktopSettings* desktop) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

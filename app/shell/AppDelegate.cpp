@@ -488,6 +488,7 @@ SettingsWindowService& AppDelegate::preferences()
 {
     if (!preferences_) {
         preferences_ = parts_.settingsWindow(settings_, updates());
+        if (desktop_) preferences_->useDesktopSettings(desktop_.get());
         QPointer<AppDelegate> weak(this);
         preferences_->onClose = [weak] {
             if (weak) weak->applyDeferredToEngine();

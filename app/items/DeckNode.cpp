@@ -24,6 +24,20 @@ double captionLine()
     return std::max(ShelfMetrics::captionHeight, std::ceil(QFontMetricsF(ShelfStyle::captionFont()).height()));
 }
 
+// Places one card in the deck. It backs the card with the drawer's black, so that a card whose fill is
+// see-through (a placeholder, a picture still loading) hides the cards behind it as a real card would.
+class CardSlot final : public Node {
+public:
+    CardSlot() { setOverflows(true); }
+    void paint(QPainter& p) override
+    {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(bounds(), ShelfStyle::cardCorner, ShelfStyle::cardCorner);
+    }
+};
+
 }  // namespace
 
 DeckNode::DeckNode(const Turn& turn, bool vertical, DeckCardFactory cards, StacksActions actions,
@@ -237,8 +251,7 @@ void DeckNode::rebuildCards()
             if (actions_.deckClicked) actions_.deckClicked(turn_, item, count);
         };
         // The slot carries the card's place in the deck; the card keeps its own transform (its press).
-        auto slot = std::make_unique<Node>();
-        slot->setOverflows(true);
+        auto slot = std::make_unique<CardSlot>();
         Node& card = factory_ ? slot->insert(factory_(item, QSizeF(c.width, c.height), look, tap), 0)
                               : slot->add<Node>();
         card.setFrame(QRectF(0, 0, c.width, c.height));

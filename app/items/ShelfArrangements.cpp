@@ -87,9 +87,10 @@ private:
 
 std::function<std::unique_ptr<Node>(ShelfLayoutKind)> shelfArrangements(ShelfModelAdapter& adapter,
                                                                          std::uint32_t display,
-                                                                         std::function<Date()> now)
+                                                                         std::function<Date()> now,
+                                                                         ResizeCursorTracker* cursors)
 {
-    auto rail = railArrangement(adapter, display, now);
+    auto rail = railArrangement(adapter, display, now, {}, cursors);
     // The cards and tiles report to the shelf model through one host, kept as long as the maker.
     auto host = std::make_shared<ShelfItemHost>(adapter.model());
     return [&adapter, display, now, rail, host](ShelfLayoutKind kind) -> std::unique_ptr<Node> {

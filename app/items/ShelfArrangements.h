@@ -8,9 +8,10 @@
 namespace vireko {
 
 // What DrawerContent::Actions::arrangement takes; `now` is the clock the session rows and chips write
-// their times against.
+// their times against, `cursors` the panel's resize-cursor tracker that the rail's divider registers with.
 std::function<std::unique_ptr<Node>(ShelfLayoutKind)> shelfArrangements(ShelfModelAdapter& adapter,
                                                                          std::uint32_t display,
-                                                                         std::function<Date()> now);
+                                                                         std::function<Date()> now,
+                                                                         ResizeCursorTracker* cursors = nullptr);
 
 }  // namespace vireko

@@ -50,6 +50,8 @@ QImage drawerWith(const shots::ShotContext& context, const DisplayLayout& layout
     Canvas canvas(timeline);
     const Rect panel = layout.panelFrame();
     canvas.resize(int(panel.width()), int(panel.height()));
+    // A canvas that is never shown gets no resize event: its root takes the size here.
+    canvas.root().setFrame(QRectF(0, 0, panel.width(), panel.height()));
     auto& view = canvas.root().add<ShelfView>(canvas.driver(), DrawerFixture::display, hooks);
     ShelfViewInput in = DrawerFixture::open(layout);
     in.groupsEmpty = false;
@@ -71,11 +73,14 @@ QImage drawerWith(const shots::ShotContext& context, const DisplayLayout& layout
     }
     canvas.render(1);
     const QImage drawn = canvas.render(2);
+    // The picture is drawn at the canvas's own pixel ratio, so that the panel fills it as on screen.
     QImage out(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(drawn.devicePixelRatio());
     out.fill(QColor(70, 84, 108));
     QPainter p(&out);
     p.drawImage(QPoint(), drawn);
     p.end();
+    out.setDevicePixelRatio(1);
     return out;
 }
 

@@ -385,7 +385,7 @@ private Q_SLOTS:
         QSet<double> xs;
         for (Node* tile : grid->tiles()) {
             QCOMPARE(tile->frame().width(), 141.0);
-            xs.insert(tile->frame().x());
+            xs.insert(std::round(tile->canvasRect().x()));
         }
         QCOMPARE(xs.size(), 2);
     }

@@ -6,10 +6,13 @@
 #include "bench/AgentCorpus.h"
 #include "core/engine/Engine.h"
 #include "core/engine/EngineConfig.h"
+#include "core/engine/ImageProbe.h"
+#include "core/model/Log.h"
 #include "core/model/VirekoPaths.h"
 #include "core/queue/WorkQueue.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +25,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include <vips/vips8>
 
@@ -200,6 +204,9 @@ int runPass(const Layout& layout, const char* label)
     auto engine =
         std::make_unique<Engine>(configFor(layout), queue, [](std::function<void()> work) { work(); });
     const double load = seconds(loadStart);
+    engine->thumbnailHelper = QStringLiteral(VIREKO_THUMBNAIL_HELPER);
+    // Thousands of "added" lines would measure the terminal.
+    Log::setSink([](Log::Category, Log::Level, const QString&) {});
 
     std::atomic<double> firstAt{0};
     qint64 firstItems = 0;
@@ -216,7 +223,10 @@ int runPass(const Layout& layout, const char* label)
     engine->start(false);
     queue->sync([] {});
     const double idle = seconds(start);
+    engine->waitForThumbnails();
+    const double thumbnailed = seconds(start);
     const double hwmAfter = statusMiB("VmHWM:");
+    qint64 thumbs = 0;
 
     qint64 items = 0, fromScratch = 0, fromTranscripts = 0, sessions = 0, prompts = 0, offsets = 0,
            titleReads = 0;
@@ -227,6 +237,8 @@ int runPass(const Layout& layout, const char* label)
             fromScratch += item.sourceKinds.contains(Source::scratchpad) ? 1 : 0;
             fromTranscripts += item.sourceKinds.contains(Source::transcript) ? 1 : 0;
         }
+        for (const ShelfItem& item : store.items())
+            thumbs += QFile::exists(store.thumbURL(item.id).toLocalFile()) ? 1 : 0;
         sessions = store.sessions().size();
         prompts = store.prompts().size();
         offsets = store.offsets().size();
@@ -242,6 +254,8 @@ int runPass(const Layout& layout, const char* label)
                 firstAt.load() ? firstAt.load() - start : -1.0, (long long)firstItems, snapshots,
                 snapshots == 1 ? "" : "s");
     std::printf("  start(false) to the queue idle:    %8.3f s\n", idle);
+    std::printf("  start(false) to every thumbnail made: %5.3f s  (%lld thumbnails stored, %d helper%s)\n",
+                thumbnailed, (long long)thumbs, engine->thumbnailWorkers, engine->thumbnailWorkers == 1 ? "" : "s");
     std::printf("  stop (store written):              %8.3f s\n", stop);
     std::printf(
         "  store: %lld items (%lld from scratchpads, %lld from transcripts), %lld sessions, %lld prompts, "
@@ -252,6 +266,10 @@ int runPass(const Layout& layout, const char* label)
         "  peak resident memory (VmHWM): %.1f MiB at entry, %.1f MiB with the store loaded (VmRSS %.1f), "
         "%.1f MiB after the pass (+%.1f MiB), %.1f MiB after stop\n",
         hwmAtEntry, hwmBefore, rssBefore, hwmAfter, hwmAfter - hwmBefore, statusMiB("VmHWM:"));
+    rusage helpers{};
+    getrusage(RUSAGE_CHILDREN, &helpers);
+    std::printf("  peak resident memory of one thumbnail helper: %.1f MiB (the largest)\n",
+                double(helpers.ru_maxrss) / 1024);
     return 0;
 }
 
@@ -299,12 +317,44 @@ int runReference(const Layout& layout, const char* self)
     return 0;
 }
 
+// The other way of making the stored thumbnails: threads of this one process, libvips' vector code off (as
+// the core runs it in process), as many threads as the engine starts helpers.
+int runThreadReference(const Layout& layout)
+{
+    QStringList paths;
+    QDirIterator it(layout.scratch(), {u"*.png"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(it.next());
+    const QString out = layout.root + u"/thread-thumbs"_s;
+    QDir().mkpath(out);
+    const int threads = ThumbnailWorkers::defaultWorkers();
+    std::atomic<int> next{0}, made{0};
+    const double start = monotonicSeconds();
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            for (int i = next++; i < paths.size(); i = next++) {
+                const auto source = ImageProbe::sourceAt(paths[i]);
+                if (source && ImageProbe::writeThumbnail(*source, out + u'/' + QString::number(i) + u".jpg"_s))
+                    ++made;
+            }
+        });
+    for (std::thread& thread : pool)
+        thread.join();
+    std::printf("reference, the same thumbnails on %d threads in one process (vector code off): %.3f s "
+                "(%d made)\n",
+                threads, seconds(start), made.load());
+    std::printf("  peak resident memory (VmHWM): %.1f MiB\n", statusMiB("VmHWM:"));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--pass") == 0)
         return runPass({QString::fromLocal8Bit(argv[2])}, argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--threads") == 0) return runThreadReference({QString::fromLocal8Bit(argv[2])});
     if (argc == 3 && std::strcmp(argv[1], "--reference") == 0)
         return runReference({QString::fromLocal8Bit(argv[2])}, argv[0]);
 
@@ -343,6 +393,7 @@ int main(int argc, char** argv)
             {"first start, empty store", {"--pass", root, "first start, empty store"}},
             {"restart over the stored state", {"--pass", root, "restart over the stored state"}},
             {"reference", {"--reference", root}},
+            {"thread reference", {"--threads", root}},
         };
         for (const auto& run : runs) {
             if (!runChild(argv[0], run.arguments)) {

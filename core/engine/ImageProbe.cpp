@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <vips/vips8>
+#include <vips/vector.h>
 
 using namespace vips;
 
@@ -32,6 +33,9 @@ bool startVips()
         if (VIPS_INIT("vireko") != 0) return;
         // A file rewritten at the same path must be read again, not answered from the operation cache.
         vips_cache_set_max(0);
+        // The generated vector code is not safe while several threads run libvips, as they do in the
+        // application; a process that runs it on one thread turns it back on (useOneThread()).
+        vips_vector_set_enabled(FALSE);
         vips_operation_block_set("VipsForeignLoad", TRUE);
         for (const char* loader : allowedLoaders)
             vips_operation_block_set(loader, FALSE);
@@ -128,6 +132,14 @@ bool saveJPEG(VImage image, const QString& path)
 }
 
 }  // namespace
+
+bool ImageProbe::useOneThread()
+{
+    if (!startVips()) return false;
+    vips_concurrency_set(1);
+    vips_vector_set_enabled(TRUE);
+    return true;
+}
 
 std::optional<ImageProbe::Source> ImageProbe::source(const QByteArray& data)
 {

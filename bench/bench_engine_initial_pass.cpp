@@ -3,6 +3,7 @@
 // restart over the store the first one left, next to the bare work on the same images (read, SHA-256, copy,
 // thumbnail) in the same run. Each measured part runs in a process of its own, started afresh.
 // Usage: bench_engine_initial_pass [total transcript MiB (2048)] [scratchpad images (3000)]
+//                                  [thumbnail helpers (0: the engine's default)]
 #include "bench/AgentCorpus.h"
 #include "core/engine/Engine.h"
 #include "core/engine/EngineConfig.h"
@@ -196,7 +197,7 @@ EngineConfig configFor(const Layout& layout)
                         30, {}, EngineConfig::maxItemsDefault);
 }
 
-int runPass(const Layout& layout, const char* label)
+int runPass(const Layout& layout, const char* label, int helpers)
 {
     const double hwmAtEntry = statusMiB("VmHWM:");
     auto queue = std::make_shared<ThreadQueue>("bench-engine");
@@ -205,6 +206,7 @@ int runPass(const Layout& layout, const char* label)
         std::make_unique<Engine>(configFor(layout), queue, [](std::function<void()> work) { work(); });
     const double load = seconds(loadStart);
     engine->thumbnailHelper = QStringLiteral(VIREKO_THUMBNAIL_HELPER);
+    if (helpers > 0) engine->thumbnailWorkers = helpers;
     // Thousands of "added" lines would measure the terminal.
     Log::setSink([](Log::Category, Log::Level, const QString&) {});
 
@@ -225,6 +227,7 @@ int runPass(const Layout& layout, const char* label)
     const double idle = seconds(start);
     engine->waitForThumbnails();
     const double thumbnailed = seconds(start);
+    const int used = engine->thumbnailWorkers;
     const double hwmAfter = statusMiB("VmHWM:");
     qint64 thumbs = 0;
 
@@ -255,7 +258,7 @@ int runPass(const Layout& layout, const char* label)
                 snapshots == 1 ? "" : "s");
     std::printf("  start(false) to the queue idle:    %8.3f s\n", idle);
     std::printf("  start(false) to every thumbnail made: %5.3f s  (%lld thumbnails stored, %d helper%s)\n",
-                thumbnailed, (long long)thumbs, engine->thumbnailWorkers, engine->thumbnailWorkers == 1 ? "" : "s");
+                thumbnailed, (long long)thumbs, used, used == 1 ? "" : "s");
     std::printf("  stop (store written):              %8.3f s\n", stop);
     std::printf(
         "  store: %lld items (%lld from scratchpads, %lld from transcripts), %lld sessions, %lld prompts, "
@@ -266,10 +269,10 @@ int runPass(const Layout& layout, const char* label)
         "  peak resident memory (VmHWM): %.1f MiB at entry, %.1f MiB with the store loaded (VmRSS %.1f), "
         "%.1f MiB after the pass (+%.1f MiB), %.1f MiB after stop\n",
         hwmAtEntry, hwmBefore, rssBefore, hwmAfter, hwmAfter - hwmBefore, statusMiB("VmHWM:"));
-    rusage helpers{};
-    getrusage(RUSAGE_CHILDREN, &helpers);
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
     std::printf("  peak resident memory of one thumbnail helper: %.1f MiB (the largest)\n",
-                double(helpers.ru_maxrss) / 1024);
+                double(children.ru_maxrss) / 1024);
     return 0;
 }
 
@@ -352,14 +355,15 @@ int runThreadReference(const Layout& layout)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--pass") == 0)
-        return runPass({QString::fromLocal8Bit(argv[2])}, argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "--pass") == 0)
+        return runPass({QString::fromLocal8Bit(argv[2])}, argv[3], std::atoi(argv[4]));
     if (argc == 3 && std::strcmp(argv[1], "--threads") == 0) return runThreadReference({QString::fromLocal8Bit(argv[2])});
     if (argc == 3 && std::strcmp(argv[1], "--reference") == 0)
         return runReference({QString::fromLocal8Bit(argv[2])}, argv[0]);
 
     const qint64 totalBytes = (argc > 1 ? std::max(1ll, std::atoll(argv[1])) : 2048ll) << 20;
     const int imageCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3000;
+    const std::string helpers = argc > 3 ? argv[3] : "0";
 
     const Layout layout{bench::makeTemporaryFolder("vireko-bench-pass")};
     if (layout.root.isEmpty()) {
@@ -390,8 +394,8 @@ int main(int argc, char** argv)
             const char* label;
             std::vector<std::string> arguments;
         } runs[] = {
-            {"first start, empty store", {"--pass", root, "first start, empty store"}},
-            {"restart over the stored state", {"--pass", root, "restart over the stored state"}},
+            {"first start, empty store", {"--pass", root, "first start, empty store", helpers}},
+            {"restart over the stored state", {"--pass", root, "restart over the stored state", helpers}},
             {"reference", {"--reference", root}},
             {"thread reference", {"--threads", root}},
         };

@@ -245,7 +245,7 @@ int main()
     // The start's read: the same files through readTakingAll() on several threads, the batches handed back
     // in order on this thread; next to the fair reference, one thread that reads each file in one call and
     // parses its lines with the simdjson DOM parser.
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 8);
+    const int threads = TranscriptSet::defaultThreads();
     double bestAll = 1e9;
     qint64 batchesAll = 0;
     for (int run = 0; run < runs; ++run) {

@@ -91,7 +91,7 @@ public:
     int thumbnailWorkers = ThumbnailWorkers::defaultWorkers();
     double thumbnailTimeout = ThumbnailWorkers::defaultTimeout;
     // Threads that read the recent transcripts at start.
-    int transcriptThreads = ThumbnailWorkers::defaultWorkers();
+    int transcriptThreads = TranscriptSet::defaultThreads();
     // Blocks until every thumbnail handed to the helpers so far is made (measurements and tests).
     void waitForThumbnails();
 

@@ -34,7 +34,8 @@ bool startVips()
         // A file rewritten at the same path must be read again, not answered from the operation cache.
         vips_cache_set_max(0);
         // The generated vector code is not safe while several threads run libvips, as they do in the
-        // application; a process that runs it on one thread turns it back on (useOneThread()).
+        // application (it has crashed freeing its code); a process that runs libvips on one thread only
+        // turns it back on (useOneThread()).
         vips_vector_set_enabled(FALSE);
         vips_operation_block_set("VipsForeignLoad", TRUE);
         for (const char* loader : allowedLoaders)

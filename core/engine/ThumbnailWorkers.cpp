@@ -85,7 +85,7 @@ ThumbnailWorkers::~ThumbnailWorkers()
 int ThumbnailWorkers::defaultWorkers()
 {
     const int processors = int(std::thread::hardware_concurrency());
-    return std::clamp(processors / 2, 1, 8);
+    return std::clamp(processors - 2, 1, 12);
 }
 
 QString ThumbnailWorkers::defaultHelper()

@@ -54,7 +54,8 @@ public:
     qint64 started() const { return started_.load(); }
     qint64 lost() const { return lost_.load(); }
 
-    // Half the processors, from 1 to 8: thumbnails must not crowd out the machine's other work.
+    // All processors but two, from 1 to 12. The helpers share the engine queue's low priority, so they
+    // take only what the machine's other work leaves; each holds at most one decoded image.
     static int defaultWorkers();
     // The helper next to the running executable, or in ../libexec beside its bin folder; empty when neither
     // exists.

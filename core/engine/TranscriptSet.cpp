@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -132,6 +133,11 @@ bool TranscriptSet::readTaking(const QString& path, Date now, const Take& take)
     }
     storeOffset(tailer, path);
     return true;
+}
+
+int TranscriptSet::defaultThreads()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 8);
 }
 
 std::vector<bool> TranscriptSet::readTakingAll(const QStringList& paths, const std::function<Date()>& now,

@@ -60,6 +60,8 @@ public:
     // file; the batches reach `take` on the calling thread all the same: path after path in the given
     // order, each path's in file order, whichever thread finishes first. `now` is asked as each path's turn
     // comes. For each path, whether every batch was taken.
+    // Half the processors, from 1 to 8.
+    static int defaultThreads();
     using TakeFrom = std::function<bool(const QString& path, const TranscriptBatch&)>;
     std::vector<bool> readTakingAll(const QStringList& paths, const std::function<Date()>& now,
                                     const TakeFrom& take, int threads);

@@ -145,6 +145,16 @@ void Engine::after(double seconds, std::function<void()> work)
 
 void Engine::start(bool watch)
 {
+    // Made here, on the calling thread, before any work is queued: the helpers take the application's own
+    // priority rather than the queue's low one, so that other work on the machine does not starve the
+    // thumbnails the shelf is waiting for. They start only when the first thumbnail is due.
+    if (!thumbnailHelper.isEmpty())
+        thumbnails_ = std::make_unique<ThumbnailWorkers>(
+            thumbnailHelper, thumbnailWorkers,
+            [this](const ThumbnailWorkers::Job& job, bool made) {
+                post([this, id = job.id, made] { thumbnailMade(id, made); });
+            },
+            thumbnailTimeout);
     post([this] { initialPass(); });
     post([this] {
         for (const QString& folder : folderRoots_)
@@ -745,7 +755,7 @@ void Engine::sendThumbnails()
     std::vector<ThumbnailWorkers::Job> jobs = std::move(thumbJobs_);
     thumbJobs_.clear();
     if (stopped_ || jobs.empty()) return;
-    if (thumbnailHelper.isEmpty()) {
+    if (!thumbnails_) {
         std::stable_sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) {
             return a.createdAt > b.createdAt;
         });
@@ -756,15 +766,6 @@ void Engine::sendThumbnails()
                 thumbnailMade(job.id, image && ImageProbe::writeThumbnail(*image, job.target, job.maxPixel));
             });
         return;
-    }
-    if (!thumbnails_) {
-        // Made from the queue's thread, so that the helpers share its low priority.
-        thumbnails_ = std::make_unique<ThumbnailWorkers>(
-            thumbnailHelper, thumbnailWorkers,
-            [this](const ThumbnailWorkers::Job& job, bool made) {
-                post([this, id = job.id, made] { thumbnailMade(id, made); });
-            },
-            thumbnailTimeout);
     }
     thumbnails_->add(std::move(jobs));
 }
@@ -782,7 +783,10 @@ void Engine::repairThumbnails()
         if (item.kind != ShelfItemKind::image || !item.fileURL || !item.fileURL->isLocalFile()) continue;
         const QString file = item.fileURL->toLocalFile();
         if (fs::extension(file).compare(u"svg"_s, Qt::CaseInsensitive) == 0) continue;
-        if (fs::exists(store_->thumbURL(item.id).toLocalFile()) || !fs::exists(file)) continue;
+        if (fs::exists(store_->thumbURL(item.id).toLocalFile())) continue;
+        // As at ingest: a file too large to hold whole gets no thumbnail.
+        const auto info = fs::info(file);
+        if (!info || !info->isRegular || info->size > FileContent::wholeLimit) continue;
         queueThumbnail(item.id, file, item.createdAt);
     }
 }

@@ -86,13 +86,13 @@ public:
     std::function<void(double, std::function<void()>)> scheduleSettle;
     double rescanWait = 1.2;
     // The helper that makes stored thumbnails, and how many run at once; with none, thumbnails are made on
-    // the queue, one task each. Read on the queue when the first thumbnail is due.
+    // the queue, one task each. Read by start().
     QString thumbnailHelper;
     int thumbnailWorkers = ThumbnailWorkers::defaultWorkers();
     double thumbnailTimeout = ThumbnailWorkers::defaultTimeout;
     // Threads that read the recent transcripts at start.
     int transcriptThreads = TranscriptSet::defaultThreads();
-    // Blocks until every thumbnail handed to the helpers so far is made (measurements and tests).
+    // Blocks until every thumbnail due so far is made (measurements and tests; not while stopping).
     void waitForThumbnails();
 
 private:

@@ -40,6 +40,7 @@ public:
     static constexpr std::uint32_t maxPathBytes = 65536;
 
     // `helper` is the executable started for each worker, with no arguments; it is never run through a shell.
+    // The helpers get the priority of the thread that makes this object (its threads start them).
     ThumbnailWorkers(QString helper, int workers, Done done, double timeout = defaultTimeout);
     // Ends the threads and their helpers; jobs not started are dropped, a running one gets a second to end.
     ~ThumbnailWorkers();
@@ -54,8 +55,8 @@ public:
     qint64 started() const { return started_.load(); }
     qint64 lost() const { return lost_.load(); }
 
-    // All processors but two, from 1 to 12. The helpers share the engine queue's low priority, so they
-    // take only what the machine's other work leaves; each holds at most one decoded image.
+    // All processors but two, from 1 to 12, which leaves the application and the engine's queue room; each
+    // helper holds at most one decoded image.
     static int defaultWorkers();
     // The helper next to the running executable, or in ../libexec beside its bin folder; empty when neither
     // exists.

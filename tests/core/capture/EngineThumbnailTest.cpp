@@ -99,7 +99,8 @@ private Q_SLOTS:
         engine->stop();
     }
 
-    // The item of a thumbnail that could not be made stays on the shelf without one, also after a restart.
+    // The item of a thumbnail that could not be made stays on the shelf without one; the next start, with a
+    // working helper, makes it.
     void brokenHelperLosesThumbnailsNotItems_data()
     {
         QTest::addColumn<QString>("helper");
@@ -130,7 +131,7 @@ private Q_SLOTS:
         }
         Deliveries again;
         auto restarted = makeEngine(home.config(), std::make_shared<ThreadQueue>(), again);
-        restarted->thumbnailHelper = crashingHelper;
+        restarted->thumbnailHelper = realHelper;
         restarted->start(false);
         QVERIFY(again.waitFor([](const Snapshot&) { return true; }));
         QStringList after;
@@ -138,6 +139,10 @@ private Q_SLOTS:
         for (const ShelfItem& item : restored.items)
             after.append(item.id);
         QCOMPARE(after, ids);
+        // The thumbnails missing from the last run are made at this start.
+        restarted->waitForThumbnails();
+        for (const QString& id : ids)
+            QVERIFY(QFile::exists(restarted->thumbURL(id).toLocalFile()));
         restarted->stop();
     }
 

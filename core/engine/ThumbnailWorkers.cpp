@@ -124,9 +124,13 @@ void ThumbnailWorkers::run()
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         if (jobs_.empty()) {
-            const bool woken = changed_.wait_for(lock, std::chrono::duration<double>(idleExit),
-                                                 [this] { return stopping_ || !jobs_.empty(); });
-            if (!woken && helper.pid > 0) {
+            const auto due = [this] { return stopping_ || !jobs_.empty(); };
+            // Without a helper running there is nothing to let go: sleep until there is work.
+            if (helper.pid <= 0) {
+                changed_.wait(lock, due);
+                continue;
+            }
+            if (!changed_.wait_for(lock, std::chrono::duration<double>(idleExit), due)) {
                 lock.unlock();
                 finish(helper, false);
                 lock.lock();

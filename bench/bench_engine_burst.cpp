@@ -106,14 +106,15 @@ int main(int argc, char** argv)
         const double written = writeAll(barePad, images, "shot-");
         loop.join();
         close(fd);
-        std::printf("reference: written in %.3f s; a bare inotify loop saw %d of %d closes %.3f s after the first "
-                    "write\n",
-                    written - start, seen.load(), count, last.load() - start);
+        std::printf(
+            "reference: written in %.3f s; a bare inotify loop saw %d of %d closes %.3f s after the first "
+            "write\n",
+            written - start, seen.load(), count, last.load() - start);
     }
 
     Log::setSink([](Log::Category, Log::Level, const QString&) {});
-    EngineConfig config(VirekoPaths{root + u"/claude"_s, scratch, root + u"/support"_s, root + u"/chrome"_s}, 30,
-                        {}, EngineConfig::maxItemsDefault);
+    EngineConfig config(VirekoPaths{root + u"/claude"_s, scratch, root + u"/support"_s, root + u"/chrome"_s},
+                        30, {}, EngineConfig::maxItemsDefault);
     auto queue = std::make_shared<ThreadQueue>("bench-engine");
     auto engine = std::make_unique<Engine>(config, queue, [](std::function<void()> work) { work(); });
     engine->thumbnailHelper = QStringLiteral(VIREKO_THUMBNAIL_HELPER);
@@ -142,10 +143,12 @@ int main(int argc, char** argv)
         for (const ShelfItem& item : store.items())
             thumbs += QFile::exists(store.thumbURL(item.id).toLocalFile()) ? 1 : 0;
     });
-    std::printf("engine: written in %.3f s; fully captured %s%.3f s after the first write (%lld of %d stored, "
-                "%lld missed, %d snapshots)\n",
-                written - start, captured ? "" : "not within the limit, ", (captured ? captured : monotonicSeconds()) - start,
-                (long long)stored, count, (long long)(count - stored), snapshots.load());
+    std::printf(
+        "engine: written in %.3f s; fully captured %s%.3f s after the first write (%lld of %d stored, "
+        "%lld missed, %d snapshots)\n",
+        written - start, captured ? "" : "not within the limit, ",
+        (captured ? captured : monotonicSeconds()) - start, (long long)stored, count,
+        (long long)(count - stored), snapshots.load());
     std::printf("  every thumbnail made %.3f s after the first write (%lld thumbnails, %d helpers)\n",
                 thumbnailed - start, (long long)thumbs, engine->thumbnailWorkers);
     std::printf("  peak resident memory (VmHWM): %.1f MiB\n", statusMiB("VmHWM:"));

@@ -338,15 +338,17 @@ int runThreadReference(const Layout& layout)
         pool.emplace_back([&] {
             for (int i = next++; i < paths.size(); i = next++) {
                 const auto source = ImageProbe::sourceAt(paths[i]);
-                if (source && ImageProbe::writeThumbnail(*source, out + u'/' + QString::number(i) + u".jpg"_s))
+                if (source &&
+                    ImageProbe::writeThumbnail(*source, out + u'/' + QString::number(i) + u".jpg"_s))
                     ++made;
             }
         });
     for (std::thread& thread : pool)
         thread.join();
-    std::printf("reference, the same thumbnails on %d threads in one process (vector code off): %.3f s "
-                "(%d made)\n",
-                threads, seconds(start), made.load());
+    std::printf(
+        "reference, the same thumbnails on %d threads in one process (vector code off): %.3f s "
+        "(%d made)\n",
+        threads, seconds(start), made.load());
     std::printf("  peak resident memory (VmHWM): %.1f MiB\n", statusMiB("VmHWM:"));
     return 0;
 }
@@ -357,7 +359,8 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], "--pass") == 0)
         return runPass({QString::fromLocal8Bit(argv[2])}, argv[3], std::atoi(argv[4]));
-    if (argc == 3 && std::strcmp(argv[1], "--threads") == 0) return runThreadReference({QString::fromLocal8Bit(argv[2])});
+    if (argc == 3 && std::strcmp(argv[1], "--threads") == 0)
+        return runThreadReference({QString::fromLocal8Bit(argv[2])});
     if (argc == 3 && std::strcmp(argv[1], "--reference") == 0)
         return runReference({QString::fromLocal8Bit(argv[2])}, argv[0]);
 

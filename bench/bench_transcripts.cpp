@@ -296,8 +296,9 @@ int main()
                 runs);
     std::printf("start's read on %d threads (readTakingAll):  %8.1f MB/s  (%lld batches)\n", threads,
                 megabytes / bestAll, (long long)batchesAll);
-    std::printf("reference, one thread, each file read in one call and DOM-parsed: %8.1f MB/s  (%lld lines)\n",
-                megabytes / bestLoad, (long long)parsedAgain);
+    std::printf(
+        "reference, one thread, each file read in one call and DOM-parsed: %8.1f MB/s  (%lld lines)\n",
+        megabytes / bestLoad, (long long)parsedAgain);
     std::printf("ratio: %.2f of the reference (target at least 1.50), best of %d runs each\n",
                 bestLoad / bestAll, runs);
     return 0;

@@ -756,9 +756,8 @@ void Engine::sendThumbnails()
     thumbJobs_.clear();
     if (stopped_ || jobs.empty()) return;
     if (!thumbnails_) {
-        std::stable_sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) {
-            return a.createdAt > b.createdAt;
-        });
+        std::stable_sort(jobs.begin(), jobs.end(),
+                         [](const auto& a, const auto& b) { return a.createdAt > b.createdAt; });
         for (ThumbnailWorkers::Job& job : jobs)
             post([this, job = std::move(job)] {
                 if (stopped_) return;

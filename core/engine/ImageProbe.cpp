@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <vips/vips8>
+// After vips8, which declares the types it uses.
 #include <vips/vector.h>
 
 using namespace vips;

@@ -149,9 +149,8 @@ std::vector<bool> TranscriptSet::readTakingAll(const QStringList& paths, const s
     if (threads <= 1 || count <= 1 || distinct.size() != count) {
         // One thread, or a path listed twice (its tailer must not be read twice at once): in turn.
         for (qsizetype i = 0; i < count; ++i)
-            taken[std::size_t(i)] = readTaking(paths[i], now(), [&](const TranscriptBatch& batch) {
-                return take(paths[i], batch);
-            });
+            taken[std::size_t(i)] = readTaking(
+                paths[i], now(), [&](const TranscriptBatch& batch) { return take(paths[i], batch); });
         return taken;
     }
 
@@ -167,8 +166,8 @@ std::vector<bool> TranscriptSet::readTakingAll(const QStringList& paths, const s
     std::vector<Read> reads{std::size_t(count)};
     std::mutex mutex;
     std::condition_variable changed;
-    qsizetype next = 0;     // the next file a thread takes
-    qsizetype handed = 0;   // files whose batches went to `take`
+    qsizetype next = 0;    // the next file a thread takes
+    qsizetype handed = 0;  // files whose batches went to `take`
     // Files read ahead of the one being handed out: enough to keep every thread busy, few enough that
     // their batches stay small in memory.
     const qsizetype ahead = qsizetype(threads) + 2;
@@ -182,7 +181,8 @@ std::vector<bool> TranscriptSet::readTakingAll(const QStringList& paths, const s
             lock.unlock();
             Read read;
             TranscriptTailer& tailer = *tailers[std::size_t(i)];
-            tailer.read([&](const TranscriptBatch& batch) { read.batches.emplace_back(batch, tailer.offset()); });
+            tailer.read(
+                [&](const TranscriptBatch& batch) { read.batches.emplace_back(batch, tailer.offset()); });
             read.end = tailer.offset();
             read.done = true;
             lock.lock();

@@ -179,9 +179,10 @@ private Q_SLOTS:
                 },
                 0.2);
             std::vector<ThumbnailWorkers::Job> jobs;
-            for (const auto& [id, source, at] : {std::tuple{"a", good, 10}, {"b", damaged, 20}, {"c", good, 30}})
-                jobs.push_back({QString::fromLatin1(id), source, dir.filePath(QString::fromLatin1(id) + u".jpg"_s),
-                                Date(at), 360});
+            for (const auto& [id, source, at] :
+                 {std::tuple{"a", good, 10}, {"b", damaged, 20}, {"c", good, 30}})
+                jobs.push_back({QString::fromLatin1(id), source,
+                                dir.filePath(QString::fromLatin1(id) + u".jpg"_s), Date(at), 360});
             workers.add(std::move(jobs));
             workers.waitIdle();
             QCOMPARE(made.size(), 3);

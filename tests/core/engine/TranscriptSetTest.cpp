@@ -280,7 +280,8 @@ private Q_SLOTS:
                 result.handed.append(path + u':' + promptIDs({batch}).join(u','));
                 return !(paths.indexOf(path) == refuseFile && ++seen[path] == 2);
             };
-            result.taken = set.readTakingAll(paths, [] { return thenDate; }, take, threads);
+            result.taken = set.readTakingAll(
+                paths, [] { return thenDate; }, take, threads);
             result.offsets = storage.offsets;
             return result;
         };

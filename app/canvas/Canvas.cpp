@@ -46,6 +46,7 @@ public:
     {
         QAccessible::State s;
         if (!node_ || !node_->isVisible()) s.invisible = true;
+        if (node_ && node_->isAccessibleSelected()) s.selected = true;
         return s;
     }
 

@@ -124,6 +124,9 @@ public:
     QAccessible::Role accessibleRole() const { return role_; }
     void setAccessibleHidden(bool hidden) { accessibleHidden_ = hidden; }
     bool isAccessibleHidden() const { return accessibleHidden_; }
+    // Reported as the element's selected state (a chosen tile or row).
+    void setAccessibleSelected(bool selected) { accessibleSelected_ = selected; }
+    bool isAccessibleSelected() const { return accessibleSelected_; }
 
     void update();
     // The canvas's frame driver; only valid while the node is in a canvas.
@@ -173,6 +176,7 @@ private:
     QString accessibleName_;
     QAccessible::Role role_ = QAccessible::StaticText;
     bool accessibleHidden_ = false;
+    bool accessibleSelected_ = false;
     // Reused between frames while the layer keeps its size.
     QImage layer_;
 };

@@ -1,7 +1,9 @@
 #include "app/items/RailArrangement.h"
 
+#include "app/canvas/AnimationScope.h"
 #include "app/items/ItemHost.h"
 #include "app/items/SessionRailNode.h"
+#include "app/shelf/QtShelfPorts.h"
 #include "app/shelf/ShelfModelAdapter.h"
 
 #include <vector>
@@ -36,7 +38,17 @@ public:
     }
 
 private:
-    void refresh() { apply(RailState::from(adapter_.model(), display_, now_ ? now_() : Date())); }
+    void refresh()
+    {
+        const RailState state = RailState::from(adapter_.model(), display_, now_ ? now_() : Date());
+        // What the model changed inside an animation (a fold) moves with that animation.
+        if (const Animation* animation = ChangeAnimator::current()) {
+            AnimationScope scope(*animation);
+            apply(state);
+        } else {
+            apply(state);
+        }
+    }
 
     ShelfModelAdapter& adapter_;
     std::uint32_t display_;

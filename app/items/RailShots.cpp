@@ -1,10 +1,12 @@
 // Pictures of the session-sidebar arrangement in the open drawer, drawn from the fixture shelf.
 #include "app/canvas/Canvas.h"
 #include "app/drawer/DrawerFixture.h"
+#include "app/drawer/ShelfTips.h"
 #include "app/drawer/ShelfView.h"
 #include "app/items/ItemHost.h"
 #include "app/items/RailFixture.h"
 #include "app/items/SessionRailNode.h"
+#include "app/items/ThumbnailNode.h"
 #include "app/shots/ShotRegistry.h"
 
 #include <QPainter>
@@ -30,9 +32,13 @@ public:
     void perform(ItemAction, const ShelfItem&) override {}
 };
 
-QImage drawerWith(const shots::ShotContext& context, const RailState& state)
+// `restOn`: the pointer rests on that item's tile until its tip shows.
+QImage drawerWith(const shots::ShotContext& context, const RailState& state,
+                  const std::optional<QString>& restOn = std::nullopt)
 {
     ManualTimeline timeline(context.now);
+    TipCenter tips(timeline);
+    tips.canShow = [](std::uint32_t) { return true; };
     ShotHost host;
     ShelfViewHooks hooks;
     hooks.content.arrangement = [&state, &host](ShelfLayoutKind) {
@@ -44,22 +50,48 @@ QImage drawerWith(const shots::ShotContext& context, const RailState& state)
     const DisplayLayout layout = DrawerFixture::notch();
     const Rect panel = layout.panelFrame();
     canvas.resize(int(panel.width()), int(panel.height()));
+    // A canvas that is never shown gets no resize event: its root takes the size here.
+    canvas.root().setFrame(QRectF(0, 0, panel.width(), panel.height()));
     auto& view = canvas.root().add<ShelfView>(canvas.driver(), DrawerFixture::display, hooks);
+    view.setTips(&tips);
     ShelfViewInput in = DrawerFixture::open(layout);
     in.groupsEmpty = false;
     view.apply(in);
     canvas.render(1);
+    if (restOn) {
+        const ThumbnailNode* tile = nullptr;
+        std::function<void(const Node&)> find = [&](const Node& n) {
+            if (const auto* t = dynamic_cast<const ThumbnailNode*>(&n); t && t->item().id == *restOn)
+                tile = t;
+            for (const auto& child : n.children())
+                find(*child);
+        };
+        find(view);
+        if (tile) {
+            tips.pointerMoved(QPointF(canvas.mapToGlobal(QPoint(0, 0))) + tile->canvasRect().center(), true);
+            timeline.advance(1);
+        }
+    }
     const QImage drawn = canvas.render(2);
+    // The picture is drawn at the canvas's own pixel ratio, so that the panel fills it as on screen.
     QImage out(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(drawn.devicePixelRatio());
     out.fill(QColor(70, 84, 108));
     QPainter p(&out);
     p.drawImage(QPoint(), drawn);
     p.end();
+    out.setDevicePixelRatio(1);
     return out;
 }
 
 VIREKO_SHOT("arrangement",
             [](const shots::ShotContext& c) { return drawerWith(c, RailFixture::state(Date(c.now))); });
+VIREKO_SHOT("arrangement-tip", [](const shots::ShotContext& c) {
+    RailState s = RailFixture::state(Date(c.now));
+    ShelfItem& item = s.groups[0].turns[0].items[2];
+    item.title = QStringLiteral("Welcome card, darker, with the three accent colours side by side.png");
+    return drawerWith(c, s, item.id);
+});
 VIREKO_SHOT("arrangement-folded", [](const shots::ShotContext& c) {
     RailState s = RailFixture::state(Date(c.now));
     s.railSidebar = 300;

@@ -51,6 +51,7 @@ SessionRowNode::SessionRowNode(const SessionGroup& group, int unread, bool selec
     detailLine_ = rowDetailLine(detail);
     setAccessibleRole(QAccessible::Button);
     setAccessibleName(title_ + QStringLiteral(", ") + detailLine_);
+    setAccessibleSelected(selected_);
 }
 
 QFont SessionRowNode::titleFont() const

@@ -5,6 +5,8 @@
 #include "app/canvas/AnimationScope.h"
 #include "app/canvas/Canvas.h"
 #include "app/canvas/ShelfStyle.h"
+#include "app/drawer/ShelfTips.h"
+#include "app/drawer/ShelfView.h"
 #include "app/items/ItemAnchors.h"
 #include "app/items/ItemHost.h"
 #include "app/items/ThumbnailCard.h"
@@ -86,7 +88,8 @@ ThumbnailNode::ThumbnailNode(ItemHost& host, ShelfItem item, QSizeF size, Option
       onTap_(std::move(onTap)),
       thumbnailer_(thumbnailer ? *thumbnailer : Thumbnailer::shared()),
       anchors_(anchors ? *anchors : ItemAnchors::shared()),
-      context_(std::make_unique<QObject>())
+      context_(std::make_unique<QObject>()),
+      titleFit_(std::make_shared<TipFit>())
 {
     setFrame(QRectF(QPointF(), size_));
     setAccessibleRole(QAccessible::Button);
@@ -120,6 +123,7 @@ void ThumbnailNode::setItem(ShelfItem item)
     }
     refreshBadge();
     refreshLook();
+    refreshTip();
     update();
 }
 
@@ -127,6 +131,7 @@ void ThumbnailNode::setSelected(bool selected)
 {
     if (selected == options_.selected) return;
     options_.selected = selected;
+    refreshLook();
     update();
 }
 
@@ -151,8 +156,26 @@ void ThumbnailNode::refreshBadge()
 void ThumbnailNode::refreshLook()
 {
     setAccessibleName(ItemText::accessibleLabel(item_));
+    setAccessibleSelected(options_.selected);
     const auto& lifted = DragLift::shared().liftedID();
     setOpacity(lifted && *lifted == item_.id ? DragLift::dimmedOpacity : 1.0);
+}
+
+void ThumbnailNode::refreshTip()
+{
+    TipCenter* center = canvas() ? shelfTips(*this) : nullptr;
+    if (!center && !tipAnchor_) return;
+    if (!tipAnchor_) tipAnchor_ = &add<TipAnchor>();
+    tipAnchor_->setFrame(bounds());
+    // With the title drawn, the tip comes only while the title is cut; without it, whenever the pointer
+    // rests on the tile.
+    std::vector<std::shared_ptr<TipFit>> fits;
+    if (options_.showsTitle) {
+        ThumbnailCard::titleCapsule(item_.title, size_, &titleFit_->cut);
+        fits.push_back(titleFit_);
+    }
+    tipAnchor_->configure({item_.title, std::nullopt, ShelfStyle::captionFont()}, std::move(fits),
+                          ThumbnailCard::titleOrigin, TipAnchor::Edge::bottom, options_.showsTip, center);
 }
 
 QList<ItemMenuEntry> ThumbnailNode::menuEntries() const
@@ -191,6 +214,7 @@ void ThumbnailNode::canvasChanged()
         pressAmount_ = std::make_unique<Animated>(driver(), 0);
         imageOpacity_ = std::make_unique<Animated>(driver(), 1);
         attach();
+        refreshTip();
     } else {
         detach();
         pressAmount_.reset();
@@ -234,6 +258,7 @@ void ThumbnailNode::layout()
     t.scale(scale, scale);
     t.translate(-centre.x(), -centre.y());
     if (t != transform()) setTransform(t);
+    if (tipAnchor_) tipAnchor_->setFrame(bounds());
 }
 
 void ThumbnailNode::paint(QPainter& painter)

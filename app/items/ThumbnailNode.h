@@ -24,7 +24,9 @@ namespace vireko {
 class Animated;
 class ItemAnchors;
 class ItemHost;
+class TipAnchor;
 class VersionBadgeNode;
+struct TipFit;
 
 class ThumbnailNode : public Node {
 public:
@@ -58,6 +60,8 @@ public:
     QImage liftImage(double devicePixelRatio = 2) const;
     // What the context menu offers for the item.
     QList<ItemMenuEntry> menuEntries() const;
+    // The anchor that offers the item's title as a tip; none outside a shelf with tips.
+    const TipAnchor* tipAnchor() const { return tipAnchor_; }
 
     void layout() override;
     void paint(QPainter& painter) override;
@@ -77,6 +81,7 @@ private:
     void setImage(const Thumbnail& picture);
     void refreshBadge();
     void refreshLook();
+    void refreshTip();
     void showMenu();
     void attach();
     void detach();
@@ -100,6 +105,9 @@ private:
     ClickCounter clicks_;
     bool attached_ = false;
     VersionBadgeNode* badge_ = nullptr;
+    // Whether the drawn title is cut; the whole title is then offered as a tip.
+    std::shared_ptr<TipFit> titleFit_;
+    TipAnchor* tipAnchor_ = nullptr;
 };
 
 }  // namespace vireko

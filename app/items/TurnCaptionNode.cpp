@@ -1,5 +1,6 @@
 #include "app/items/TurnCaptionNode.h"
 
+#include "app/canvas/Animated.h"
 #include "app/canvas/Canvas.h"
 #include "app/canvas/Icons.h"
 #include "app/canvas/ShelfStyle.h"
@@ -23,10 +24,15 @@ constexpr double rowSpacing = 8;
 
 void DisclosureChevron::paint(QPainter& p, const QRectF& frame, bool folded, bool hovering)
 {
+    paint(p, frame, folded ? 1.0 : 0.0, hovering);
+}
+
+void DisclosureChevron::paint(QPainter& p, const QRectF& frame, double foldedAmount, bool hovering)
+{
     // The symbol points down; folded turns it a quarter back so that it points right.
     p.save();
     p.translate(frame.center());
-    if (folded) p.rotate(-90);
+    p.rotate(-90 * foldedAmount);
     const QRectF box(-frame.width() / 2, -frame.height() / 2, frame.width(), frame.height());
     Icons::paint(p, chevronIcon, box, QSizeF(8, 8),
                  hovering ? ShelfStyle::secondaryText() : ShelfStyle::tertiaryText());
@@ -56,6 +62,26 @@ TurnCaptionNode::TurnCaptionNode(const Turn& turn, bool folded, bool dot, std::f
     anchor_ = &add<TipAnchor>();
     setAccessibleRole(QAccessible::Button);
     setAccessibleName(QStringLiteral("%1, %2 items").arg(text_).arg(items_));
+}
+
+TurnCaptionNode::~TurnCaptionNode() = default;
+
+void TurnCaptionNode::continueChevron(std::unique_ptr<Animated> previous, const Animation& motion)
+{
+    const double target = folded_ ? 1 : 0;
+    if (!previous || !turn_) return;
+    if (previous->target() == target) {
+        turn_ = std::move(previous);
+        return;
+    }
+    if (motion.kind == Animation::Kind::none) return;
+    turn_->jump(previous->value());
+    turn_->animate(target, motion);
+}
+
+double TurnCaptionNode::chevronTurn() const
+{
+    return turn_ ? turn_->value() : (folded_ ? 1 : 0);
 }
 
 TurnCaptionNode::Parts TurnCaptionNode::parts() const
@@ -95,7 +121,11 @@ void TurnCaptionNode::layout()
 
 void TurnCaptionNode::canvasChanged()
 {
-    if (!canvas()) return;
+    if (!canvas()) {
+        turn_.reset();
+        return;
+    }
+    if (!turn_) turn_ = std::make_unique<Animated>(driver(), folded_ ? 1 : 0);
     anchor_->configure({text_, std::nullopt, ShelfStyle::captionFont()}, {fit_},
                        QPointF(DisclosureChevron::width + ShelfMetrics::chipSpacing, 0), TipAnchor::Edge::top,
                        true, shelfTips(*this));
@@ -116,7 +146,7 @@ void TurnCaptionNode::paint(QPainter& p)
     const Parts pt = parts();
     const double h = frame().height();
     p.setRenderHint(QPainter::Antialiasing);
-    DisclosureChevron::paint(p, QRectF(0, 0, DisclosureChevron::width, h), folded_, hovering_);
+    DisclosureChevron::paint(p, QRectF(0, 0, DisclosureChevron::width, h), chevronTurn(), hovering_);
     p.setFont(ShelfStyle::captionFont());
     p.setPen(hovering_ ? ShelfStyle::secondaryText() : ShelfStyle::tertiaryText());
     const QRectF textRect(DisclosureChevron::width + ShelfMetrics::chipSpacing, 0, pt.textWidth, h);

@@ -16,8 +16,12 @@ namespace vireko {
 namespace DisclosureChevron {
 inline constexpr double width = 10;
 void paint(QPainter& painter, const QRectF& frame, bool folded, bool hovering);
+// Part way through a turn: 0 open (down), 1 folded (right).
+void paint(QPainter& painter, const QRectF& frame, double foldedAmount, bool hovering);
 }  // namespace DisclosureChevron
 
+class Animated;
+struct Animation;
 class TipAnchor;
 struct TipFit;
 
@@ -26,6 +30,14 @@ public:
     // `dot`: one of the turn's items still shows the new-item dot.
     TurnCaptionNode(const Turn& turn, bool folded, bool dot, std::function<void()> toggle,
                     std::function<void()> deleteItems = {});
+    ~TurnCaptionNode() override;
+
+    // Takes over the chevron of the caption this one replaces: a turn in progress goes on, and one that
+    // was shown the other way turns from where it is with the fold's motion.
+    std::unique_ptr<Animated> releaseChevron() { return std::move(turn_); }
+    void continueChevron(std::unique_ptr<Animated> previous, const Animation& motion);
+    // How far the chevron has turned towards folded, 0 … 1.
+    double chevronTurn() const;
 
     // The context menu's titles: fold or unfold, then deleting the turn's items.
     static QStringList menuTitles(const Turn& turn, bool folded);
@@ -69,6 +81,7 @@ private:
     // Offers the whole caption as a tip while its text is cut.
     std::shared_ptr<TipFit> fit_;
     TipAnchor* anchor_ = nullptr;
+    std::unique_ptr<Animated> turn_;
 };
 
 }  // namespace vireko

@@ -3,13 +3,18 @@
 // that arrivals are seen; a tap on empty space clears the item selection.
 #pragma once
 
+#include "app/canvas/Timeline.h"
 #include "app/items/RailState.h"
 #include "core/display/StripScroll.h"
+#include "core/motion/Animation.h"
 #include "core/views/ScrollTopPin.h"
 #include "core/views/TurnGridLayout.h"
 
+#include <map>
+
 namespace vireko {
 
+class Animated;
 class TurnCaptionNode;
 
 class TurnGridNode : public Node {
@@ -17,26 +22,38 @@ public:
     // `columns` 0: as many tiles of `thumb` wide as fit.
     TurnGridNode(const SessionGroup& group, QSizeF thumb, int columns, RailTileFactory tiles,
                  RailActions actions);
+    ~TurnGridNode() override;
+
+    // A touchpad that gives pixel deltas without phases (X11) counts as lifted after this quiet time.
+    static constexpr double touchQuiet = 0.1;
 
     // A new state of the same group (the rail makes a new grid for another group).
     void apply(const RailState& state, int columns);
     const QString& groupID() const { return groupID_; }
     const ScrollTopPin& pin() const { return pin_; }
+    // The resting offset, and the one drawn now (a settle back from past an end moves between them).
     double offset() const { return scroll_.offset(); }
+    double shownOffset() const;
     double contentHeight() const { return contentHeight_; }
     const std::vector<TurnCaptionNode*>& captions() const { return captions_; }
     const std::vector<Node*>& tiles() const { return tiles_; }
 
     void layout() override;
+    void canvasChanged() override;
     bool wheel(const WheelEvent& event) override;
     bool pressed(const PointerEvent& event) override;
     void released(const PointerEvent& event) override;
 
 private:
-    void rebuild();
+    class Slot;
+    // Captions and tiles move to their new places with `motion`; those that come or go fade (and slide).
+    void rebuild(const Animation& motion = Animation::none());
     void showOffset(double offset);
     void scrollIntoView(const QString& id);
     StripScroll::Limits limits() const;
+    void scrollBy(const StripScroll::Input& input, double now);
+    void liftTouch();
+    void cancelLift();
 
     QString groupID_;
     SessionGroup group_;
@@ -46,12 +63,23 @@ private:
     RailActions actions_;
     RailState state_;
     bool applied_ = false;
+    // Laid out on a canvas at least once: only then do changes move anything.
+    bool drawn_ = false;
     ScrollTopPin pin_;
     StripScroll scroll_;
     Node* content_ = nullptr;
     std::vector<TurnCaptionNode*> captions_;
     std::vector<Node*> tiles_;
     std::vector<QString> tileIDs_;
+    std::vector<QRectF> tileRects_;
+    // Every caption and tile by key ("turn:" or "item:" and the id), kept across rebuilds.
+    std::map<QString, Slot*> slots_;
+    // Whether each turn's caption was last shown folded, to turn its chevron along with a fold.
+    std::map<QString, bool> foldedShown_;
+    // Runs the frame clock while a settle moves the content.
+    std::unique_ptr<Animated> settleClock_;
+    Timeline* timeline_ = nullptr;
+    Timeline::Id liftTimer_ = 0;
     double contentHeight_ = 0;
     double builtWidth_ = -1;
 };

@@ -124,6 +124,7 @@ void HoverDetector::tick()
     const double t = now();
     const auto closing = machine_.closing(t);
     const bool inside = panels_.pointerInsideOpen(p, closing);
+    panels_.tips().pointerMoved(ScreenSpace::pointToQt(p), inside && model.openScreen().has_value());
     model.pointerMoved(p);
     if (model.peekHovered() != peek) model.setPeekHovered(peek);
     if (hit)

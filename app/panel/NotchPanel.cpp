@@ -3,8 +3,10 @@
 
 #include "app/platform/WindowShape.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 namespace vireko {
 
@@ -27,7 +29,11 @@ NotchPanel::NotchPanel(std::uint32_t display, Timeline& timeline, XcbConnection*
     if (x_) compositor_ = WindowShape::compositorRunning(*x_);
 }
 
-NotchPanel::~NotchPanel() = default;
+NotchPanel::~NotchPanel()
+{
+    // The content's resize area forgets itself in the tracker, which must still be there.
+    canvas_->root().removeChildren();
+}
 
 xcb_window_t NotchPanel::xWindow() const
 {
@@ -108,20 +114,34 @@ void NotchPanel::showEvent(QShowEvent* event)
 
 bool NotchPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == canvas_) {
-        switch (event->type()) {
-            case QEvent::MouseButtonPress: {
-                if (onAnyPress) onAnyPress();
-                if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && onPress) onPress();
-                break;
-            }
-            case QEvent::MouseMove:
-            case QEvent::Leave:
-                if (onPointer) onPointer();
-                break;
-            default:
-                break;
-        }
+    if (watched != canvas_) return QWidget::eventFilter(watched, event);
+    using Cursor = ResizeCursorTracker::Event;
+    const auto* mouse = dynamic_cast<const QMouseEvent*>(event);
+    const bool left = mouse && mouse->button() == Qt::LeftButton;
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (onAnyPress) onAnyPress();
+            if (left && onPress) onPress();
+            if (left) cursors_.pointerEvent(Cursor::press, mouse->position(), canvas_);
+            break;
+        case QEvent::MouseButtonRelease:
+            if (left) cursors_.pointerEvent(Cursor::release, mouse->position(), canvas_);
+            break;
+        case QEvent::MouseMove:
+            cursors_.pointerEvent(Cursor::move, mouse->position(), canvas_);
+            if (onPointer) onPointer();
+            break;
+        case QEvent::Enter:
+        case QEvent::Leave:
+            cursors_.pointerEvent(Cursor::move, canvas_->mapFromGlobal(QCursor::pos()), canvas_);
+            if (event->type() == QEvent::Leave && onPointer) onPointer();
+            break;
+        case QEvent::Wheel:
+            // Taken by the shelf: the content does not scroll it again.
+            if (onWheel && onWheel(*static_cast<QWheelEvent*>(event))) return true;
+            break;
+        default:
+            break;
     }
     return QWidget::eventFilter(watched, event);
 }

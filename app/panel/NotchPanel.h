@@ -6,6 +6,7 @@
 
 #include "app/canvas/Animated.h"
 #include "app/canvas/Canvas.h"
+#include "app/items/ResizeCursorArea.h"
 #include "app/panel/PanelKeys.h"
 #include "app/platform/XcbConnection.h"
 
@@ -15,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QWheelEvent;
 
 namespace vireko {
 
@@ -46,12 +49,16 @@ public:
 
     xcb_window_t xWindow() const;
     const PanelKeys* keys() const { return keys_.get(); }
+    // The resize area of the content sets the left-right cursor through it.
+    ResizeCursorTracker& cursors() { return cursors_; }
 
     std::function<void(ShelfKey)> onKey;
     // A left press, after onAnyPress; both run before the content sees the press.
     std::function<void()> onPress;
     std::function<void()> onAnyPress;
     std::function<void()> onPointer;
+    // A wheel or touchpad event over the content; true when it was taken, else the content scrolls.
+    std::function<bool(const QWheelEvent&)> onWheel;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,6 +78,7 @@ private:
     std::unique_ptr<PanelKeys> keys_;
     int compareKey_ = 9;
     std::optional<QRect> drawnArea_;
+    ResizeCursorTracker cursors_;
 };
 
 }  // namespace vireko

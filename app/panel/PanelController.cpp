@@ -3,8 +3,8 @@
 
 #include "app/canvas/AnimationScope.h"
 #include "app/drawer/ShelfView.h"
+#include "app/items/DragLift.h"
 #include "app/items/RailArrangement.h"
-#include "app/platform/RootEvents.h"
 #include "app/platform/ScreenIds.h"
 #include "app/platform/ScreenSpace.h"
 #include "app/shelf/QtShelfPorts.h"
@@ -46,18 +46,7 @@ PanelController::PanelController(ShelfModelAdapter& model, AppSettings& settings
         runStyleAction(styleChange_.leaveEnded(styleTimerGeneration_));
     });
     compareKey_ = int(settings.prefs().compareKeyCode);
-    if (x_ && QGuiApplication::platformName() == QLatin1String("xcb")) {
-        RootEvents::add(*x_, XCB_EVENT_MASK_PROPERTY_CHANGE);
-        const xcb_atom_t stacking = x_->atom("_NET_CLIENT_LIST_STACKING");
-        stacking_ = x_->subscribe(
-            XCB_PROPERTY_NOTIFY,
-            [this, stacking](const xcb_generic_event_t& e) {
-                if (reinterpret_cast<const xcb_property_notify_event_t&>(e).atom != stacking) return;
-                for (auto& [id, panel] : panels_)
-                    if (panel->isVisible()) panel->orderFront();
-            },
-            x_->root());
-    }
+    if (x_ && QGuiApplication::platformName() == QLatin1String("xcb")) stack_.followRestacks();
     // Every value a shelf view reads.
     for (auto signal : {&ShelfModelAdapter::layoutsChanged, &ShelfModelAdapter::openScreenChanged,
                         &ShelfModelAdapter::drawerDisplaysChanged, &ShelfModelAdapter::signalUnreadChanged,
@@ -70,9 +59,39 @@ PanelController::PanelController(ShelfModelAdapter& model, AppSettings& settings
                         &ShelfModelAdapter::filterChanged, &ShelfModelAdapter::claudeFoundChanged,
                         &ShelfModelAdapter::watchesFoldersChanged})
         connect(&adapter_, signal, this, &PanelController::refreshViews);
+
+    // A drag-out runs while the dragged card is lifted.
+    dragOutActive = [] { return DragLift::shared().liftedID().has_value(); };
+    // The preview lowers the panels for its zoom and stays above them while it shows; the pointer over it
+    // counts as inside the open shelf.
+    PreviewHost& preview = adapter_.previewHost();
+    preview.setPanels(&stack_);
+    stack_.covers.push_back([&preview] { return PanelStack::shown(preview.panel().shelfCovers()); });
+    tips_.canShow = [this](Display d) { return this->model().tipsMayShow(d); };
+    this->model().setTipsPort(tipsPort_);
 }
 
-PanelController::~PanelController() = default;
+PanelController::~PanelController()
+{
+    static NoTips noTips;
+    model().setTipsPort(noTips);
+    adapter_.previewHost().setPanels(nullptr);
+    // The views' tip anchors and the tip center go before the panels that hold them.
+    views_.clear();
+    panels_.clear();
+}
+
+std::vector<PanelController::Screen> PanelController::qtScreens(XcbConnection* x)
+{
+    std::vector<Screen> found;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QSize pixels = screen->geometry().size() * screen->devicePixelRatio();
+        found.push_back({ScreenIds::displayNumber(*screen, x), ScreenIds::displayKey(*screen), screen->name(),
+                         ScreenSpace::fromQt(QRectF(screen->geometry())), ScreenSpace::visibleFrame(*screen),
+                         PixelSize{pixels.width(), pixels.height()}, screen == QGuiApplication::primaryScreen()});
+    }
+    return found;
+}
 
 ShelfModel& PanelController::model() const
 {
@@ -93,10 +112,10 @@ void PanelController::syncPanels()
     std::map<Display, DisplayLayout> layouts;
     std::vector<DisplayInfo> infos;
     std::optional<Display> mainDisplay;
-    for (QScreen* screen : QGuiApplication::screens()) {
-        const Display id = ScreenIds::displayNumber(*screen, x_);
-        if (screen == QGuiApplication::primaryScreen()) mainDisplay = id;
-        const Rect frame = ScreenSpace::fromQt(QRectF(screen->geometry()));
+    for (const Screen& screen : screens ? screens() : qtScreens(x_)) {
+        const Display id = screen.display;
+        if (screen.primary) mainDisplay = id;
+        const Rect frame = screen.frame;
         // X screens have no camera housing: the live geometry never has a notch, the cache keeps one that
         // a display reported before.
         const NotchGeometry live = NotchGeometry::compute(frame, 0, std::nullopt, std::nullopt);
@@ -104,10 +123,8 @@ void PanelController::syncPanels()
         const auto cached = notchCache_.find(id);
         const NotchGeometry geometry = NotchGeometry::resolve(
             live, cached == notchCache_.end() ? std::nullopt : std::optional(cached->second));
-        layouts.emplace(id, DisplayLayout::make(style, geometry, ScreenSpace::visibleFrame(*screen)));
-        const QSize pixels = screen->geometry().size() * screen->devicePixelRatio();
-        infos.push_back({ScreenIds::displayKey(*screen), screen->name(), frame,
-                         PixelSize{pixels.width(), pixels.height()}});
+        layouts.emplace(id, DisplayLayout::make(style, geometry, screen.visibleFrame));
+        if (!screen.key.isEmpty()) infos.push_back({screen.key, screen.name, frame, screen.pixels});
     }
 
     const Preferences& prefs = settings_.prefs();
@@ -152,7 +169,7 @@ void PanelController::syncPanels()
         } else if (!fadingIn_.contains(id)) {
             panel.fade().jump(1);
             panel.canvas().root().setOpacity(1);
-            panel.orderFront();
+            stack_.orderFront(panel);
         }
     }
 
@@ -202,7 +219,7 @@ void PanelController::fadeIn(Display id)
         panel.fade().jump(0);
         panel.canvas().root().setOpacity(0);
     }
-    panel.orderFront();
+    stack_.orderFront(panel);
     panel.fade().setOnSettled([this, id] { fadingIn_.erase(id); });
     panel.fade().animate(1, Animation::easeOut(Motion::panelIn()));
 }
@@ -217,8 +234,9 @@ NotchPanel& PanelController::makePanel(Display id)
     };
     hooks.clearVisibility = [this](Display d) { model().clearVisibility(d); };
     // The open drawer's body: the session rail with its item tiles, bound to the shelf model.
-    hooks.content.arrangement = railArrangement(adapter_, id, &Date::now);
+    hooks.content.arrangement = railArrangement(adapter_, id, &Date::now, {}, &panel->cursors());
     auto& view = panel->canvas().root().add<ShelfView>(panel->canvas().driver(), id, std::move(hooks));
+    view.setTips(&tips_);
     views_[id] = &view;
     panel->setCompareKey(compareKey_);
     QPointer<PanelController> self(this);
@@ -228,6 +246,11 @@ NotchPanel& PanelController::makePanel(Display id)
     panel->onKey = [self](ShelfKey key) {
         if (self) self->model().handle(key);
     };
+    panel->onAnyPress = [self] {
+        if (self) self->tips_.dismiss();
+    };
+    // Not taken (no open strip there, or the controller gone): the content scrolls as usual.
+    panel->onWheel = [self, id](const QWheelEvent& event) { return self && self->adapter_.wheel(event, id); };
     panel->onPress = [self, id] {
         if (!self) return;
         self->pressedPanel_ = id;
@@ -390,6 +413,8 @@ bool PanelController::pointerInsideOpen(Point p, const std::optional<HoverMachin
         const auto found = m.layouts().find(*m.openScreen());
         if (found != m.layouts().end()) {
             const Rect drawer = openDrawerRect(found->second);
+            if (const std::optional<Rect> preview = adapter_.preview().panelFrame(); preview && preview->contains(p))
+                return true;
             if (extraHoverRects)
                 for (const Rect& r : extraHoverRects(drawer))
                     if (r.contains(p)) return true;
@@ -481,7 +506,7 @@ void PanelController::setOpen(std::optional<Display> target)
         m.drawerChanged(target);
     }
     // Above windows mapped since the panel was shown (without a window manager nothing else restacks it).
-    if (const auto panel = panels_.find(*target); panel != panels_.end()) panel->second->orderFront();
+    if (const auto panel = panels_.find(*target); panel != panels_.end()) stack_.orderFront(*panel->second);
     updateMouseTransparency();
 }
 

@@ -4,12 +4,16 @@
 #pragma once
 
 #include "app/canvas/Timeline.h"
+#include "app/drawer/ShelfTips.h"
 #include "app/panel/NotchPanel.h"
+#include "app/panel/PanelStack.h"
 #include "app/shell/ShellServices.h"
 #include "core/display/DisplayLayout.h"
 #include "core/display/HoverMachine.h"
+#include "core/display/NativeResolution.h"
 #include "core/display/NotchGeometry.h"
 #include "core/display/StyleChange.h"
+#include "core/shelf/ShelfPorts.h"
 
 #include <QObject>
 #include <QPointer>
@@ -36,6 +40,16 @@ public:
     struct PointerState {
         Point location;
         bool buttonDown = false;
+    };
+    // One screen as a sync reads it; frames in y-up screen points.
+    struct Screen {
+        Display display = 0;
+        QString key;  // stays the same across restarts; empty: left out of the settings' display list
+        QString name;
+        Rect frame;
+        Rect visibleFrame;
+        PixelSize pixels;
+        bool primary = false;
     };
 
     PanelController(ShelfModelAdapter& model, AppSettings& settings, XcbConnection* x);
@@ -80,6 +94,9 @@ public:
     std::function<bool()> dragOutActive;
     // Where the pointer is; replaceable for tests.
     std::function<PointerState()> pointer;
+    // The connected screens, in Qt's order; replaceable for tests.
+    std::function<std::vector<Screen>()> screens;
+    static std::vector<Screen> qtScreens(XcbConnection* x);
 
     PointerState currentPointer() const;
     ShelfModel& model() const;
@@ -89,6 +106,8 @@ public:
     std::optional<Display> shownDisplay() const { return shownDisplay_; }
     const StyleChange& styleChange() const { return styleChange_; }
     bool settlePending() const { return settleTimer_.isActive(); }
+    PanelStack& stack() { return stack_; }
+    TipCenter& tips() { return tips_; }
 
 private:
     NotchPanel& makePanel(Display display);
@@ -101,8 +120,6 @@ private:
     ShelfModelAdapter& adapter_;
     AppSettings& settings_;
     XcbConnection* x_;
-    // The window manager restacked its windows: the visible panels go back on top.
-    XcbConnection::Subscription stacking_;
     QtTimeline timeline_;
     std::map<Display, std::unique_ptr<NotchPanel>> panels_;
     std::map<Display, ShelfView*> views_;
@@ -119,6 +136,19 @@ private:
     std::optional<Display> cardMouse_;
     std::optional<Display> pressedPanel_;
     int compareKey_ = 9;
+    PanelStack stack_{panels_, x_};
+    TipCenter tips_{timeline_};
+    // The model's tooltips port: a key or a wheel event it routes dismisses the tip that is up.
+    class Tips final : public TipsPort {
+    public:
+        explicit Tips(TipCenter& center) : center_(center) {}
+        void refresh() override { center_.dismiss(); }
+        void reset() override { center_.reset(); }
+
+    private:
+        TipCenter& center_;
+    };
+    Tips tipsPort_{tips_};
 };
 
 }  // namespace vireko

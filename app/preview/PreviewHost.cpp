@@ -6,8 +6,9 @@ PreviewHost::PreviewHost(Scheduler& scheduler, double motionScale, std::function
                          PreviewContent::Opener opener, PreviewPanel::ScreenFor screenFor,
                          ShelfPanelStack* panels)
     : panel_(std::move(screenFor), std::move(opener)),
-      controller_(panel_, panels ? *panels : noPanels_, scheduler, motionScale, std::move(compareKey))
+      controller_(panel_, panels_, scheduler, motionScale, std::move(compareKey))
 {
+    panels_.target = panels;
     panel_.onResized = [this] { controller_.windowResized(); };
     panel_.onWillClose = [this] { controller_.windowWillClose(); };
     panel_.onClosed = [this] { controller_.windowClosed(); };

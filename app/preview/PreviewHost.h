@@ -7,12 +7,20 @@
 
 namespace vireko {
 
-// Until the panel controller owns the shelf's windows: no panel to lower.
-class NoPanelStack final : public ShelfPanelStack {
+// The shelf's panels, handed over once the panel controller has made them; until then (and after it is
+// gone) there is no panel to lower.
+class PanelStackSlot final : public ShelfPanelStack {
 public:
-    std::vector<Panel> panels() const override { return {}; }
-    void lower(Panel) override {}
-    void restore(Panel) override {}
+    ShelfPanelStack* target = nullptr;
+    std::vector<Panel> panels() const override { return target ? target->panels() : std::vector<Panel>{}; }
+    void lower(Panel panel) override
+    {
+        if (target) target->lower(panel);
+    }
+    void restore(Panel panel) override
+    {
+        if (target) target->restore(panel);
+    }
 };
 
 class PreviewHost {
@@ -23,10 +31,12 @@ public:
                 ShelfPanelStack* panels = nullptr);
 
     PreviewController& controller() { return controller_; }
+    // The panels the zoom lowers; none: nothing is lowered.
+    void setPanels(ShelfPanelStack* panels) { panels_.target = panels; }
     PreviewPanel& panel() { return panel_; }
 
 private:
-    NoPanelStack noPanels_;
+    PanelStackSlot panels_;
     PreviewPanel panel_;
     PreviewController controller_;
 };

@@ -196,6 +196,13 @@ void PreviewPanel::present(std::optional<Rect> from, const QString& picturePath)
     zoom(ScreenSpace::toQt(*from), QRectF(target), reveal);
 }
 
+std::vector<const QWidget*> PreviewPanel::shelfCovers() const
+{
+    std::vector<const QWidget*> covers{this};
+    if (zoomer_) covers.push_back(zoomer_);
+    return covers;
+}
+
 void PreviewPanel::raiseAboveShelf()
 {
     if (QWidget::isVisible()) raise();

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QScreen;
@@ -42,6 +43,8 @@ public:
     QString title() const;
     // The window's close button, as the user would press it.
     void userClose();
+    // The windows that stay above the shelf's panels while they show: this one and its zoom picture.
+    std::vector<const QWidget*> shelfCovers() const;
 
     // PreviewWindow
     bool isVisible() const override;

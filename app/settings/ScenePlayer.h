@@ -36,12 +36,13 @@ public:
     bool timerActive() const { return timer_.isActive(); }
     // Runs the steps that are due and schedules the next wake-up (the timer calls it).
     void tick();
+    // The player's clock.
+    double now() const;
 
 Q_SIGNALS:
     void changed();
 
 private:
-    double now() const;
     void apply(const SceneStep& step, double at);
     void schedule();
 

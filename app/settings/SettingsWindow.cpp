@@ -1,6 +1,7 @@
 // The settings window.
 #include "app/settings/SettingsWindow.h"
 
+#include "app/canvas/DesktopSettings.h"
 #include "app/platform/AppActivation.h"
 #include "app/settings/AboutPane.h"
 #include "app/settings/DisplaysPane.h"
@@ -9,6 +10,7 @@
 #include "app/settings/GeneralPane.h"
 #include "app/settings/SettingsStyle.h"
 #include "app/settings/ShelfPane.h"
+#include "app/settings/ShelfPreview.h"
 #include "app/shell/SettingsAdapter.h"
 #include "app/update/AppIcon.h"
 #include "core/model/Feedback.h"
@@ -302,6 +304,24 @@ void SettingsWindow::closeEvent(QCloseEvent* event)
     previous_.reset();
     event->accept();
     if (back) activation_.returnTo(*back);
+}
+
+DesktopSettings* SettingsWindow::desktopSettings()
+{
+    if (!desktop_) {
+        ownDesktop_ = std::make_unique<DesktopSettings>();
+        ownDesktop_->start();
+        desktop_ = ownDesktop_.get();
+    }
+    return desktop_;
+}
+
+void SettingsWindow::useDesktopSettings(DesktopSettings* desktop)
+{
+    desktop_ = desktop;
+    for (ShelfPreview* preview : findChildren<ShelfPreview*>())
+        preview->setDesktop(desktopSettings());
+    if (desktop_ != ownDesktop_.get()) ownDesktop_.reset();
 }
 
 void SettingsWindow::showEvent(QShowEvent* event)

@@ -18,6 +18,7 @@
 namespace vireko {
 
 class AppActivation;
+class DesktopSettings;
 class PaneView;
 class SettingsAdapter;
 
@@ -57,6 +58,13 @@ public:
     QString paneTitle() const { return header_->text(); }
     std::optional<AppActivation::Window> previous() const { return previous_; }
 
+    // The desktop's reduce-motion setting that the previews follow, changes included. The window keeps a
+    // watcher of its own, started when first asked for, unless the application hands it its one.
+    DesktopSettings* desktopSettings();
+    // Hands the window the application's watcher (it must outlive the window, or be replaced first); the
+    // previews shown follow it at once.
+    void useDesktopSettings(DesktopSettings* desktop) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -81,6 +89,8 @@ private:
     PaneView* pane_ = nullptr;
     SettingsPane shownPane_ = SettingsPane::general;
     std::optional<AppActivation::Window> previous_;
+    std::unique_ptr<DesktopSettings> ownDesktop_;
+    QPointer<DesktopSettings> desktop_;
 };
 
 }  // namespace vireko

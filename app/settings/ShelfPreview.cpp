@@ -1,11 +1,14 @@
 // Painting the miniature display and shelf, and starting the scene whenever what it shows changes.
 #include "app/settings/ShelfPreview.h"
 
+#include "app/canvas/DesktopSettings.h"
 #include "app/canvas/PainterPath.h"
 #include "app/canvas/ShelfStyle.h"
 #include "app/drawer/Halo.h"
 #include "app/drawer/PeekPile.h"
 #include "app/platform/ScreenSpace.h"
+#include "app/settings/DockPositionReader.h"
+#include "app/settings/SettingsWindow.h"
 #include "core/display/DisplayStyle.h"
 #include "core/display/DrawerGrowth.h"
 #include "core/motion/ShelfMetrics.h"
@@ -29,21 +32,22 @@ PreviewDisplay describe(const QScreen& screen, const DisplayStyleChoice& choice)
     const Rect frame = ScreenSpace::fromQt(screen.geometry());
     const Rect visible = ScreenSpace::visibleFrame(screen);
     // No display here has a camera housing: the notch choice pictures the virtual notch.
-    return PreviewDisplay::describe(frame, visible, NotchGeometry{frame, std::nullopt}, choice,
-                                    PreviewDisplay::dockSide(frame, visible));
+    return PreviewDisplay::describe(
+        frame, visible, NotchGeometry{frame, std::nullopt}, choice,
+        PreviewDisplay::dockSide(frame, visible, DockPositionReader::shared().side()));
 }
 
 void drawPointer(QPainter& p, QPointF at, bool pressed)
 {
-    // An arrow 11 high with its tip at the pointer's place.
+    // An arrow about 6.5 × 11, centred 3 right of and 5.5 below the pointer's place, its tip there.
     QPainterPath arrow;
     arrow.moveTo(0, 0);
-    arrow.lineTo(0, 11);
-    arrow.lineTo(3, 8.5);
-    arrow.lineTo(5.2, 12.5);
-    arrow.lineTo(6.8, 11.8);
-    arrow.lineTo(4.8, 7.8);
-    arrow.lineTo(8, 7.8);
+    arrow.lineTo(0, 9.6);
+    arrow.lineTo(2.5, 7.5);
+    arrow.lineTo(4.3, 11);
+    arrow.lineTo(5.6, 10.4);
+    arrow.lineTo(3.9, 6.9);
+    arrow.lineTo(6.6, 6.9);
     arrow.closeSubpath();
     p.save();
     p.translate(at);
@@ -70,10 +74,62 @@ void drawKey(QPainter& p, QPointF centre, const QString& text)
     p.drawText(r, Qt::AlignCenter, text);
 }
 
-void bar(QPainter& p, double x, double y, double w, double h, const QColor& c)
+QColor inkColor(MiniArrangement::Ink ink)
 {
-    p.setBrush(c);
-    p.drawRoundedRect(QRectF(x, y, w, h), h / 2, h / 2);
+    using MiniArrangement::Ink;
+    switch (ink) {
+        case Ink::primaryText:
+            return ShelfStyle::primaryText();
+        case Ink::secondaryText:
+            return ShelfStyle::secondaryText();
+        case Ink::tertiaryText:
+            return ShelfStyle::tertiaryText();
+        case Ink::hairline:
+            return ShelfStyle::hairline();
+        case Ink::selectedRow:
+            return ShelfStyle::rowSelected();
+        case Ink::labelBackground:
+            return ShelfStyle::labelBackground();
+        case Ink::accent:
+            return ShelfStyle::accent();
+        case Ink::white:
+            break;
+    }
+    return Qt::white;
+}
+
+void paintMarks(QPainter& p, const std::vector<MiniArrangement::Mark>& marks, double opacity)
+{
+    using MiniArrangement::Figure;
+    p.setPen(Qt::NoPen);
+    for (const MiniArrangement::Mark& m : marks) {
+        p.save();
+        if (m.clip) p.setClipRect(toQt(*m.clip), Qt::IntersectClip);
+        if (m.rotation != 0) {
+            p.translate(m.pivot.x, m.pivot.y);
+            p.rotate(m.rotation);
+            p.translate(-m.pivot.x, -m.pivot.y);
+        }
+        QColor c = inkColor(m.ink);
+        c.setAlphaF(float(std::clamp(c.alphaF() * m.opacity * opacity, 0.0, 1.0)));
+        p.setBrush(c);
+        const QRectF r = toQt(m.rect);
+        switch (m.figure) {
+            case Figure::rect:
+                p.drawRect(r);
+                break;
+            case Figure::circle:
+                p.drawEllipse(r);
+                break;
+            case Figure::capsule:
+                p.drawPath(capsulePath(r));
+                break;
+            case Figure::roundedRect:
+                p.drawRoundedRect(r, m.corner, m.corner);
+                break;
+        }
+        p.restore();
+    }
 }
 
 void thumb(QPainter& p, const QRectF& r, int variant, double corner)
@@ -85,21 +141,46 @@ void thumb(QPainter& p, const QRectF& r, int variant, double corner)
 }  // namespace
 
 ShelfPreview::ShelfPreview(Scene scene, ScenePlayer::Clock clock, QWidget* parent)
-    : QWidget(parent), scene_(scene), player_(std::move(clock))
+    : QWidget(parent), scene_(scene), player_(std::move(clock)), look_(Motion::glowLook(prefs_.glowStrength))
 {
     setFixedSize(160, 100);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&player_, &ScenePlayer::changed, this, qOverload<>(&QWidget::update));
+    frames_.setInterval(16);
+    connect(&frames_, &QTimer::timeout, this, &ShelfPreview::runFrames);
+    // The dock's side may become known after the picture was first drawn.
+    connect(&DockPositionReader::shared(), &DockPositionReader::changed, this, [this] {
+        if (fixed_) return;
+        restart();
+        update();
+    });
 }
 
 void ShelfPreview::setPreferences(const Preferences& prefs)
 {
-    const GlowStrength before = prefs_.glowStrength;
+    const double now = player_.now();
+    const Preferences before = prefs_;
+    const ShelfLayoutKind beforeKind = kind();
+    const MiniSpace beforeSpace = shownSpace();
+    const Size beforeDrawer = morph_.drawer(display().layout.drawerSize(beforeKind), now);
     prefs_ = prefs;
-    // A new strength moves a lit glow to its level without restarting the scene.
-    if (scene_ == Scene::signal && before != prefs.glowStrength && player_.value(SceneField::glow) > 0)
-        player_.set(SceneField::glow, Motion::glowOpacity(prefs.glowStrength), Motion::breathe());
+    if (hasPrefs_) {
+        // Another arrangement morphs the picture to it.
+        if (scene_ == Scene::layout && before.layout != prefs.layout && kind() != beforeKind)
+            morph_.start({beforeKind, beforeSpace, beforeDrawer}, Motion::filter(context()), now);
+        // A new strength swells or shrinks the glow, and moves a lit glow to its level, without a restart.
+        if (before.glowStrength != prefs.glowStrength) {
+            look_.animate(Motion::glowLook(prefs.glowStrength), Motion::breathe(context()), now);
+            if (scene_ == Scene::signal && player_.value(SceneField::glow) > 0)
+                player_.set(SceneField::glow, Motion::glowOpacity(prefs.glowStrength),
+                            Motion::breathe(context()));
+        }
+    } else {
+        look_.set(Motion::glowLook(prefs.glowStrength));
+    }
+    hasPrefs_ = true;
     restart();
+    runFrames();
     update();
 }
 
@@ -121,9 +202,31 @@ void ShelfPreview::setReduceMotion(bool reduce)
     restart();
 }
 
+void ShelfPreview::setDesktop(DesktopSettings* desktop)
+{
+    if (desktop_ == desktop) return;
+    if (desktop_) disconnect(desktop_, nullptr, this, nullptr);
+    desktop_ = desktop;
+    if (desktop) {
+        connect(desktop, &DesktopSettings::changed, this, [this] {
+            restart();
+            update();
+        });
+    }
+    restart();
+    update();
+}
+
 bool ShelfPreview::reduced() const
 {
-    return reduceMotion_.value_or(Motion::reduceMotion());
+    if (reduceMotion_) return *reduceMotion_;
+    return desktop_ ? desktop_->reduceMotion() : Motion::reduceMotion();
+}
+
+Motion::Context ShelfPreview::context() const
+{
+    // The scene's animations follow the same setting as its key, whichever answers first after a change.
+    return {Motion::scale(), reduced(), Motion::increaseContrast()};
 }
 
 void ShelfPreview::followWindow()
@@ -134,9 +237,25 @@ void ShelfPreview::followWindow()
         watched_ = w;
         if (w && w != this) w->installEventFilter(this);
     }
-    setPlaying(isVisible() && w && w->isVisible() && !w->isMinimized());
+    if (auto* settings = qobject_cast<SettingsWindow*>(w)) setDesktop(settings->desktopSettings());
+    const bool shown = isVisible() && w && w->isVisible() && !w->isMinimized();
+    // The dock's place is read again each time the picture of the real display comes on screen.
+    if (shown && !playing_ && !fixed_) DockPositionReader::shared().refresh();
+    setPlaying(shown);
 }
 
+void ShelfPreview::runFrames()
+{
+    const double now = player_.now();
+    const bool moving = morph_.active(now) || look_.moving(now);
+    if (!moving) {
+        morph_.stop();
+        frames_.stop();
+    } else if (!frames_.isActive()) {
+        frames_.start();
+    }
+    update();
+}
 void ShelfPreview::showEvent(QShowEvent*)
 {
     followWindow();
@@ -203,23 +322,28 @@ PlayKey ShelfPreview::key() const
     return {playing_, reduced(), detail};
 }
 
+MiniSpace ShelfPreview::shownSpace() const
+{
+    return morph_.space(space(), player_.now());
+}
+
 SceneScript ShelfPreview::script() const
 {
     const PreviewDisplay d = display();
     const PlayKey k = key();
     switch (scene_) {
         case Scene::layout:
-            return LayoutScene::script(d, prefs_.layout, k);
+            return LayoutScene::script(d, prefs_.layout, k, context());
         case Scene::signal:
             return SignalScene::script(
                 d,
                 {prefs_.effectiveSignal(), prefs_.glowStrength, int(prefs_.glowPulses), prefs_.pillPreview},
-                k);
+                k, context());
         case Scene::style:
             break;
     }
     return StyleScene::script(
-        d, {prefs_.layout, int(prefs_.hoverDwellMs), prefs_.hoverEnabled && !prefs_.quietMode}, k);
+        d, {prefs_.layout, int(prefs_.hoverDwellMs), prefs_.hoverEnabled && !prefs_.quietMode}, k, context());
 }
 
 void ShelfPreview::restart()
@@ -232,7 +356,8 @@ void ShelfPreview::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const PreviewDisplay d = display();
-    const MiniSpace sp = space();
+    const double now = player_.now();
+    const MiniSpace sp = shownSpace();
     const double s = sp.scale;
     const QRectF frame(QPointF(0, 0), box);
 
@@ -267,6 +392,7 @@ void ShelfPreview::paintEvent(QPaintEvent*)
     MiniShelfInput in;
     in.kind = kind();
     in.reduceMotion = reduced();
+    if (morph_.active(now)) in.drawer = morph_.drawer(d.layout.drawerSize(in.kind), now);
     switch (scene_) {
         case Scene::layout:
             in.progress = 1;
@@ -284,7 +410,7 @@ void ShelfPreview::paintEvent(QPaintEvent*)
             break;
     }
     const MiniShelfFrame f(d, sp, in);
-    paintShelf(p, f, in);
+    paintShelf(p, d, sp, f, in);
 
     // The pointer and key cap over the shelf.
     const bool moving = playing_ && !reduced();
@@ -315,13 +441,14 @@ void ShelfPreview::paintEvent(QPaintEvent*)
     p.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }
 
-void ShelfPreview::paintShelf(QPainter& p, const MiniShelfFrame& f, const MiniShelfInput& in) const
+void ShelfPreview::paintShelf(QPainter& p, const PreviewDisplay& d, const MiniSpace& sp,
+                              const MiniShelfFrame& f, const MiniShelfInput& in) const
 {
     const DrawerGeometry& g = f.geometry;
-    const DisplayStyle style = display().layout.style();
+    const DisplayStyle style = d.layout.style();
     const DisplayStylePosition position = style.position();
-    const double s = space().scale;
-    const Motion::GlowLook look = Motion::glowLook(prefs_.glowStrength);
+    const double s = sp.scale;
+    const Motion::GlowLook look = shownLook();
     const double base = p.opacity();
 
     if (f.notchHalo > 0) {
@@ -385,7 +512,12 @@ void ShelfPreview::paintShelf(QPainter& p, const MiniShelfFrame& f, const MiniSh
         p.save();
         p.setOpacity(base * g.reveal);
         p.setClipPath(shape, Qt::IntersectClip);
-        paintContent(p, f, in);
+        // While the arrangement changes, the one left fades out as the new one fades in.
+        const double now = player_.now();
+        const std::optional<ShelfLayoutKind> leaving = morph_.leaving(now);
+        const double m = leaving ? std::clamp(morph_.progress(now), 0.0, 1.0) : 1;
+        if (leaving) paintContent(p, f, s, *leaving, d.layout.drawerSize(*leaving), 1 - m);
+        paintContent(p, f, s, in.kind, d.layout.drawerSize(in.kind), m);
         p.restore();
     }
     p.setOpacity(base);
@@ -402,133 +534,29 @@ void ShelfPreview::paintShelf(QPainter& p, const MiniShelfFrame& f, const MiniSh
     }
 }
 
-void ShelfPreview::paintContent(QPainter& p, const MiniShelfFrame& f, const MiniShelfInput& in) const
+void ShelfPreview::paintContent(QPainter& p, const MiniShelfFrame& f, double scale, ShelfLayoutKind kind,
+                                const Size& size, double opacity) const
 {
-    using namespace ShelfMetrics;
-    const DrawerGeometry& g = f.geometry;
-    const double s = space().scale * f.contentScale;
-    const Size D = f.drawer;
-    p.translate(g.frame.minX(), g.frame.minY());
+    if (opacity <= 0) return;
+    p.save();
+    const Point origin = f.contentOriginFor(size);
+    p.translate(origin.x, origin.y);
+    const double s = scale * f.contentScale;
     p.scale(s, s);
-    p.setPen(Qt::NoPen);
-    const bool beat = player_.value(SceneField::beat) > 0.5;
-    const bool lifted = player_.value(SceneField::lifted) > 0.5;
-    double top = 0;
-    if (f.band > 0) {
-        // The header: a title bar and two round buttons on the right.
-        top = f.bandTop;
-        const double mid = top + f.band / 2;
-        bar(p, leadingInset(in.kind), mid - 4, 90, 8, ShelfStyle::secondaryText());
-        p.setBrush(ShelfStyle::tertiaryText());
-        p.drawEllipse(QPointF(D.width - 12 - 14, mid), 6, 6);
-        p.drawEllipse(QPointF(D.width - 12 - 42, mid), 6, 6);
-        top += f.band;
-    }
-    switch (in.kind) {
-        case ShelfLayoutKind::rail:
-        case ShelfLayoutKind::column: {
-            const bool rail = in.kind == ShelfLayoutKind::rail;
-            const double side = rail ? sidebarWidth : gridColumnWidth;
-            const double y0 = top + railTopInset + hairInset;
-            for (int i = 0; i < 3; ++i) {
-                const QRectF row(sideInset, y0 + 42 * i, side, 40);
-                if (i == (beat ? 1 : 0)) {
-                    p.setBrush(ShelfStyle::rowSelected());
-                    p.drawRoundedRect(row, rowCorner, rowCorner);
-                }
-                bar(p, row.x() + 10, row.y() + 10, side * 0.6, 8, ShelfStyle::primaryText());
-                bar(p, row.x() + 10, row.y() + 24, side * 0.4, 6, ShelfStyle::tertiaryText());
-            }
-            {
-                // The selected session's turns: a caption and its rows of tiles, clipped to the drawer.
-                const Size tile = rail ? sidebarBounds : gridCellSize;
-                const int cols = rail ? 3 : 2;
-                const double x0 = sideInset + side + 1 + sectionSpacing;
-                double y = y0;
-                int i = 0;
-                for (const int items : beat ? std::vector<int>{2, 1} : std::vector<int>{3, 2}) {
-                    bar(p, x0, y + 3.5, 120 - 30 * i, 6, ShelfStyle::tertiaryText());
-                    p.setBrush(ShelfStyle::hairline());
-                    p.drawRect(QRectF(x0 + 128 - 30 * i, y + 6, D.width - x0 - 128, 1));
-                    y += captionHeight + captionGap;
-                    int r = 0;
-                    for (const int n : MiniArrangement::turnRows(items, cols)) {
-                        for (int c = 0; c < n; ++c)
-                            thumb(p, QRectF(x0 + (tile.width + 8) * c, y, tile.width, tile.height), i + r + c,
-                                  ShelfStyle::cardCorner);
-                        y += tile.height + gridRowSpacing;
-                        ++r;
-                    }
-                    y += gridSpacing - gridRowSpacing;
-                    ++i;
-                }
-                p.setBrush(ShelfStyle::hairline());
-                p.drawRect(QRectF(sideInset + side, y0, 1, D.height - y0 - bottomInset));
-            }
-            break;
-        }
-        case ShelfLayoutKind::stacks:
-        case ShelfLayoutKind::sideStacks: {
-            const bool vertical = in.kind == ShelfLayoutKind::sideStacks;
-            QPointF at = vertical ? QPointF(sideInset, DisplayLayout::topBand + 6 + topInset + 2)
-                                  : QPointF(sideInset + 2, top + stacksTopInset);
-            if (vertical)
-                bar(p, leadingInset(in.kind), DisplayLayout::topBand / 2 - 4, 90, 8,
-                    ShelfStyle::secondaryText());
-            // Moves along the row (or down the column) past an element of this length.
-            auto advance = [&](double along) {
-                if (vertical)
-                    at.ry() += along + stackSpacing;
-                else
-                    at.rx() += along + stackSpacing;
-            };
-            auto chip = [&] {
-                bar(p, at.x(), at.y() + 3.5, 84, 8, ShelfStyle::primaryText());
-                bar(p, at.x(), at.y() + 17 + 3.5, 70, 6, ShelfStyle::tertiaryText());
-                bar(p, at.x(), at.y() + 32 + 3.5, 30, 6, ShelfStyle::tertiaryText());
-                advance(vertical ? 45 : chipWidth);
-            };
-            auto deck = [&](int count, bool fanned, bool up) {
-                const MiniArrangement::Deck d = MiniArrangement::deck(count, fanned, up, vertical);
-                for (const MiniArrangement::DeckCard& c : d.cards) {
-                    p.save();
-                    p.translate(at + QPointF(c.offset.x, c.offset.y));
-                    const QPointF pivot = vertical ? QPointF(d.card.width, 0) : QPointF(0, d.card.height);
-                    p.translate(pivot);
-                    p.rotate(c.rotation);
-                    p.translate(-pivot);
-                    p.setBrush(QColor::fromRgbF(
-                        1, 1, 1, float(MiniArrangement::tileOpacity(c.variant) + c.brightness)));
-                    p.drawRoundedRect(QRectF(0, 0, d.card.width, d.card.height), ShelfStyle::cardCorner,
-                                      ShelfStyle::cardCorner);
-                    p.restore();
-                }
-                if (d.badgeOpacity > 0) {
-                    const QRectF badge(at.x() + d.frame.width - 4 - 19, at.y() + d.frame.height - 4 - 18, 19,
-                                       18);
-                    p.setBrush(ShelfStyle::labelBackground());
-                    p.drawRoundedRect(badge, 9, 9);
-                    p.setBrush(Qt::white);
-                    p.drawRoundedRect(QRectF(badge.x() + 6, badge.y() + 5, 7, 8), 3.5, 3.5);
-                }
-                bar(p, at.x(), at.y() + d.frame.height + captionGap + 3.5, 90, 6, ShelfStyle::tertiaryText());
-                advance(vertical ? d.frame.height + captionGap + captionHeight : d.frame.width);
-            };
-            chip();
-            deck(3, false, false);
-            deck(3, beat, lifted);
-            deck(1, false, false);
-            p.setBrush(ShelfStyle::hairline());
-            if (vertical)
-                p.drawRect(QRectF(at.x(), at.y() + 4, D.width - 2 * sideInset, 1));
-            else
-                p.drawRect(QRectF(at.x() + 4, at.y(), 1, cardSize.height + captionGap + captionHeight));
-            advance(9);
-            chip();
-            deck(2, false, false);
-            break;
-        }
-    }
+    MiniArrangement::Content content;
+    content.kind = kind;
+    content.size = size;
+    content.band = f.band;
+    content.bandTop = f.bandTop;
+    content.beat = player_.value(SceneField::beat);
+    content.lifted = player_.value(SceneField::lifted);
+    paintArrangement(p, content, opacity);
+    p.restore();
+}
+
+void ShelfPreview::paintArrangement(QPainter& p, const MiniArrangement::Content& content, double opacity)
+{
+    paintMarks(p, MiniArrangement::marks(content), opacity);
 }
 
 }  // namespace vireko

@@ -35,6 +35,8 @@ public:
     const Clock& clock() const { return clock_; }
     // The preview window's controller; the application sets its change and settled callbacks.
     PreviewController& preview() { return preview_->controller(); }
+    // Its window and the shelf's panels it lowers.
+    PreviewHost& previewHost() { return *preview_; }
 
     // A wheel or touchpad event over a display's panel; false when the shelf did not take it.
     bool wheel(const QWheelEvent& event, ShelfModel::Display display);

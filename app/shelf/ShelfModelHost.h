@@ -19,6 +19,7 @@ public:
 
     ShelfModelAdapter& adapter() { return *adapter_; }
     ShelfModel& model() { return adapter_->model(); }
+    CompareController& compare() { return *compare_; }
     // What the preview and compare windows report back, kept for them until they exist.
     const ShelfCallbacks& callbacks() const { return callbacks_; }
 

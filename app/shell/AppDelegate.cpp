@@ -3,9 +3,12 @@
 
 #include "app/canvas/Canvas.h"
 #include "app/canvas/DesktopSettings.h"
+#include "app/panel/HoverDetector.h"
+#include "app/panel/PanelController.h"
 #include "app/platform/AppActivation.h"
 #include "app/platform/TermSignal.h"
 #include "app/shelf/ShelfModelAdapter.h"
+#include "app/shelf/ShelfModelHost.h"
 #include "app/shell/FeedbackMail.h"
 #include "app/shell/SettingsAdapter.h"
 #include "core/engine/EngineConfig.h"
@@ -164,6 +167,7 @@ void AppDelegate::didFinishLaunching()
     panels().syncPanels();
     activeDisplay().start(settings_.prefs().activeDisplayOnly);
     hover().start();
+    wireShelfWindows();
     spaces().start([weak] {
         if (weak) weak->screensChanged();
     });
@@ -219,6 +223,23 @@ void AppDelegate::didFinishLaunching()
 
     // 20. Telemetry, when the user allows it.
     telemetry().setEnabled(settings_.prefs().shareUsage);
+}
+
+void AppDelegate::wireShelfWindows()
+{
+    auto* host = dynamic_cast<ShelfModelHost*>(&model());
+    auto* controller = dynamic_cast<PanelController*>(&panels());
+    if (!host || !controller) return;
+    // The shelf model outlives the panels and the hover detector, so these references stay good.
+    CompareController& compare = host->compare();
+    PreviewController& preview = host->adapter().preview();
+    controller->extraHoverRects = [&compare](const Rect& drawer) {
+        const QList<Rect> rects = compare.hoverRects(drawer);
+        return std::vector<Rect>(rects.begin(), rects.end());
+    };
+    controller->stack().covers.push_back([&compare] { return PanelStack::shown({compare.panel()}); });
+    if (auto* detector = dynamic_cast<HoverDetector*>(&hover()))
+        detector->previewShowing = [&preview, &compare] { return preview.isOpen() || compare.isPanelVisible(); };
 }
 
 void AppDelegate::willTerminate()
@@ -467,6 +488,7 @@ SettingsWindowService& AppDelegate::preferences()
 {
     if (!preferences_) {
         preferences_ = parts_.settingsWindow(settings_, updates());
+        if (desktop_) preferences_->useDesktopSettings(desktop_.get());
         QPointer<AppDelegate> weak(this);
         preferences_->onClose = [weak] {
             if (weak) weak->applyDeferredToEngine();

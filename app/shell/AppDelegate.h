@@ -86,6 +86,8 @@ public:
 
 private:
     ShellScheduler& scheduler();
+    // What the panels and the hover detector read of the preview and compare windows.
+    void wireShelfWindows();
 
     ShellParts parts_;
     Env::Environment env_;

@@ -18,6 +18,7 @@
 namespace vireko {
 
 class AppSettings;
+class DesktopSettings;
 class ShelfModelAdapter;
 
 // The closures through which the shelf's menu reaches the delegate.
@@ -154,6 +155,8 @@ public:
     virtual ~SettingsWindowService() = default;
     // Nothing keeps the pane last shown.
     virtual void show(std::optional<Pane> pane) = 0;
+    // The desktop's own settings watcher, so the previews follow reduce motion without a second one.
+    virtual void useDesktopSettings(DesktopSettings*) {}
     std::function<void()> onClose;
 };
 

@@ -35,7 +35,7 @@ DrawerGeometry geometryFor(const PreviewDisplay& display, const MiniSpace& space
     o.trailing = in.trailing;
     o.halo = in.halo;
     o.local = [space](const Rect& r) { return space.map(r); };
-    o.base = L.drawerSize(in.kind);
+    o.base = in.drawer.value_or(L.drawerSize(in.kind));
     o.message = 0;
     o.scale = s;
     o.pillLine = [p, s](const Rect& r) { return placeLine(r, p, s); };
@@ -56,7 +56,7 @@ MiniShelfFrame::MiniShelfFrame(const PreviewDisplay& display, const MiniSpace& s
     const DrawerGeometry& g = geometry;
     const double atRest = g.atRest ? 1 : 0;
 
-    drawer = L.drawerSize(in.kind);
+    drawer = in.drawer.value_or(L.drawerSize(in.kind));
     band = Motion::topBand(L);
     bandTop = ShelfMetrics::bottomLift(L);
     lineSize = lineSizeAt(s);
@@ -109,9 +109,15 @@ MiniShelfFrame::MiniShelfFrame(const PreviewDisplay& display, const MiniSpace& s
     }
 
     content = !g.atRest;
-    const double fw = drawer.width * s > 0 ? unit(g.frame.width() / (drawer.width * s)) : 0;
-    const double fh = drawer.height * s > 0 ? unit(g.frame.height() / (drawer.height * s)) : 0;
+    // A frame turned inside out by a spring counts as empty.
+    const Rect fr(g.frame.origin, {std::max(0.0, g.frame.size.width), std::max(0.0, g.frame.size.height)});
+    const double fw = drawer.width * s > 0 ? unit(fr.width() / (drawer.width * s)) : 0;
+    const double fh = drawer.height * s > 0 ? unit(fr.height() / (drawer.height * s)) : 0;
     contentScale = std::max(0.01, std::min(fw, fh));
+    contentFrame = fr;
+    edge = p;
+    scale = s;
+    contentOrigin = contentOriginFor(drawer);
 
     if (!style.isPill() && !in.halo) {
         const double w = std::max(0.0, in.trailing) * s;
@@ -119,6 +125,36 @@ MiniShelfFrame::MiniShelfFrame(const PreviewDisplay& display, const MiniSpace& s
         badgeOpacity = arrived ? g.counted * g.signal : 0;
         badgeText = ShelfStyle::countText(in.count);
     }
+}
+
+Point MiniShelfFrame::contentOriginFor(const Size& size) const
+{
+    // The box of `size` sits in the frame against the edge the drawer grows from, and scales about the middle
+    // of that edge.
+    const Rect& fr = contentFrame;
+    const double bw = size.width * scale;
+    const double bh = size.height * scale;
+    Point box{fr.minX() + (fr.width() - bw) / 2, fr.minY() + (fr.height() - bh) / 2};
+    Point anchor{fr.midX(), fr.midY()};
+    switch (edge) {
+        case DisplayStylePosition::top:
+            box.y = fr.minY();
+            anchor.y = fr.minY();
+            break;
+        case DisplayStylePosition::bottom:
+            box.y = fr.maxY() - bh;
+            anchor.y = fr.maxY();
+            break;
+        case DisplayStylePosition::left:
+            box.x = fr.minX();
+            anchor.x = fr.minX();
+            break;
+        case DisplayStylePosition::right:
+            box.x = fr.maxX() - bw;
+            anchor.x = fr.maxX();
+            break;
+    }
+    return {anchor.x + contentScale * (box.x - anchor.x), anchor.y + contentScale * (box.y - anchor.y)};
 }
 
 }  // namespace vireko

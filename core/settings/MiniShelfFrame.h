@@ -7,6 +7,7 @@
 #include "core/settings/PreviewDisplay.h"
 
 #include <QString>
+#include <optional>
 
 namespace vireko {
 
@@ -22,6 +23,8 @@ struct MiniShelfInput {
     int count = 0;
     bool peeking = false;
     bool reduceMotion = false;
+    // In place of the kind's own drawer size, while a change of arrangement morphs the drawer.
+    std::optional<Size> drawer;
 };
 
 struct MiniShelfFrame {
@@ -55,7 +58,18 @@ struct MiniShelfFrame {
     double tint = 0;
     bool tintAccent = false;
     bool content = false;
+    // The content, laid out at the drawer's size, is drawn at `contentOrigin` scaled by the picture's scale
+    // times `contentScale`: it shrinks towards the drawer's edge as the drawer grows from it.
     double contentScale = 1;
+    Point contentOrigin;
+    // Where content of another size goes, such as the arrangement being left in a morph: against the same
+    // edge of the drawer.
+    Point contentOriginFor(const Size& size) const;
+
+    // The drawer's frame (never inside out), the edge it grows from, and the picture's scale.
+    Rect contentFrame;
+    DisplayStylePosition edge = DisplayStylePosition::top;
+    double scale = 1;
 
     Rect badge;
     double badgeOpacity = 0;

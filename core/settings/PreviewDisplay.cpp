@@ -25,6 +25,26 @@ DockSide PreviewDisplay::dockSide(const Rect& frame, const Rect& visibleFrame)
     return left >= right ? DockSide::left : DockSide::right;
 }
 
+DockSide PreviewDisplay::dockSide(const Rect& frame, const Rect& visibleFrame,
+                                  const std::optional<DockSide>& setting)
+{
+    return setting ? *setting : dockSide(frame, visibleFrame);
+}
+
+std::optional<DockSide> PreviewDisplay::gnomeDockSide(const QString& printed)
+{
+    QString value = printed.trimmed();
+    // An enumeration prints as a quoted string; a typed value may carry its type in front.
+    if (value.startsWith(QLatin1String("@s "))) value = value.mid(3).trimmed();
+    if (value.size() >= 2 && (value.front() == u'\'' || value.front() == u'"') &&
+        value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    if (value == QLatin1String("LEFT")) return DockSide::left;
+    if (value == QLatin1String("RIGHT")) return DockSide::right;
+    if (value == QLatin1String("BOTTOM")) return DockSide::bottom;
+    return std::nullopt;
+}
+
 PreviewDisplay PreviewDisplay::describe(const Rect& frame, const Rect& visibleFrame,
                                         const NotchGeometry& geometry, const DisplayStyleChoice& choice,
                                         DockSide side)

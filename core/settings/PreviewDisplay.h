@@ -37,6 +37,12 @@ struct PreviewDisplay {
     static DockSide dockSide(const std::optional<QString>& orientation);
     // Without such a setting: the side the visible frame is inset most from, the bottom on a tie.
     static DockSide dockSide(const Rect& frame, const Rect& visibleFrame);
+    // The dock's side as the desktop's own setting gives it when it could be read, else the inset rule.
+    static DockSide dockSide(const Rect& frame, const Rect& visibleFrame,
+                             const std::optional<DockSide>& setting);
+    // GNOME's dash-to-dock position as gsettings or dconf print it ('LEFT', 'RIGHT' or 'BOTTOM'). None for a
+    // dock at the top (the desktop's bar is drawn there), an unknown value, or nothing printed.
+    static std::optional<DockSide> gnomeDockSide(const QString& printed);
 
     static PreviewDisplay describe(const Rect& frame, const Rect& visibleFrame, const NotchGeometry& geometry,
                                    const DisplayStyleChoice& choice, DockSide side);

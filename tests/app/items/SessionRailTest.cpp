@@ -4,6 +4,8 @@
 #include "app/canvas/AnimationScope.h"
 #include "app/canvas/Canvas.h"
 #include "app/canvas/ShelfStyle.h"
+#include "app/drawer/DrawerFixture.h"
+#include "app/drawer/ShelfView.h"
 #include "app/items/RailFixture.h"
 #include "app/items/ResizeCursorArea.h"
 #include "app/items/SessionRailNode.h"
@@ -11,7 +13,10 @@
 #include "app/items/SessionSplitNode.h"
 #include "app/items/TurnCaptionNode.h"
 #include "app/items/TurnGridNode.h"
+#include "app/panel/NotchPanel.h"
+#include "core/display/StripScroll.h"
 #include "core/motion/Motion.h"
+#include "core/motion/Spring.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QPainter>
@@ -122,6 +127,10 @@ private Q_SLOTS:
         QCOMPARE(first.detailLine(), u"atlas · main · 11:00"_qs);
         SessionRowNode folder(s.groups[3], 0, false, s.now, s.zone, {});
         QVERIFY(!folder.detailLine().contains(u"·"_qs));
+        // One button, reported selected while it is the current session.
+        SessionRowNode chosen(s.groups[0], 0, true, s.now, s.zone, {});
+        QVERIFY(chosen.isAccessibleSelected());
+        QVERIFY(!first.isAccessibleSelected());
     }
 
     void captionCountAndDot_data()
@@ -224,7 +233,7 @@ private Q_SLOTS:
         const auto& tiles = r.rail->grid()->tiles();
         QSet<double> xs;
         for (Node* t : tiles)
-            xs.insert(t->frame().x());
+            xs.insert(t->canvasRect().x());
         QCOMPARE(int(xs.size()), columns);
         QVERIFY(r.widths.isEmpty());
     }
@@ -363,6 +372,50 @@ private Q_SLOTS:
         QVERIFY(!tracker.showsResizeCursor());
     }
 
+    void splitCursorOverTheDividerOfTheDrawer()
+    {
+        // The drawer as the panel shows it, with the pointer moved by the window system.
+        ManualTimeline time;
+        NotchPanel panel(DrawerFixture::display, time, nullptr);
+        const DisplayLayout layout = DrawerFixture::notch();
+        const Rect frame = layout.panelFrame();
+        panel.place(QRect(0, 0, int(frame.width()), int(frame.height())));
+        SessionRailNode* rail = nullptr;
+        ShelfViewHooks hooks;
+        hooks.content.arrangement = [&rail](ShelfLayoutKind) {
+            auto made = std::make_unique<SessionRailNode>(RailActions{});
+            made->apply(RailFixture::state(Date(802008000.0)));
+            rail = made.get();
+            return made;
+        };
+        auto& view =
+            panel.canvas().root().add<ShelfView>(panel.canvas().driver(), DrawerFixture::display, hooks);
+        ShelfViewInput in = DrawerFixture::open(layout);
+        in.groupsEmpty = false;
+        view.apply(in);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.canvas().render();
+        QVERIFY(rail);
+        Canvas& canvas = panel.canvas();
+        const QPoint strip = rail->handle().canvasRect().center().toPoint();
+        const QPoint row = rail->split().sidebar().rows()[0]->canvasRect().center().toPoint();
+
+        QTest::mouseMove(&canvas, row);
+        QCOMPARE(canvas.cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseMove(&canvas, strip);
+        QCOMPARE(canvas.cursor().shape(), Qt::SplitHCursor);
+        QTest::mouseMove(&canvas, row);
+        QCOMPARE(canvas.cursor().shape(), Qt::ArrowCursor);
+        // A drag that began on the strip keeps the cursor far from it, until the button comes up.
+        QTest::mouseMove(&canvas, strip);
+        QTest::mousePress(&canvas, Qt::LeftButton, {}, strip);
+        QTest::mouseMove(&canvas, strip + QPoint(200, 60));
+        QCOMPARE(canvas.cursor().shape(), Qt::SplitHCursor);
+        QTest::mouseRelease(&canvas, Qt::LeftButton, {}, strip + QPoint(200, 60));
+        QCOMPARE(canvas.cursor().shape(), Qt::ArrowCursor);
+    }
+
     void tilesAreMadeAgainOnlyForChanges()
     {
         ManualTimeline time;
@@ -390,6 +443,167 @@ private Q_SLOTS:
         s.selectedItemID = u"p3-1"_qs;
         rail.apply(s);
         QVERIFY(made > first);
+    }
+
+    void foldMovesTheSectionsBelow_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("scoped");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("open drawer, inside the fold's animation") << true << true << true;
+        QTest::newRow("open drawer, no animation") << true << false << false;
+        QTest::newRow("another display's drawer") << false << true << false;
+    }
+    void foldMovesTheSectionsBelow()
+    {
+        QFETCH(bool, open);
+        QFETCH(bool, scoped);
+        QFETCH(bool, moves);
+        Rail r;
+        r.state.open = open;
+        r.apply();
+        TurnGridNode* grid = r.rail->grid();
+        const double from = grid->captions()[1]->canvasRect().top();
+        const Animation motion = Motion::itemChange();
+        const double start = r.time.now();
+        r.state.collapsed.ids.insert(u"p3"_qs);
+        {
+            std::optional<AnimationScope> scope;
+            if (scoped) scope.emplace(motion);
+            r.rail->apply(r.state);
+        }
+        // The folded section's tiles are gone at once (their pictures fade where they were).
+        for (Node* tile : grid->tiles())
+            QVERIFY(!tile->accessibleName().startsWith(u"p3-"_qs));
+        r.time.advance(0.04);
+        r.canvas.render();
+        // A change without animation in the middle (another item's dot) leaves the motion running.
+        r.state.dots.insert(u"e1"_qs);
+        r.rail->apply(r.state);
+        r.time.advance(0.04);
+        r.canvas.render();
+        const double mid = grid->captions()[1]->canvasRect().top();
+        const double chevron = grid->captions()[0]->chevronTurn();
+        r.time.advance(3);
+        r.canvas.render();
+        const double to = grid->captions()[1]->canvasRect().top();
+        QVERIFY(to < from - 100);
+        QCOMPARE(grid->captions()[0]->chevronTurn(), 1.0);
+        if (!moves) {
+            QCOMPARE(mid, to);
+            QCOMPARE(chevron, 1.0);
+            return;
+        }
+        // The section below rises, and the chevron turns, on the change's own spring.
+        const Spring rise(motion.spring, from, to, 0, start);
+        QVERIFY(std::abs(mid - rise.position(start + 0.08)) < 0.01);
+        QVERIFY(mid < from && mid > to);
+        const Spring turn(motion.spring, 0, 1, 0, start);
+        QVERIFY(std::abs(chevron - turn.position(start + 0.08)) < 1e-6);
+
+        // Unfolding fades the section's tiles in where they belong.
+        r.state.collapsed.ids.erase(u"p3"_qs);
+        {
+            AnimationScope scope(motion);
+            r.rail->apply(r.state);
+        }
+        r.time.advance(0.05);
+        r.canvas.render();
+        const auto shownOpacity = [grid] {
+            double least = 1;
+            for (Node* tile : grid->tiles())
+                if (tile->accessibleName().startsWith(u"p3-"_qs))
+                    least = std::min(least, tile->parent()->opacity());
+            return least;
+        };
+        QVERIFY(shownOpacity() > 0 && shownOpacity() < 1);
+        r.time.advance(3);
+        r.canvas.render();
+        QCOMPARE(shownOpacity(), 1.0);
+        QCOMPARE(grid->captions()[1]->canvasRect().top(), from);
+    }
+
+    void newColumnCountMovesTheTiles()
+    {
+        RailState s = RailFixture::state(Date(802008000.0));
+        s.railSidebar = 183;
+        Rail r(720, s);
+        TurnGridNode* grid = r.rail->grid();
+        QCOMPARE(r.columns, QList<int>{3});
+        // In the grid's own place, which follows the sidebar.
+        const auto at = [grid] {
+            return grid->tiles()[2]->canvasRect().topLeft() - grid->canvasRect().topLeft();
+        };
+        const QPointF from = at();
+        const double start = r.time.now();
+        // On any display: the spring belongs to the column count, not to the open drawer.
+        r.state.open = false;
+        r.state.railSidebar = 184;
+        r.rail->apply(r.state);
+        r.time.advance(0.1);
+        r.canvas.render();
+        QCOMPARE(r.columns, (QList<int>{3, 2}));
+        const QPointF mid = at();
+        r.time.advance(3);
+        r.canvas.render();
+        const QPointF to = at();
+        QVERIFY(to.x() < from.x() && to.y() > from.y());  // the third tile starts the second row
+        const SpringParameters fold = Motion::foldSpring().spring;
+        QVERIFY(std::abs(mid.x() - Spring(fold, from.x(), to.x(), 0, start).position(start + 0.1)) < 0.01);
+        QVERIFY(std::abs(mid.y() - Spring(fold, from.y(), to.y(), 0, start).position(start + 0.1)) < 0.01);
+    }
+
+    void firstLayoutTakesItsPlacesAtOnce()
+    {
+        // As the drawer makes it: filled before it has a size, then laid out on the canvas.
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(720, 400);
+        auto made = std::make_unique<SessionRailNode>(RailActions{});
+        made->apply(RailFixture::state(Date(802008000.0)));
+        SessionRailNode& rail = static_cast<SessionRailNode&>(canvas.root().insert(std::move(made), 0));
+        rail.setFrame(QRectF(0, 0, 720, 400));
+        canvas.render();
+        const QRectF third = rail.grid()->tiles()[2]->canvasRect();
+        time.advance(1);
+        canvas.render();
+        QCOMPARE(rail.grid()->tiles()[2]->canvasRect(), third);
+        QCOMPARE(third.top(), rail.grid()->tiles()[0]->canvasRect().top());
+    }
+
+    void touchpadPullSettlesBack()
+    {
+        Rail r;
+        TurnGridNode* grid = r.rail->grid();
+        const QPointF inside = grid->canvasRect().center();
+        const double restTop = grid->captions()[0]->canvasRect().top();
+        // A touchpad pulls the top of the grid down: pixels without phases, as X11 gives them.
+        QVERIFY(r.canvas.wheelAt(inside, QPointF(0, 30), QPoint(0, 90)));
+        r.time.advance(0.05);
+        QVERIFY(r.canvas.wheelAt(inside, QPointF(0, 30), QPoint(0, 90)));
+        const double pulled = grid->shownOffset();
+        QVERIFY(pulled < -10 && pulled > -60);  // held back by the rubber band
+        r.canvas.render();
+        QCOMPARE(grid->captions()[0]->canvasRect().top(), restTop - pulled);
+        // Still touching: nothing moves until the touchpad has been quiet for a while.
+        r.time.advance(TurnGridNode::touchQuiet / 2);
+        QCOMPARE(grid->shownOffset(), pulled);
+        const double lifted = r.time.now() + TurnGridNode::touchQuiet / 2;
+        r.time.advance(TurnGridNode::touchQuiet / 2);
+        QVERIFY(r.canvas.driver().isRunning());
+        const ScrollSettle settle{pulled, 0, 0, lifted, 0.3 * Motion::Context::current().scale};
+        for (double step : {0.03, 0.05, 0.1}) {
+            r.time.advance(step);
+            r.canvas.render();
+            QVERIFY(std::abs(grid->shownOffset() - settle.position(r.time.now())) < 1e-9);
+            QCOMPARE(grid->captions()[0]->canvasRect().top(), restTop - grid->shownOffset());
+        }
+        QVERIFY(grid->shownOffset() > pulled && grid->shownOffset() < 0);
+        // Over after one and a half periods: at rest at the top, and the frame clock stops.
+        r.time.advance(0.5);
+        r.canvas.driver().tick();
+        QCOMPARE(grid->shownOffset(), 0.0);
+        QVERIFY(!r.canvas.driver().isRunning());
     }
 
     void choosingFadesTheContent()

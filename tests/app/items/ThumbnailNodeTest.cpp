@@ -1,7 +1,10 @@
 // The tile node's input (press threshold, clicks, drag-out, hover), its picture from the loader, its screen
 // anchors and the resize cursor area.
 #include "app/canvas/Canvas.h"
+#include "app/canvas/ShelfStyle.h"
 #include "app/canvas/Timeline.h"
+#include "app/drawer/ShelfTips.h"
+#include "app/drawer/ShelfView.h"
 #include "app/items/ItemAnchors.h"
 #include "app/items/ItemHost.h"
 #include "app/items/ResizeCursorArea.h"
@@ -220,6 +223,87 @@ private Q_SLOTS:
     {
         Fixture f;
         QCOMPARE(f.tile(u"a"_s).accessibleName(), u"Sketch, Image, new"_s);
+    }
+
+    void selectedIsReportedToAccessibility()
+    {
+        Fixture f;
+        auto& node = f.tile(u"a"_s);
+        const auto stateOf = [&f]() -> std::optional<QAccessible::State> {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&f.canvas);
+            for (int i = 0; face && i < face->childCount(); ++i)
+                if (face->child(i)->text(QAccessible::Name) == u"Sketch, Image, new"_s)
+                    return face->child(i)->state();
+            return std::nullopt;
+        };
+        QVERIFY(stateOf());
+        QVERIFY(!stateOf()->selected);
+        QCOMPARE(node.accessibleRole(), QAccessible::Button);
+        node.setSelected(true);
+        QVERIFY(stateOf()->selected);
+        node.setSelected(false);
+        QVERIFY(!stateOf()->selected);
+    }
+
+    void tipOfTheTile_data()
+    {
+        QTest::addColumn<bool>("showsTitle");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("showsTip");
+        QTest::addColumn<bool>("shown");
+        const QString longTitle = u"Landing page hero with the new gradient, second pass.png"_s;
+        QTest::newRow("title drawn whole") << true << u"Sketch.png"_s << true << false;
+        QTest::newRow("title drawn and cut") << true << longTitle << true << true;
+        QTest::newRow("no title drawn, short") << false << u"Sketch.png"_s << true << true;
+        QTest::newRow("no title drawn, tips off") << false << u"Sketch.png"_s << false << false;
+        QTest::newRow("cut title, tips off") << true << longTitle << false << false;
+    }
+    void tipOfTheTile()
+    {
+        QFETCH(bool, showsTitle);
+        QFETCH(QString, title);
+        QFETCH(bool, showsTip);
+        QFETCH(bool, shown);
+        Fixture f;
+        TipCenter center(f.timeline);
+        center.canShow = [](std::uint32_t d) { return d == 7; };
+        auto& shelf = f.canvas.root().add<ShelfDisplayNode>(7);
+        shelf.setFrame(QRectF(0, 0, 400, 200));
+        shelf.tips = &center;
+        // The shelf host makes its children fill it; the tile lies in a plain node inside.
+        auto& area = shelf.add<Node>();
+        ThumbnailNode::Options options;
+        options.display = 7;
+        options.showsTitle = showsTitle;
+        options.showsTip = showsTip;
+        ShelfItem it = item(u"a"_s);
+        it.title = title;
+        auto& node = area.add<ThumbnailNode>(f.host, it, QSizeF(112, 84), options,
+                                             ThumbnailNode::TapHandler{}, &f.loader, &f.anchors);
+        node.setFrame(QRectF(30, 40, 112, 84));
+        f.canvas.render();
+        QVERIFY(node.tipAnchor());
+
+        // The pointer rests on the tile.
+        const QPointF origin(f.canvas.mapToGlobal(QPoint(0, 0)));
+        center.pointerMoved(origin + QPointF(80, 70), true);
+        f.timeline.advance(2);
+        QCOMPARE(bool(center.shown()), shown);
+        if (!shown) return;
+        // The whole title, with the bubble's text over the card's title: 11 in, 8 up from the bottom edge.
+        QCOMPARE(center.shown()->tip.title, title);
+        QVERIFY(!center.shown()->tip.detail);
+        QCOMPARE(center.shown()->tip.font, ShelfStyle::captionFont());
+        QCOMPARE(center.shown()->edge, TipPlacement::Edge::bottom);
+        QCOMPARE(center.shown()->textOrigin, QPointF(30 + 11, 40 + 84 - 8));
+
+        // Reused for an item whose title fits, a drawn title offers no tip any more.
+        ShelfItem other = item(u"b"_s);
+        other.title = u"b.png"_s;
+        node.setItem(other);
+        center.pointerMoved(origin + QPointF(81, 70), true);
+        f.timeline.advance(2);
+        QCOMPARE(bool(center.shown()), !showsTitle);
     }
 
     void anchorsInScreenSpace()

@@ -83,6 +83,47 @@ private Q_SLOTS:
         QCOMPARE(PreviewDisplay::dockSide(screen, Rect(50, 50, 1412, 900)), DockSide::bottom);
     }
 
+    void gnomeDockPosition_data()
+    {
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<int>("side");  // -1: none
+        QTest::newRow("gsettings left") << u"'LEFT'\n"_qs << int(DockSide::left);
+        QTest::newRow("right") << u"'RIGHT'"_qs << int(DockSide::right);
+        QTest::newRow("bottom") << u"'BOTTOM'\n"_qs << int(DockSide::bottom);
+        QTest::newRow("typed") << u"@s 'LEFT'"_qs << int(DockSide::left);
+        QTest::newRow("double quotes") << u"\"RIGHT\""_qs << int(DockSide::right);
+        QTest::newRow("top is not a dock side") << u"'TOP'"_qs << -1;
+        QTest::newRow("nothing stored") << u""_qs << -1;
+        QTest::newRow("other case") << u"'Left'"_qs << -1;
+        QTest::newRow("unquoted word") << u"left"_qs << -1;
+        QTest::newRow("unbalanced quote") << u"'LEFT"_qs << -1;
+        QTest::newRow("error text") << u"No such schema"_qs << -1;
+    }
+    void gnomeDockPosition()
+    {
+        QFETCH(QString, printed);
+        QFETCH(int, side);
+        const std::optional<DockSide> parsed = PreviewDisplay::gnomeDockSide(printed);
+        QCOMPARE(parsed ? int(*parsed) : -1, side);
+    }
+
+    void theDesktopsSettingWinsOverTheInsets()
+    {
+        // The visible frame is inset most at the bottom, but the setting says left: the left inset is drawn.
+        const Rect visible(40, 70, 1472, 880);
+        QCOMPARE(PreviewDisplay::dockSide(screen, visible, DockSide::left), DockSide::left);
+        QCOMPARE(PreviewDisplay::dockSide(screen, visible, std::nullopt), DockSide::bottom);
+        const PreviewDisplay d =
+            PreviewDisplay::describe(screen, visible, plain, DisplayStyleChoice::notch(),
+                                     PreviewDisplay::dockSide(screen, visible, DockSide::left));
+        QVERIFY(d.dock);
+        QCOMPARE(d.dock->width(), 40.0);
+        // A setting for a side the visible frame is not inset on (the dock on another display) draws none.
+        QVERIFY(
+            !PreviewDisplay::describe(screen, visible, plain, DisplayStyleChoice::notch(), DockSide::right)
+                 .dock);
+    }
+
     void styleFollowsTheChoiceAndTheNotch()
     {
         const PreviewDisplay virt =
@@ -176,6 +217,76 @@ private Q_SLOTS:
         QCOMPARE(opened.contentScale, 1.0);
         open.progress = 0.01;
         QVERIFY(MiniShelfFrame(p, SignalScene::space(p), open).contentScale >= 0.01);
+    }
+
+    void contentGrowsFromTheDrawersEdge_data()
+    {
+        QTest::addColumn<int>("side");  // -1: the notch
+        QTest::newRow("notch") << -1;
+        QTest::newRow("left") << int(PillSide::left);
+        QTest::newRow("right") << int(PillSide::right);
+        QTest::newRow("bottom") << int(PillSide::bottom);
+    }
+    void contentGrowsFromTheDrawersEdge()
+    {
+        QFETCH(int, side);
+        const PreviewDisplay d = side < 0 ? PreviewDisplay::standard() : pill(PillSide(side));
+        const ShelfLayoutKind kind = resolve(d.layout.style(), LayoutChoice::rail);
+        const MiniSpace sp = LayoutScene::space(d, kind);
+        MiniShelfInput in;
+        in.kind = kind;
+        in.progress = 1;
+        const MiniShelfFrame open(d, sp, in);
+        QCOMPARE(open.contentScale, 1.0);
+        QVERIFY(std::abs(open.contentOrigin.x - open.geometry.frame.minX()) < 1e-6);
+        QVERIFY(std::abs(open.contentOrigin.y - open.geometry.frame.minY()) < 1e-6);
+
+        // Part way open, the shrunken content keeps to the edge the drawer grows from.
+        in.progress = 0.35;
+        const MiniShelfFrame part(d, sp, in);
+        QVERIFY(part.contentScale < 1);
+        const Rect fr = part.contentFrame;
+        const double w = open.drawer.width * sp.scale * part.contentScale;
+        const double h = open.drawer.height * sp.scale * part.contentScale;
+        const Point o = part.contentOrigin;
+        switch (d.layout.style().position()) {
+            case DisplayStylePosition::top:
+                QVERIFY(std::abs(o.y - fr.minY()) < 1e-6);
+                QVERIFY(std::abs(o.x + w / 2 - fr.midX()) < 1e-6);
+                break;
+            case DisplayStylePosition::bottom:
+                QVERIFY(std::abs(o.y + h - fr.maxY()) < 1e-6);
+                QVERIFY(std::abs(o.x + w / 2 - fr.midX()) < 1e-6);
+                break;
+            case DisplayStylePosition::left:
+                QVERIFY(std::abs(o.x - fr.minX()) < 1e-6);
+                QVERIFY(std::abs(o.y + h / 2 - fr.midY()) < 1e-6);
+                break;
+            case DisplayStylePosition::right:
+                QVERIFY(std::abs(o.x + w - fr.maxX()) < 1e-6);
+                QVERIFY(std::abs(o.y + h / 2 - fr.midY()) < 1e-6);
+                break;
+        }
+        // A narrower content (the arrangement left in a morph) keeps to the same edge.
+        const Point narrow = open.contentOriginFor({open.drawer.width / 2, open.drawer.height});
+        if (d.layout.style().position() == DisplayStylePosition::right)
+            QVERIFY(std::abs(narrow.x + open.drawer.width / 2 * sp.scale - open.contentFrame.maxX()) < 1e-6);
+        if (d.layout.style().position() == DisplayStylePosition::left)
+            QCOMPARE(narrow.x, open.contentFrame.minX());
+    }
+
+    void aMorphedDrawerSizeReplacesTheKinds()
+    {
+        const PreviewDisplay d = PreviewDisplay::standard();
+        MiniShelfInput in;
+        in.progress = 1;
+        const Size rail = d.layout.drawerSize(ShelfLayoutKind::rail);
+        const Size stacks = d.layout.drawerSize(ShelfLayoutKind::stacks);
+        in.drawer = Size{(rail.width + stacks.width) / 2, (rail.height + stacks.height) / 2};
+        const MiniSpace sp = LayoutScene::space(d, ShelfLayoutKind::rail);
+        const MiniShelfFrame f(d, sp, in);
+        QCOMPARE(f.drawer, *in.drawer);
+        QVERIFY(std::abs(f.geometry.frame.width() - in.drawer->width * sp.scale) < 1e-6);
     }
 
     void peekPileClearsTheLineAndHidesOutside()

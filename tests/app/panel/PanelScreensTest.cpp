@@ -1,0 +1,165 @@
+// The panel controller with two screens of the test's own: a panel and a layout for each, and a re-sync
+// that closes the open drawer itself (its screen unplugged, or the shelf limited to the active display)
+// also closes the hover machine, so the next hot key opens the drawer instead of closing it; and the preview
+// lowers both panels for its zoom, restores them once it has settled, and counts as inside the open shelf.
+#include "app/panel/HoverDetector.h"
+#include "app/panel/PanelController.h"
+#include "app/shelf/ShelfModelAdapter.h"
+#include "core/model/UserDefaults.h"
+#include "core/settings/AppSettings.h"
+#include "core/shelf/ShelfModel.h"
+#include "tests/support/TestImages.h"
+#include "tests/support/TestRegistry.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using namespace vireko;
+
+namespace {
+
+constexpr std::uint32_t main = 11;
+constexpr std::uint32_t side = 22;
+
+PanelController::Screen screen(std::uint32_t display, double x, bool primary)
+{
+    const Rect frame{x, 0, 1280, 800};
+    return {display, QStringLiteral("key-%1").arg(display), QStringLiteral("screen-%1").arg(display), frame,
+            frame, PixelSize{1280, 800}, primary};
+}
+
+}  // namespace
+
+class PanelScreensTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir home_;
+    Env::Environment env_;
+    std::unique_ptr<UserDefaults> defaults_;
+    std::unique_ptr<AppSettings> settings_;
+    MemorySettings modelSettings_;
+    std::unique_ptr<ShelfModelAdapter> adapter_;
+    std::unique_ptr<PanelController> panels_;
+    std::unique_ptr<HoverDetector> hover_;
+    std::vector<PanelController::Screen> screens_;
+    Point pointer_;
+    double now_ = 100;
+
+    ShelfModel& model() { return adapter_->model(); }
+    // Somewhere in the lower half of a display's screen, away from its hot zone.
+    Point on(std::uint32_t display)
+    {
+        const Rect frame = model().layouts().at(display).screenFrame();
+        return {frame.midX(), frame.minY() + 100};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(home_.isValid());
+        const QString root = home_.path();
+        QDir().mkpath(root + "/claude/projects");
+        env_ = {{"HOME", root}, {"VIREKO_SUPPORT_DIR", root + "/support"}, {"VIREKO_CLAUDE_HOME", root + "/claude"}};
+    }
+    void init()
+    {
+        defaults_ = std::make_unique<UserDefaults>(
+            home_.filePath(QStringLiteral("%1.json").arg(QTest::currentTestFunction())));
+        settings_ = std::make_unique<AppSettings>(*defaults_, env_);
+        adapter_ = std::make_unique<ShelfModelAdapter>(modelSettings_, env_, 1.0);
+        panels_ = std::make_unique<PanelController>(*adapter_, *settings_, nullptr);
+        screens_ = {screen(main, 0, true), screen(side, 1280, false)};
+        panels_->screens = [this] { return screens_; };
+        panels_->pointer = [this] { return PanelController::PointerState{pointer_, false}; };
+        hover_ = std::make_unique<HoverDetector>(*panels_, *settings_, nullptr);
+        hover_->clock = [this] { return now_; };
+        panels_->syncPanels();
+        hover_->start();
+    }
+    void cleanup()
+    {
+        hover_.reset();
+        panels_.reset();
+        adapter_.reset();
+        settings_.reset();
+        defaults_.reset();
+    }
+
+    void aPanelAndALayoutPerScreen()
+    {
+        QCOMPARE(panels_->panels().size(), std::size_t(2));
+        QCOMPARE(model().layouts().size(), std::size_t(2));
+        QCOMPARE(settings_->displays().size(), std::size_t(2));
+        QVERIFY(panels_->panels().at(main)->isVisible());
+        QVERIFY(panels_->panels().at(side)->isVisible());
+        QVERIFY(!panels_->shownDisplay());
+        // The hot key opens where the pointer is.
+        pointer_ = on(side);
+        hover_->hotkeyPressed();
+        QTRY_COMPARE(model().openScreen(), std::optional(side));
+    }
+
+    void resyncThatClosesTheDrawerClosesTheHoverMachine_data()
+    {
+        QTest::addColumn<bool>("unplug");
+        QTest::newRow("its screen unplugged") << true;
+        QTest::newRow("shelf limited to the main display") << false;
+    }
+    void resyncThatClosesTheDrawerClosesTheHoverMachine()
+    {
+        QFETCH(bool, unplug);
+        pointer_ = on(side);
+        hover_->hotkeyPressed();
+        QTRY_COMPARE(model().openScreen(), std::optional(side));
+        QVERIFY(hover_->machine().openTarget());
+        QVERIFY(hover_->watchingClicks());
+
+        if (unplug)
+            screens_.pop_back();
+        else
+            settings_->edit([](Preferences& p) { p.activeDisplayOnly = true; });
+        panels_->syncPanels();
+        QVERIFY(!model().openScreen());
+        QVERIFY(hover_->machine().phase().isClosed());
+        QVERIFY(!hover_->watchingClicks());
+        QVERIFY(!hover_->deadlineArmed());
+        for (const auto& [id, panel] : panels_->panels()) QVERIFY(!panel->allowsKey());
+
+        // The next hot key opens, on the display that still shows the shelf.
+        pointer_ = on(main);
+        hover_->hotkeyPressed();
+        QTRY_COMPARE(model().openScreen(), std::optional(main));
+    }
+
+    void thePreviewLowersThePanelsAndCountsAsInside()
+    {
+        const QString file = home_.filePath(QStringLiteral("shot.png"));
+        test::writeFile(file, test::makePng(64, 48));
+        pointer_ = on(main);
+        hover_->hotkeyPressed();
+        QTRY_COMPARE(model().openScreen(), std::optional(main));
+
+        PreviewController& preview = adapter_->preview();
+        preview.show(QUrl::fromLocalFile(file), QStringLiteral("shot.png"), main, {}, {});
+        QVERIFY(preview.isOpen());
+        QVERIFY(panels_->stack().isLowered(main));
+        QVERIFY(panels_->stack().isLowered(side));
+        const Rect frame = *preview.panelFrame();
+        const Point over{frame.midX(), frame.midY()};
+        QVERIFY(panels_->pointerInsideOpen(over, std::nullopt));
+        // Back at the shelf's level once the zoom has settled; the preview still counts.
+        QTRY_VERIFY_WITH_TIMEOUT(!panels_->stack().isLowered(main), 5000);
+        QVERIFY(!panels_->stack().isLowered(side));
+        QVERIFY(panels_->pointerInsideOpen(over, std::nullopt));
+
+        preview.close();
+        QTRY_VERIFY_WITH_TIMEOUT(!preview.isOpen(), 5000);
+        QVERIFY(!panels_->pointerInsideOpen(over, std::nullopt));
+        QTRY_VERIFY_WITH_TIMEOUT(!panels_->stack().isLowered(main), 5000);
+    }
+};
+
+VIREKO_TEST(PanelScreensTest)
+#include "PanelScreensTest.moc"

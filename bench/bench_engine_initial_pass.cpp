@@ -3,13 +3,17 @@
 // restart over the store the first one left, next to the bare work on the same images (read, SHA-256, copy,
 // thumbnail) in the same run. Each measured part runs in a process of its own, started afresh.
 // Usage: bench_engine_initial_pass [total transcript MiB (2048)] [scratchpad images (3000)]
+//                                  [thumbnail helpers (0: the engine's default)]
 #include "bench/AgentCorpus.h"
 #include "core/engine/Engine.h"
 #include "core/engine/EngineConfig.h"
+#include "core/engine/ImageProbe.h"
+#include "core/model/Log.h"
 #include "core/model/VirekoPaths.h"
 #include "core/queue/WorkQueue.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +26,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include <vips/vips8>
 
@@ -192,7 +197,7 @@ EngineConfig configFor(const Layout& layout)
                         30, {}, EngineConfig::maxItemsDefault);
 }
 
-int runPass(const Layout& layout, const char* label)
+int runPass(const Layout& layout, const char* label, int helpers)
 {
     const double hwmAtEntry = statusMiB("VmHWM:");
     auto queue = std::make_shared<ThreadQueue>("bench-engine");
@@ -200,6 +205,10 @@ int runPass(const Layout& layout, const char* label)
     auto engine =
         std::make_unique<Engine>(configFor(layout), queue, [](std::function<void()> work) { work(); });
     const double load = seconds(loadStart);
+    engine->thumbnailHelper = QStringLiteral(VIREKO_THUMBNAIL_HELPER);
+    if (helpers > 0) engine->thumbnailWorkers = helpers;
+    // Thousands of "added" lines would measure the terminal.
+    Log::setSink([](Log::Category, Log::Level, const QString&) {});
 
     std::atomic<double> firstAt{0};
     qint64 firstItems = 0;
@@ -216,7 +225,11 @@ int runPass(const Layout& layout, const char* label)
     engine->start(false);
     queue->sync([] {});
     const double idle = seconds(start);
+    engine->waitForThumbnails();
+    const double thumbnailed = seconds(start);
+    const int used = engine->thumbnailWorkers;
     const double hwmAfter = statusMiB("VmHWM:");
+    qint64 thumbs = 0;
 
     qint64 items = 0, fromScratch = 0, fromTranscripts = 0, sessions = 0, prompts = 0, offsets = 0,
            titleReads = 0;
@@ -227,6 +240,8 @@ int runPass(const Layout& layout, const char* label)
             fromScratch += item.sourceKinds.contains(Source::scratchpad) ? 1 : 0;
             fromTranscripts += item.sourceKinds.contains(Source::transcript) ? 1 : 0;
         }
+        for (const ShelfItem& item : store.items())
+            thumbs += QFile::exists(store.thumbURL(item.id).toLocalFile()) ? 1 : 0;
         sessions = store.sessions().size();
         prompts = store.prompts().size();
         offsets = store.offsets().size();
@@ -242,6 +257,8 @@ int runPass(const Layout& layout, const char* label)
                 firstAt.load() ? firstAt.load() - start : -1.0, (long long)firstItems, snapshots,
                 snapshots == 1 ? "" : "s");
     std::printf("  start(false) to the queue idle:    %8.3f s\n", idle);
+    std::printf("  start(false) to every thumbnail made: %5.3f s  (%lld thumbnails stored, %d helper%s)\n",
+                thumbnailed, (long long)thumbs, used, used == 1 ? "" : "s");
     std::printf("  stop (store written):              %8.3f s\n", stop);
     std::printf(
         "  store: %lld items (%lld from scratchpads, %lld from transcripts), %lld sessions, %lld prompts, "
@@ -252,6 +269,10 @@ int runPass(const Layout& layout, const char* label)
         "  peak resident memory (VmHWM): %.1f MiB at entry, %.1f MiB with the store loaded (VmRSS %.1f), "
         "%.1f MiB after the pass (+%.1f MiB), %.1f MiB after stop\n",
         hwmAtEntry, hwmBefore, rssBefore, hwmAfter, hwmAfter - hwmBefore, statusMiB("VmHWM:"));
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    std::printf("  peak resident memory of one thumbnail helper: %.1f MiB (the largest)\n",
+                double(children.ru_maxrss) / 1024);
     return 0;
 }
 
@@ -299,17 +320,53 @@ int runReference(const Layout& layout, const char* self)
     return 0;
 }
 
+// The other way of making the stored thumbnails: threads of this one process, libvips' vector code off (as
+// the core runs it in process), as many threads as the engine starts helpers.
+int runThreadReference(const Layout& layout)
+{
+    QStringList paths;
+    QDirIterator it(layout.scratch(), {u"*.png"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(it.next());
+    const QString out = layout.root + u"/thread-thumbs"_s;
+    QDir().mkpath(out);
+    const int threads = ThumbnailWorkers::defaultWorkers();
+    std::atomic<int> next{0}, made{0};
+    const double start = monotonicSeconds();
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            for (int i = next++; i < paths.size(); i = next++) {
+                const auto source = ImageProbe::sourceAt(paths[i]);
+                if (source &&
+                    ImageProbe::writeThumbnail(*source, out + u'/' + QString::number(i) + u".jpg"_s))
+                    ++made;
+            }
+        });
+    for (std::thread& thread : pool)
+        thread.join();
+    std::printf(
+        "reference, the same thumbnails on %d threads in one process (vector code off): %.3f s "
+        "(%d made)\n",
+        threads, seconds(start), made.load());
+    std::printf("  peak resident memory (VmHWM): %.1f MiB\n", statusMiB("VmHWM:"));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--pass") == 0)
-        return runPass({QString::fromLocal8Bit(argv[2])}, argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "--pass") == 0)
+        return runPass({QString::fromLocal8Bit(argv[2])}, argv[3], std::atoi(argv[4]));
+    if (argc == 3 && std::strcmp(argv[1], "--threads") == 0)
+        return runThreadReference({QString::fromLocal8Bit(argv[2])});
     if (argc == 3 && std::strcmp(argv[1], "--reference") == 0)
         return runReference({QString::fromLocal8Bit(argv[2])}, argv[0]);
 
     const qint64 totalBytes = (argc > 1 ? std::max(1ll, std::atoll(argv[1])) : 2048ll) << 20;
     const int imageCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3000;
+    const std::string helpers = argc > 3 ? argv[3] : "0";
 
     const Layout layout{bench::makeTemporaryFolder("vireko-bench-pass")};
     if (layout.root.isEmpty()) {
@@ -340,9 +397,10 @@ int main(int argc, char** argv)
             const char* label;
             std::vector<std::string> arguments;
         } runs[] = {
-            {"first start, empty store", {"--pass", root, "first start, empty store"}},
-            {"restart over the stored state", {"--pass", root, "restart over the stored state"}},
+            {"first start, empty store", {"--pass", root, "first start, empty store", helpers}},
+            {"restart over the stored state", {"--pass", root, "restart over the stored state", helpers}},
             {"reference", {"--reference", root}},
+            {"thread reference", {"--threads", root}},
         };
         for (const auto& run : runs) {
             if (!runChild(argv[0], run.arguments)) {

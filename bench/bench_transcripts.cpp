@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace vireko;
@@ -241,6 +242,48 @@ int main()
     }
     const double bare = megabytes / bestParse;
 
+    // The start's read: the same files through readTakingAll() on several threads, the batches handed back
+    // in order on this thread; next to the fair reference, one thread that reads each file in one call and
+    // parses its lines with the simdjson DOM parser.
+    const int threads = TranscriptSet::defaultThreads();
+    double bestAll = 1e9;
+    qint64 batchesAll = 0;
+    for (int run = 0; run < runs; ++run) {
+        TranscriptSet set(QUrl::fromLocalFile(projects), store);
+        batchesAll = 0;
+        const auto start = std::chrono::steady_clock::now();
+        set.readTakingAll(
+            paths, [] { return Date::now(); },
+            [&](const QString&, const TranscriptBatch&) {
+                ++batchesAll;
+                return true;
+            },
+            threads);
+        bestAll = std::min(bestAll, seconds(start));
+    }
+    double bestLoad = 1e9;
+    qint64 parsedAgain = 0;
+    for (int run = 0; run < runs; ++run) {
+        parsedAgain = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (const QString& path : paths) {
+            simdjson::padded_string file;
+            if (simdjson::padded_string::load(QFile::encodeName(path).toStdString()).get(file)) continue;
+            const char* data = file.data();
+            const char* end = data + file.size();
+            while (data < end) {
+                const char* feed = static_cast<const char*>(std::memchr(data, '\n', size_t(end - data)));
+                const size_t length = size_t((feed ? feed : end) - data);
+                if (length > 0) {
+                    simdjson::dom::element element;
+                    if (!parser.parse(data, length, false).get(element)) ++parsedAgain;
+                }
+                data += length + 1;
+            }
+        }
+        bestLoad = std::min(bestLoad, seconds(start));
+    }
+
     std::printf("corpus: %lld transcripts, %.1f MB, %lld lines (%lld parse), generated in %s\n",
                 (long long)paths.size(), megabytes, (long long)lines, (long long)parsed,
                 qPrintable(QDir::tempPath()));
@@ -251,5 +294,12 @@ int main()
     std::printf("simdjson DOM parse of the same lines:     %8.1f MB/s\n", bare);
     std::printf("ratio: %.2f of the bare parse (target at least 0.50), best of %d runs each\n", tailed / bare,
                 runs);
+    std::printf("start's read on %d threads (readTakingAll):  %8.1f MB/s  (%lld batches)\n", threads,
+                megabytes / bestAll, (long long)batchesAll);
+    std::printf(
+        "reference, one thread, each file read in one call and DOM-parsed: %8.1f MB/s  (%lld lines)\n",
+        megabytes / bestLoad, (long long)parsedAgain);
+    std::printf("ratio: %.2f of the reference (target at least 1.50), best of %d runs each\n",
+                bestLoad / bestAll, runs);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "core/engine/ChromeScreenshots.h"
 #include "core/engine/FileSystem.h"
 #include "core/engine/FolderIdentity.h"
+#include "core/engine/ImageProbe.h"
 #include "core/engine/TranscriptTailer.h"
 #include "core/model/Log.h"
 #include "core/model/VirekoPaths.h"
@@ -57,6 +58,10 @@ Engine::Engine(Config config, std::shared_ptr<WorkQueue> queue, Executor deliver
     ingest_ = std::make_unique<Ingest>(*store_, makeFilter(), config_.retentionDays, now_);
     ingest_->folderRoots = folderRoots_;
     ingest_->versionsShown = config_.versionsShown;
+    ingest_->deferThumbnail = [this](const QString& id, const QString& file, Date createdAt) {
+        queueThumbnail(id, file, createdAt);
+    };
+    thumbnailHelper = ThumbnailWorkers::defaultHelper();
     offsets_ = std::make_unique<StoreOffsets>(*store_);
     transcripts_ = std::make_unique<TranscriptSet>(QUrl::fromLocalFile(config_.paths.projectsRoot()),
                                                    *offsets_, firstReadChunk);
@@ -74,6 +79,7 @@ Engine::~Engine()
 void Engine::teardownOnQueue()
 {
     *alive_ = false;
+    thumbnails_.reset();
     for (WorkQueue::Id id : timers_)
         queue_->cancel(id);
     timers_.clear();
@@ -139,6 +145,16 @@ void Engine::after(double seconds, std::function<void()> work)
 
 void Engine::start(bool watch)
 {
+    // Made here, on the calling thread, before any work is queued: the helpers take the application's own
+    // priority rather than the queue's low one, so that other work on the machine does not starve the
+    // thumbnails the shelf is waiting for. They start only when the first thumbnail is due.
+    if (!thumbnailHelper.isEmpty())
+        thumbnails_ = std::make_unique<ThumbnailWorkers>(
+            thumbnailHelper, thumbnailWorkers,
+            [this](const ThumbnailWorkers::Job& job, bool made) {
+                post([this, id = job.id, made] { thumbnailMade(id, made); });
+            },
+            thumbnailTimeout);
     post([this] { initialPass(); });
     post([this] {
         for (const QString& folder : folderRoots_)
@@ -210,6 +226,9 @@ void Engine::stopOnQueue()
     if (retentionTimer_) queue_->cancel(retentionTimer_);
     retentionTimer_ = 0;
     watching_ = false;
+    // Thumbnails not made yet are made at the next start.
+    thumbnails_.reset();
+    thumbJobs_.clear();
     store_->flush();
 }
 
@@ -320,8 +339,13 @@ void Engine::initialPass()
     store_->trimVersions(std::max<qint64>(config_.versionsShown - 1, 0));
     readTitles();
     ingest_->regroupFolderItems();
-    for (const QString& path : transcripts_->recent(config_.recentWindow, now_()))
-        readTranscript(path);
+    // Read and parsed on several threads; their batches are applied here in the order of the listing.
+    const QStringList recent = transcripts_->recent(config_.recentWindow, now_());
+    const std::vector<bool> taken = transcripts_->readTakingAll(
+        recent, now_, [this](const QString&, const TranscriptBatch& batch) { return ingestBatch(batch); },
+        transcriptThreads);
+    for (qsizetype i = 0; i < recent.size(); ++i)
+        store_->setRetry(recent[i], !taken[std::size_t(i)]);
     for (const ScratchFile& file : scanner_.files())
         ingestFile({file.path, Source::scratchpad, file.sessionID, file.slug, false}, true);
     for (const QString& path :
@@ -330,6 +354,7 @@ void Engine::initialPass()
     retryNotTaken();
     store_->setNeedsSave();
     publish();
+    repairThumbnails();
 }
 
 void Engine::readTitles()
@@ -711,6 +736,77 @@ void Engine::report(const Ingest::Outcome& outcome, const QString& place)
     else if (outcome.kind == Kind::rejected)
         Log::write(Log::Category::ingest, Log::Level::debug, u"skipped %1: %2"_s,
                    {Log::priv(place), Log::pub(outcome.text)});
+}
+
+// ---- Thumbnails
+
+void Engine::queueThumbnail(const QString& id, const QString& file, Date createdAt)
+{
+    thumbJobs_.push_back({id, file, store_->thumbURL(id).toLocalFile(), createdAt, Ingest::thumbnailPixels});
+    // Handed out behind the work running now, so that its publish goes first.
+    if (thumbSendPosted_) return;
+    thumbSendPosted_ = true;
+    post([this] { sendThumbnails(); });
+}
+
+void Engine::sendThumbnails()
+{
+    thumbSendPosted_ = false;
+    std::vector<ThumbnailWorkers::Job> jobs = std::move(thumbJobs_);
+    thumbJobs_.clear();
+    if (stopped_ || jobs.empty()) return;
+    if (!thumbnails_) {
+        std::stable_sort(jobs.begin(), jobs.end(),
+                         [](const auto& a, const auto& b) { return a.createdAt > b.createdAt; });
+        for (ThumbnailWorkers::Job& job : jobs)
+            post([this, job = std::move(job)] {
+                if (stopped_) return;
+                const auto image = ImageProbe::sourceAt(job.source);
+                thumbnailMade(job.id, image && ImageProbe::writeThumbnail(*image, job.target, job.maxPixel));
+            });
+        return;
+    }
+    thumbnails_->add(std::move(jobs));
+}
+
+void Engine::thumbnailMade(const QString& id, bool made)
+{
+    if (stopped_ || !made) return;
+    store_->thumbnailLanded(id);
+    schedulePublish();
+}
+
+void Engine::repairThumbnails()
+{
+    for (const ShelfItem& item : store_->items()) {
+        if (item.kind != ShelfItemKind::image || !item.fileURL || !item.fileURL->isLocalFile()) continue;
+        const QString file = item.fileURL->toLocalFile();
+        if (fs::extension(file).compare(u"svg"_s, Qt::CaseInsensitive) == 0) continue;
+        if (fs::exists(store_->thumbURL(item.id).toLocalFile())) continue;
+        // As at ingest: a file too large to hold whole gets no thumbnail.
+        const auto info = fs::info(file);
+        if (!info || !info->isRegular || info->size > FileContent::wholeLimit) continue;
+        queueThumbnail(item.id, file, item.createdAt);
+    }
+}
+
+void Engine::waitForThumbnails()
+{
+    // Until no thumbnail is waiting on the queue and the helpers have made those handed to them.
+    for (;;) {
+        bool pending = false;
+        ThumbnailWorkers* workers = nullptr;
+        if (!queue_->sync([&] {
+                pending = thumbSendPosted_;
+                workers = thumbnails_.get();
+            }))
+            return;
+        if (pending) continue;
+        if (workers) workers->waitIdle();
+        bool more = false;
+        queue_->sync([&] { more = thumbSendPosted_ || !thumbJobs_.empty(); });
+        if (!more) return;
+    }
 }
 
 void Engine::sweepRetention()

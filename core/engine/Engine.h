@@ -6,6 +6,7 @@
 #include "core/engine/EngineConfig.h"
 #include "core/engine/Ingest.h"
 #include "core/engine/ScratchpadScanner.h"
+#include "core/engine/ThumbnailWorkers.h"
 #include "core/engine/TranscriptSet.h"
 #include "core/queue/WorkQueue.h"
 #include "core/store/Store.h"
@@ -84,6 +85,15 @@ public:
     // Replaceable inside the core, for tests of the settle timing.
     std::function<void(double, std::function<void()>)> scheduleSettle;
     double rescanWait = 1.2;
+    // The helper that makes stored thumbnails, and how many run at once; with none, thumbnails are made on
+    // the queue, one task each. Read by start().
+    QString thumbnailHelper;
+    int thumbnailWorkers = ThumbnailWorkers::defaultWorkers();
+    double thumbnailTimeout = ThumbnailWorkers::defaultTimeout;
+    // Threads that read the recent transcripts at start.
+    int transcriptThreads = TranscriptSet::defaultThreads();
+    // Blocks until every thumbnail due so far is made (measurements and tests; not while stopping).
+    void waitForThumbnails();
 
 private:
     struct Stamp {
@@ -134,6 +144,11 @@ private:
     void readTranscript(const QString& path);
     void retryNotTaken();
     void report(const Ingest::Outcome& outcome, const QString& place);
+    void queueThumbnail(const QString& id, const QString& file, Date createdAt);
+    void sendThumbnails();
+    void thumbnailMade(const QString& id, bool made);
+    // Image items left without a thumbnail (the last run ended before it was made) are given one.
+    void repairThumbnails();
     void sweepRetention();
     std::unique_ptr<DirectoryWatcher> makeWatcher(const QString& root, const DirectoryWatcher::Scope& scope,
                                                   double latency, bool noDefer);
@@ -172,6 +187,9 @@ private:
     bool stopped_ = false;
     QSet<QString> folderRejected_;
     std::set<WorkQueue::Id> timers_;  // delayed work still pending, cancelled when the engine goes
+    std::vector<ThumbnailWorkers::Job> thumbJobs_;  // due, not yet handed out
+    bool thumbSendPosted_ = false;
+    std::unique_ptr<ThumbnailWorkers> thumbnails_;
 };
 
 }  // namespace vireko

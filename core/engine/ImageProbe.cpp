@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 #include <vips/vips8>
+// After vips8, which declares the types it uses.
+#include <vips/vector.h>
 
 using namespace vips;
 
@@ -32,6 +34,10 @@ bool startVips()
         if (VIPS_INIT("vireko") != 0) return;
         // A file rewritten at the same path must be read again, not answered from the operation cache.
         vips_cache_set_max(0);
+        // The generated vector code is not safe while several threads run libvips, as they do in the
+        // application (it has crashed freeing its code); a process that runs libvips on one thread only
+        // turns it back on (useOneThread()).
+        vips_vector_set_enabled(FALSE);
         vips_operation_block_set("VipsForeignLoad", TRUE);
         for (const char* loader : allowedLoaders)
             vips_operation_block_set(loader, FALSE);
@@ -128,6 +134,14 @@ bool saveJPEG(VImage image, const QString& path)
 }
 
 }  // namespace
+
+bool ImageProbe::useOneThread()
+{
+    if (!startVips()) return false;
+    vips_concurrency_set(1);
+    vips_vector_set_enabled(TRUE);
+    return true;
+}
 
 std::optional<ImageProbe::Source> ImageProbe::source(const QByteArray& data)
 {

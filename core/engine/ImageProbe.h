@@ -44,6 +44,10 @@ public:
 
     ImageProbe() = delete;
 
+    // For a process whose only libvips work is on one thread (the thumbnail helper): no worker pool, and
+    // the faster vector code, which is safe there. False when libvips cannot start.
+    static bool useOneThread();
+
     // Nothing when the bytes are no image of a format the shelf decodes.
     static std::optional<Source> source(const QByteArray& data);
     // The file's bytes as a source; nothing when it cannot be read or is no such image.

@@ -339,8 +339,12 @@ Ingest::Outcome Ingest::ingestData(const Data& data, const Candidate& candidate,
         store.remove(old.id);
     store.dropFiles(dropped);
     // Of a file too large to hold only the head is here, not enough for its pixels.
-    if (image && (!data.file || data.file->isWhole()))
-        ImageProbe::writeThumbnail(*image, store.thumbURL(id).toLocalFile(), thumbnailPixels);
+    if (image && (!data.file || data.file->isWhole())) {
+        if (deferThumbnail)
+            deferThumbnail(id, copy->toLocalFile(), item.createdAt);
+        else
+            ImageProbe::writeThumbnail(*image, store.thumbURL(id).toLocalFile(), thumbnailPixels);
+    }
     return Outcome::added(id);
 }
 

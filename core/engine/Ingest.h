@@ -63,6 +63,9 @@ public:
     qint64 retentionDays;
     qint64 versionsShown = 4;
     Clock now;
+    // Where the thumbnail of a new image item goes: without it, it is written at once; the engine makes
+    // them afterwards, off its queue, from the stored copy at `file`.
+    std::function<void(const QString& id, const QString& file, Date createdAt)> deferThumbnail;
 
     Outcome ingest(const Candidate& candidate);
     // Makes or refreshes the session of a watched folder and returns its id.

@@ -4,7 +4,12 @@
 #include "core/model/VirekoPaths.h"
 
 #include <QFile>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -97,7 +102,7 @@ void TranscriptSet::read(const QString& path, Date now, const Each& each)
     });
 }
 
-bool TranscriptSet::readTaking(const QString& path, Date now, const Take& take)
+TranscriptTailer& TranscriptSet::tailerFor(const QString& path, Date now)
 {
     auto known = open_.find(path);
     if (known == open_.end()) {
@@ -106,7 +111,13 @@ bool TranscriptSet::readTaking(const QString& path, Date now, const Take& take)
         known = open_.emplace(path, Open{std::move(tailer), now}).first;
     }
     known->second.lastRead = now;
-    TranscriptTailer& tailer = *known->second.tailer;
+    return *known->second.tailer;
+}
+
+bool TranscriptSet::readTaking(const QString& path, Date now, const Take& take)
+{
+    TranscriptTailer& tailer = tailerFor(path, now);
+    const auto known = open_.find(path);
     bool refused = false;
     tailer.read([&](const TranscriptBatch& batch) {
         if (refused) return;
@@ -122,6 +133,101 @@ bool TranscriptSet::readTaking(const QString& path, Date now, const Take& take)
     }
     storeOffset(tailer, path);
     return true;
+}
+
+int TranscriptSet::defaultThreads()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 8);
+}
+
+std::vector<bool> TranscriptSet::readTakingAll(const QStringList& paths, const std::function<Date()>& now,
+                                               const TakeFrom& take, int threads)
+{
+    const qsizetype count = paths.size();
+    std::vector<bool> taken(std::size_t(count), true);
+    const QSet<QString> distinct(paths.begin(), paths.end());
+    if (threads <= 1 || count <= 1 || distinct.size() != count) {
+        // One thread, or a path listed twice (its tailer must not be read twice at once): in turn.
+        for (qsizetype i = 0; i < count; ++i)
+            taken[std::size_t(i)] = readTaking(
+                paths[i], now(), [&](const TranscriptBatch& batch) { return take(paths[i], batch); });
+        return taken;
+    }
+
+    // Each file's batches with the offset after each, gathered on a thread and handed out here in order.
+    struct Read {
+        std::vector<std::pair<TranscriptBatch, std::optional<quint64>>> batches;
+        std::optional<quint64> end;
+        bool done = false;
+    };
+    std::vector<TranscriptTailer*> tailers;
+    for (const QString& path : paths)
+        tailers.push_back(&tailerFor(path, now()));
+    std::vector<Read> reads{std::size_t(count)};
+    std::mutex mutex;
+    std::condition_variable changed;
+    qsizetype next = 0;    // the next file a thread takes
+    qsizetype handed = 0;  // files whose batches went to `take`
+    // Files read ahead of the one being handed out: enough to keep every thread busy, few enough that
+    // their batches stay small in memory.
+    const qsizetype ahead = qsizetype(threads) + 2;
+
+    const auto work = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return next >= count || next < handed + ahead; });
+            if (next >= count) return;
+            const qsizetype i = next++;
+            lock.unlock();
+            Read read;
+            TranscriptTailer& tailer = *tailers[std::size_t(i)];
+            tailer.read(
+                [&](const TranscriptBatch& batch) { read.batches.emplace_back(batch, tailer.offset()); });
+            read.end = tailer.offset();
+            read.done = true;
+            lock.lock();
+            reads[std::size_t(i)] = std::move(read);
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < std::min<qsizetype>(threads, count); ++t)
+        pool.emplace_back(work);
+
+    for (qsizetype i = 0; i < count; ++i) {
+        Read read;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return reads[std::size_t(i)].done; });
+            read = std::move(reads[std::size_t(i)]);
+        }
+        const QString& path = paths[i];
+        auto open = open_.find(path);
+        if (open != open_.end()) open->second.lastRead = now();
+        bool refused = false;
+        for (auto& [batch, offset] : read.batches) {
+            if (!take(path, batch)) {
+                refused = true;
+                break;
+            }
+            if (offset) store_.setOffset(*offset, path);
+        }
+        if (refused) {
+            // As readTaking(): the next read starts again from the offset stored before the refused batch.
+            taken[std::size_t(i)] = false;
+            open_.erase(path);
+        } else if (read.end) {
+            store_.setOffset(*read.end, path);
+        }
+        {
+            std::lock_guard lock(mutex);
+            handed = i + 1;
+        }
+        changed.notify_all();
+    }
+    for (std::thread& thread : pool)
+        thread.join();
+    return taken;
 }
 
 void TranscriptSet::prune(double idleFor, double waiting, Date now)

@@ -121,6 +121,10 @@ public:
     std::optional<QUrl> copyIn(TemporaryFile& staged, const QString& id, const QString& ext,
                                WriteError* error = nullptr);
     QUrl thumbURL(const QString& id) const;
+    // A thumbnail written after its item was stored: the revision rises, so that the item is published
+    // again with it; nothing is saved, the index names no thumbnails. A thumbnail whose item went meanwhile
+    // (removed, replaced) is deleted, so that none outlives its item.
+    void thumbnailLanded(const QString& id);
     void remove(const QString& id);
     void dropFiles(const QList<ItemVersion>& versions);
     void trimVersions(qint64 keeping);

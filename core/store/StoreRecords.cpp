@@ -227,6 +227,15 @@ QUrl Store::thumbURL(const QString& id) const
     return QUrl::fromLocalFile(thumbsDir() + u'/' + safeFileName(id + u".jpg"_s));
 }
 
+void Store::thumbnailLanded(const QString& id)
+{
+    // Hidden items are in the snapshot as well, and keep their files until they are deleted.
+    if (items_.contains(id) || isHidden(id))
+        ++revision_;
+    else
+        deleteFile(thumbURL(id).toLocalFile());
+}
+
 void Store::deleteFile(const QString& path) const
 {
     ::unlink(QFile::encodeName(path).constData());

@@ -244,6 +244,57 @@ private Q_SLOTS:
         QVERIFY(set.isOpen(path));
     }
 
+    // The start's read spreads files over threads; what reaches `take` is what one thread reading them in
+    // turn hands out, in the same order, with the same offsets stored, a refusal included. The first file is
+    // by far the longest, so that later ones are parsed before it.
+    void severalThreadsHandOutInTheListedOrder_data()
+    {
+        QTest::addColumn<int>("refuseFile");
+        QTest::newRow("all taken") << -1;
+        QTest::newRow("one file refuses a batch") << 2;
+    }
+    void severalThreadsHandOutInTheListedOrder()
+    {
+        QFETCH(int, refuseFile);
+        QStringList paths;
+        for (int f = 0; f < 7; ++f) {
+            QByteArray content;
+            const int lines = f == 0 ? 3000 : 20;
+            for (int i = 0; i < lines; ++i)
+                content += userPrompt(u"s%1"_s.arg(f), u"f%1-p%2"_s.arg(f).arg(i), u"text"_s) + '\n';
+            const QString name = u"p1/s%1.jsonl"_s.arg(f);
+            transcript(name, then, content);
+            paths.append(at(name));
+        }
+        struct Run {
+            QStringList handed;  // path and prompt ids of every batch, in the order `take` saw them
+            std::vector<bool> taken;
+            QHash<QString, quint64> offsets;
+        };
+        const auto run = [&](int threads) {
+            FakeStorage storage;
+            TranscriptSet set(root(), storage, 1000);
+            Run result;
+            QHash<QString, int> seen;
+            const auto take = [&](const QString& path, const TranscriptBatch& batch) {
+                result.handed.append(path + u':' + promptIDs({batch}).join(u','));
+                return !(paths.indexOf(path) == refuseFile && ++seen[path] == 2);
+            };
+            result.taken = set.readTakingAll(
+                paths, [] { return thenDate; }, take, threads);
+            result.offsets = storage.offsets;
+            return result;
+        };
+        const Run alone = run(1);
+        const Run spread = run(4);
+        QVERIFY(alone.handed.size() > 30);
+        QCOMPARE(spread.handed, alone.handed);
+        QCOMPARE(spread.taken, alone.taken);
+        QCOMPARE(spread.offsets, alone.offsets);
+        for (int f = 0; f < paths.size(); ++f)
+            QCOMPARE(bool(spread.taken[std::size_t(f)]), f != refuseFile);
+    }
+
     void missingTranscriptStillOpens()
     {
         TranscriptSet set(root(), store);

@@ -1,0 +1,159 @@
+// A burst of images written into one scratchpad while the engine watches: the time from the first write
+// until every file is an item in the store (none missed), and until every thumbnail is made, next to a bare
+// inotify loop that only sees the same files closed, in the same run.
+// Usage: bench_engine_burst [files (20000)]
+#include "bench/AgentCorpus.h"
+#include "core/engine/Engine.h"
+#include "core/engine/EngineConfig.h"
+#include "core/model/Log.h"
+#include "core/model/VirekoPaths.h"
+#include "core/queue/WorkQueue.h"
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace vireko;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double captureLimit = 120.0;
+
+double statusMiB(const char* key)
+{
+    QFile file(u"/proc/self/status"_s);
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+bool writeAndClose(const std::string& path, const QByteArray& bytes)
+{
+    const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool whole = write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return close(fd) == 0 && whole;
+}
+
+// Writes every image into `folder` and answers when the last write returned.
+double writeAll(const QString& folder, const std::vector<QByteArray>& images, const char* prefix)
+{
+    const std::string base = QFile::encodeName(folder).toStdString() + "/" + prefix;
+    for (std::size_t i = 0; i < images.size(); ++i)
+        if (!writeAndClose(base + std::to_string(i) + ".png", images[i])) return -1;
+    return monotonicSeconds();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+    const QString root = bench::makeTemporaryFolder("vireko-bench-burst");
+    if (root.isEmpty()) return 1;
+    const QString scratch = root + u"/scratch"_s;
+    const QString session = bench::AgentCorpus::sessionID(7);
+    const QString slug = bench::AgentCorpus::slugOf(u"/home/dev/project"_s);
+    const QString pad = scratch + u'/' + slug + u'/' + session + u"/scratchpad"_s;
+    const QString barePad = root + u"/bare"_s;
+    QDir().mkpath(pad);
+    QDir().mkpath(barePad);
+    QDir().mkpath(root + u"/claude/projects"_s);
+    ::chmod(QFile::encodeName(scratch).constData(), 0700);
+
+    bench::AgentCorpus corpus(20250602);
+    std::vector<QByteArray> images;
+    qint64 bytes = 0;
+    for (int i = 0; i < count; ++i) {
+        images.push_back(corpus.image(48 + i % 64, 48 + i % 32, 1500 + i % 3000));
+        bytes += images.back().size();
+    }
+    std::printf("burst: %d PNG images, %.1f MB, into one scratchpad\n", count, double(bytes) / 1e6);
+
+    // The reference: the same files written into a folder that a bare inotify loop watches for closes.
+    {
+        const int fd = inotify_init1(IN_CLOEXEC);
+        inotify_add_watch(fd, QFile::encodeName(barePad).constData(), IN_CLOSE_WRITE);
+        std::atomic<int> seen{0};
+        std::atomic<double> last{0};
+        std::thread loop([&] {
+            alignas(inotify_event) char buffer[65536];
+            while (seen.load() < count) {
+                const ssize_t n = read(fd, buffer, sizeof buffer);
+                if (n <= 0) break;
+                for (ssize_t at = 0; at < n;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    if (event->mask & IN_Q_OVERFLOW) std::printf("  bare loop: events overflowed\n");
+                    if (event->mask & IN_CLOSE_WRITE) ++seen;
+                    at += ssize_t(sizeof(inotify_event) + event->len);
+                }
+            }
+            last = monotonicSeconds();
+        });
+        const double start = monotonicSeconds();
+        const double written = writeAll(barePad, images, "shot-");
+        loop.join();
+        close(fd);
+        std::printf(
+            "reference: written in %.3f s; a bare inotify loop saw %d of %d closes %.3f s after the first "
+            "write\n",
+            written - start, seen.load(), count, last.load() - start);
+    }
+
+    Log::setSink([](Log::Category, Log::Level, const QString&) {});
+    EngineConfig config(VirekoPaths{root + u"/claude"_s, scratch, root + u"/support"_s, root + u"/chrome"_s},
+                        30, {}, EngineConfig::maxItemsDefault);
+    auto queue = std::make_shared<ThreadQueue>("bench-engine");
+    auto engine = std::make_unique<Engine>(config, queue, [](std::function<void()> work) { work(); });
+    engine->thumbnailHelper = QStringLiteral(VIREKO_THUMBNAIL_HELPER);
+    std::atomic<int> snapshots{0};
+    engine->setOnSnapshot([&](const Snapshot&) { ++snapshots; });
+    engine->start(true);
+    queue->sync([] {});
+
+    const double start = monotonicSeconds();
+    const double written = writeAll(pad, images, "shot-");
+    qint64 stored = 0;
+    double captured = 0;
+    while (monotonicSeconds() - start < captureLimit) {
+        engine->inspect([&](const Store& store, const Ingest&) { stored = store.items().size(); });
+        if (stored >= count) {
+            captured = monotonicSeconds();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    engine->waitForThumbnails();
+    const double thumbnailed = monotonicSeconds();
+    qint64 thumbs = 0;
+    engine->inspect([&](const Store& store, const Ingest&) {
+        stored = store.items().size();
+        for (const ShelfItem& item : store.items())
+            thumbs += QFile::exists(store.thumbURL(item.id).toLocalFile()) ? 1 : 0;
+    });
+    std::printf(
+        "engine: written in %.3f s; fully captured %s%.3f s after the first write (%lld of %d stored, "
+        "%lld missed, %d snapshots)\n",
+        written - start, captured ? "" : "not within the limit, ",
+        (captured ? captured : monotonicSeconds()) - start, (long long)stored, count,
+        (long long)(count - stored), snapshots.load());
+    std::printf("  every thumbnail made %.3f s after the first write (%lld thumbnails, %d helpers)\n",
+                thumbnailed - start, (long long)thumbs, engine->thumbnailWorkers);
+    std::printf("  peak resident memory (VmHWM): %.1f MiB\n", statusMiB("VmHWM:"));
+    engine->stop();
+    engine.reset();
+    QDir(root).removeRecursively();
+    return stored == count ? 0 : 1;
+}

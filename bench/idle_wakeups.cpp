@@ -6,6 +6,7 @@
 // so a thread that wakes shows by name.
 //
 //   bench_idle_wakeups [seconds]     (the reference re-runs this program with --reference)
+#include "tests/support/ProgramHome.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XvfbServer.h"
@@ -132,26 +133,11 @@ int main(int argc, char** argv)
     server.sync();
 
     QTemporaryDir dir;
-    const QString home = dir.filePath(u"home"_s);
-    const QString scratch = dir.filePath(u"scratch"_s);
-    for (const QString& folder : {home, scratch, dir.filePath(u"run"_s), dir.filePath(u"tmp"_s)}) {
-        QDir().mkpath(folder);
-        chmod(QFile::encodeName(folder).constData(), 0700);
-    }
+    const vireko::test::ProgramHome place(dir.path());
     // One captured item, so the shelf has something to show and its glow has settled by the count.
-    vireko::test::writeFile(scratch + u"/-work-app/session-1/scratchpad/chart.png"_s,
+    vireko::test::writeFile(place.scratch() + u"/-work-app/session-1/scratchpad/chart.png"_s,
                             vireko::test::makePng(64, 64, 7));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : env.keys())
-        if (name.startsWith(u"VIREKO_"_s) || name == u"WAYLAND_DISPLAY"_s) env.remove(name);
-    env.insert(u"HOME"_s, home);
-    env.insert(u"XDG_CONFIG_HOME"_s, home + u"/.config"_s);
-    env.insert(u"XDG_DATA_HOME"_s, home + u"/.local/share"_s);
-    env.insert(u"XDG_RUNTIME_DIR"_s, dir.filePath(u"run"_s));
-    env.insert(u"TMPDIR"_s, dir.filePath(u"tmp"_s));
-    env.insert(u"VIREKO_SCRATCH_ROOT"_s, scratch);
-    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    env.insert(u"DISPLAY"_s, QString::fromLatin1(server.display()));
+    const QProcessEnvironment env = place.environment(server.display(), u"xcb"_s, false);
 
     std::printf("Idle wake-ups, drawer closed, pointer at rest (after 5 s to settle)\n");
     const long long reference =

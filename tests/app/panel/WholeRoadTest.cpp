@@ -4,6 +4,8 @@
 #include "app/platform/SingleInstance.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/RootImage.h"
+#include "tests/support/ProgramHome.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XvfbServer.h"
 
@@ -28,18 +30,6 @@ namespace {
 
 const QString program = QStringLiteral(VIREKO_BINARY_DIR "/../app/vireko");
 
-// The root window as the server holds it, 24-bit colour in 32-bit pixels.
-QImage screenshot(xcb_connection_t* c, xcb_window_t root, QSize size)
-{
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, quint16(size.width()), quint16(size.height()), ~0u),
-        nullptr);
-    if (!reply) return {};
-    const QImage view(xcb_get_image_data(reply), size.width(), size.height(), QImage::Format_RGB32);
-    QImage copy = view.copy();
-    std::free(reply);
-    return copy;
-}
 
 }  // namespace
 
@@ -68,25 +58,11 @@ private Q_SLOTS:
     {
         // With a window manager, so the managed welcome window restacks above the panels first.
         server_ = std::make_unique<test::XvfbServer>(test::XvfbServer::Options{.windowManager = true});
-        const QString home = dir_.filePath(u"home"_s);
-        scratch_ = dir_.filePath(u"scratch"_s);
-        for (const QString& folder : {home, scratch_, dir_.filePath(u"run"_s), dir_.filePath(u"tmp"_s)}) {
-            QVERIFY(QDir().mkpath(folder));
-            QVERIFY(chmod(QFile::encodeName(folder).constData(), 0700) == 0);
-        }
-        env_ = QProcessEnvironment::systemEnvironment();
-        for (const QString& name : env_.keys())
-            if (name.startsWith(u"VIREKO_"_s) || name == u"WAYLAND_DISPLAY"_s) env_.remove(name);
-        env_.insert(u"HOME"_s, home);
-        env_.insert(u"XDG_CONFIG_HOME"_s, home + u"/.config"_s);
-        env_.insert(u"XDG_DATA_HOME"_s, home + u"/.local/share"_s);
-        env_.insert(u"XDG_RUNTIME_DIR"_s, dir_.filePath(u"run"_s));
-        env_.insert(u"TMPDIR"_s, dir_.filePath(u"tmp"_s));
-        env_.insert(u"VIREKO_SCRATCH_ROOT"_s, scratch_);
-        env_.insert(u"VIREKO_TEST_QUERIES"_s, u"1"_s);
-        env_.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        env_.insert(u"DISPLAY"_s, QString::fromLatin1(server_->display()));
-        supportDir_ = home + u"/.local/share/Vireko"_s;
+        const test::ProgramHome place(dir_.path());
+        QVERIFY(place.ready());
+        scratch_ = place.scratch();
+        env_ = place.environment(server_->display());
+        supportDir_ = place.supportDir();
     }
     void cleanupTestCase() { server_.reset(); }
 
@@ -112,7 +88,7 @@ private Q_SLOTS:
         test::writeFile(scratch_ + u"/-work-app/session-1/scratchpad/chart.png"_s, test::makePng(64, 64, 7));
         QTRY_VERIFY_WITH_TIMEOUT(!state().value(u"items"_s).toArray().isEmpty(), 15000);
         QCOMPARE(state().value(u"openScreen"_s).toInt(), -1);
-        const QImage closed = screenshot(c, server_->root(), QSize(1280, 800));
+        const QImage closed = test::rootImage(c, server_->root(), QSize(1280, 800));
         QCOMPARE(closed.pixel(640, 60) & 0xffffff, grey);
 
         // Onto the hot zone at the top middle, then rest there.
@@ -123,7 +99,7 @@ private Q_SLOTS:
         const QJsonArray items = state().value(u"items"_s).toArray();
         QTRY_COMPARE_WITH_TIMEOUT(state().value(u"drawerTiles"_s).toArray(), items, 5000);
         QTest::qWait(600);
-        const QImage shot = screenshot(c, server_->root(), QSize(1280, 800));
+        const QImage shot = test::rootImage(c, server_->root(), QSize(1280, 800));
         QVERIFY(!shot.isNull());
         const QString path = QStringLiteral(VIREKO_BINARY_DIR "/whole-road-open.png");
         QVERIFY(shot.save(path));
@@ -142,7 +118,7 @@ private Q_SLOTS:
         server_->sync();
         QTRY_COMPARE_WITH_TIMEOUT(state().value(u"openScreen"_s).toInt(), -1, 5000);
         QCOMPARE(state().value(u"drawerTiles"_s).toArray(), QJsonArray());
-        QTRY_COMPARE_WITH_TIMEOUT(screenshot(c, server_->root(), QSize(1280, 800)).pixel(640, 60) & 0xffffff, grey,
+        QTRY_COMPARE_WITH_TIMEOUT(test::rootImage(c, server_->root(), QSize(1280, 800)).pixel(640, 60) & 0xffffff, grey,
                                   3000);
 
         ::kill(pid_t(process.processId()), SIGTERM);

@@ -3,6 +3,7 @@
 #include "app/platform/SingleInstance.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/ProgramHome.h"
 #include "tests/support/TestSupport.h"
 
 #include <signal.h>
@@ -73,25 +74,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(QFile::exists(program), qPrintable(program));
-        const QString home = dir_.filePath(u"home"_s);
-        scratch_ = dir_.filePath(u"scratch"_s);
-        for (const QString& folder : {home, scratch_, dir_.filePath(u"run"_s), dir_.filePath(u"tmp"_s)}) {
-            QVERIFY(QDir().mkpath(folder));
-            QVERIFY(chmod(QFile::encodeName(folder).constData(), 0700) == 0);
-        }
-        env_ = QProcessEnvironment::systemEnvironment();
-        for (const QString& name : env_.keys())
-            if (name.startsWith(u"VIREKO_"_s) || name == u"DISPLAY"_s || name == u"WAYLAND_DISPLAY"_s)
-                env_.remove(name);
-        env_.insert(u"HOME"_s, home);
-        env_.insert(u"XDG_CONFIG_HOME"_s, home + u"/.config"_s);
-        env_.insert(u"XDG_DATA_HOME"_s, home + u"/.local/share"_s);
-        env_.insert(u"XDG_RUNTIME_DIR"_s, dir_.filePath(u"run"_s));
-        env_.insert(u"TMPDIR"_s, dir_.filePath(u"tmp"_s));
-        env_.insert(u"VIREKO_SCRATCH_ROOT"_s, scratch_);
-        env_.insert(u"VIREKO_TEST_QUERIES"_s, u"1"_s);
-        env_.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        supportDir_ = home + u"/.local/share/Vireko"_s;
+        const test::ProgramHome place(dir_.path());
+        QVERIFY(place.ready());
+        scratch_ = place.scratch();
+        env_ = place.environment({}, u"offscreen"_s);
+        supportDir_ = place.supportDir();
     }
 
     void capturesAnswersASecondLaunchAndEndsCleanOnSigterm()

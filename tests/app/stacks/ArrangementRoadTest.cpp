@@ -6,6 +6,8 @@
 #include "core/model/UserDefaults.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/RootImage.h"
+#include "tests/support/ProgramHome.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XvfbServer.h"
 
@@ -29,17 +31,6 @@ namespace {
 
 const QString program = QStringLiteral(VIREKO_BINARY_DIR "/../app/vireko");
 
-QImage screenshot(xcb_connection_t* c, xcb_window_t root, QSize size)
-{
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, quint16(size.width()), quint16(size.height()), ~0u),
-        nullptr);
-    if (!reply) return {};
-    const QImage view(xcb_get_image_data(reply), size.width(), size.height(), QImage::Format_RGB32);
-    QImage copy = view.copy();
-    std::free(reply);
-    return copy;
-}
 
 }  // namespace
 
@@ -68,29 +59,16 @@ private Q_SLOTS:
         VIREKO_REQUIRE_X(*server_);
         QVERIFY2(QFile::exists(program), qPrintable(program));
         QTemporaryDir dir;
-        const QString home = dir.filePath(u"home"_s);
-        const QString scratch = dir.filePath(u"scratch"_s);
-        for (const QString& folder : {home, scratch, dir.filePath(u"run"_s), dir.filePath(u"tmp"_s)}) {
-            QVERIFY(QDir().mkpath(folder));
-            QVERIFY(chmod(QFile::encodeName(folder).constData(), 0700) == 0);
-        }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString& name : env.keys())
-            if (name.startsWith(u"VIREKO_"_s) || name == u"WAYLAND_DISPLAY"_s) env.remove(name);
-        env.insert(u"HOME"_s, home);
-        env.insert(u"XDG_CONFIG_HOME"_s, home + u"/.config"_s);
-        env.insert(u"XDG_DATA_HOME"_s, home + u"/.local/share"_s);
-        env.insert(u"XDG_RUNTIME_DIR"_s, dir.filePath(u"run"_s));
-        env.insert(u"TMPDIR"_s, dir.filePath(u"tmp"_s));
-        env.insert(u"VIREKO_SCRATCH_ROOT"_s, scratch);
-        env.insert(u"VIREKO_TEST_QUERIES"_s, u"1"_s);
-        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        env.insert(u"DISPLAY"_s, QString::fromLatin1(server_->display()));
+        const test::ProgramHome place(dir.path());
+        QVERIFY(place.ready());
+        const QString home = place.home();
+        const QString scratch = place.scratch();
+        const QProcessEnvironment env = place.environment(server_->display());
         QVERIFY(QDir().mkpath(home + u"/.config/vireko"_s));
         UserDefaults defaults(home + u"/.config/vireko/defaults.json"_s);
         QVERIFY(defaults.set(u"layout"_s, DefaultsValue(layout)));
         QVERIFY(defaults.set(u"displayStyle"_s, DefaultsValue(style)));
-        const QString supportDir = home + u"/.local/share/Vireko"_s;
+        const QString supportDir = place.supportDir();
         auto state = [&] {
             Env::Environment e;
             e.insert(u"XDG_RUNTIME_DIR"_s, env.value(u"XDG_RUNTIME_DIR"_s));
@@ -117,7 +95,7 @@ private Q_SLOTS:
         // The one-card deck (or the column's tile) is laid out and shown in the open drawer.
         QTRY_COMPARE_WITH_TIMEOUT(state().value(u"drawerTiles"_s).toArray(), items, 5000);
         QTest::qWait(500);
-        const QImage shot = screenshot(server_->connection(), server_->root(), QSize(1280, 800));
+        const QImage shot = test::rootImage(server_->connection(), server_->root(), QSize(1280, 800));
         QVERIFY(shot.save(QStringLiteral(VIREKO_BINARY_DIR "/arrangement-road-%1.png")
                               .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'))));
 

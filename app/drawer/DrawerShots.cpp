@@ -117,15 +117,7 @@ int registerAll()
         find(view);
         tips.pointerMoved(QPointF(canvas.mapToGlobal(QPoint(0, 0))) + anchor->canvasRect().center(), true);
         timeline.advance(1);
-        QImage drawn = canvas.render(2);
-        QImage out(drawn.size(), QImage::Format_ARGB32_Premultiplied);
-        out.setDevicePixelRatio(2);
-        out.fill(QColor(70, 84, 108));
-        QPainter p(&out);
-        p.drawImage(QPoint(), drawn);
-        p.end();
-        out.setDevicePixelRatio(1);
-        return out;
+        return shots::onDesktop(canvas.render(2));
     });
 
     for (const Style& style : styles) {

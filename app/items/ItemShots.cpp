@@ -4,6 +4,7 @@
 #include "app/canvas/Timeline.h"
 #include "app/items/ItemAnchors.h"
 #include "app/items/ItemHost.h"
+#include "app/items/QuietItemHost.h"
 #include "app/items/ThumbnailCard.h"
 #include "app/items/ThumbnailNode.h"
 #include "app/shots/ShotRegistry.h"
@@ -21,21 +22,6 @@ namespace vireko {
 namespace {
 
 using shots::ShotContext;
-
-class QuietHost final : public ItemHost {
-public:
-    void click(const ShelfItem&, int) override {}
-    void compareTapped(const ShelfItem&) override {}
-    bool isDraggingOut() const override { return false; }
-    void beginDragOut(const ShelfItem&, Size) override {}
-    std::optional<QString> hoveredItemID() const override { return std::nullopt; }
-    void setHoveredItem(std::optional<ShelfItem>) override {}
-    QString thumbPath(const QString&) const override { return {}; }
-    std::optional<std::uint32_t> openScreen() const override { return std::nullopt; }
-    void appeared(const QString&, std::uint32_t) override {}
-    void disappeared(const QString&, std::uint32_t) override {}
-    void perform(ItemAction, const ShelfItem&) override {}
-};
 
 ShelfItem item(const QString& id, ShelfItemKind kind, const QString& title, int versions = 0)
 {
@@ -100,7 +86,7 @@ std::optional<ImageProbe::Image> pdfPage(const QString& folder, qint64 side)
 QImage row(const ShotContext& context, const std::vector<std::pair<ShelfItem, ThumbnailNode::Options>>& tiles,
            const std::vector<std::optional<ImageProbe::Image>>& pictures, QSizeF size = QSizeF(141, 106))
 {
-    static QuietHost host;
+    static QuietItemHost host;
     Thumbnailer loader(std::make_shared<SystemThumbnailProviders>(nullptr));
     ItemAnchors anchors;
     const double side = Thumbnailer::pixels(Size{size.width(), size.height()});

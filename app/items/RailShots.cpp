@@ -4,6 +4,7 @@
 #include "app/drawer/ShelfTips.h"
 #include "app/drawer/ShelfView.h"
 #include "app/items/ItemHost.h"
+#include "app/items/QuietItemHost.h"
 #include "app/items/RailFixture.h"
 #include "app/items/SessionRailNode.h"
 #include "app/items/ThumbnailNode.h"
@@ -15,23 +16,6 @@ namespace vireko {
 
 namespace {
 
-// A host that answers from the fixture: nothing is dragged or hovered, and no thumbnail is stored, so
-// the cards show their kind's placeholder.
-class ShotHost final : public ItemHost {
-public:
-    void click(const ShelfItem&, int) override {}
-    void compareTapped(const ShelfItem&) override {}
-    bool isDraggingOut() const override { return false; }
-    void beginDragOut(const ShelfItem&, Size) override {}
-    std::optional<QString> hoveredItemID() const override { return std::nullopt; }
-    void setHoveredItem(std::optional<ShelfItem>) override {}
-    QString thumbPath(const QString&) const override { return QString(); }
-    std::optional<std::uint32_t> openScreen() const override { return DrawerFixture::display; }
-    void appeared(const QString&, std::uint32_t) override {}
-    void disappeared(const QString&, std::uint32_t) override {}
-    void perform(ItemAction, const ShelfItem&) override {}
-};
-
 // `restOn`: the pointer rests on that item's tile until its tip shows.
 QImage drawerWith(const shots::ShotContext& context, const RailState& state,
                   const std::optional<QString>& restOn = std::nullopt)
@@ -39,7 +23,7 @@ QImage drawerWith(const shots::ShotContext& context, const RailState& state,
     ManualTimeline timeline(context.now);
     TipCenter tips(timeline);
     tips.canShow = [](std::uint32_t) { return true; };
-    ShotHost host;
+    QuietItemHost host(DrawerFixture::display);
     ShelfViewHooks hooks;
     hooks.content.arrangement = [&state, &host](ShelfLayoutKind) {
         auto rail = std::make_unique<SessionRailNode>(RailActions{}, thumbnailTiles(host));
@@ -72,16 +56,7 @@ QImage drawerWith(const shots::ShotContext& context, const RailState& state,
             timeline.advance(1);
         }
     }
-    const QImage drawn = canvas.render(2);
-    // The picture is drawn at the canvas's own pixel ratio, so that the panel fills it as on screen.
-    QImage out(drawn.size(), QImage::Format_ARGB32_Premultiplied);
-    out.setDevicePixelRatio(drawn.devicePixelRatio());
-    out.fill(QColor(70, 84, 108));
-    QPainter p(&out);
-    p.drawImage(QPoint(), drawn);
-    p.end();
-    out.setDevicePixelRatio(1);
-    return out;
+    return shots::onDesktop(canvas.render(2));
 }
 
 VIREKO_SHOT("arrangement",

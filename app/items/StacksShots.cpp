@@ -4,6 +4,7 @@
 #include "app/drawer/ShelfView.h"
 #include "app/items/EdgeColumnNode.h"
 #include "app/items/ItemHost.h"
+#include "app/items/QuietItemHost.h"
 #include "app/items/RailFixture.h"
 #include "app/items/StacksFixture.h"
 #include "app/items/DragScrollerNode.h"
@@ -16,30 +17,13 @@ namespace vireko {
 
 namespace {
 
-// A host that answers from the fixture: nothing is dragged or hovered, and no thumbnail is stored, so
-// the cards show their kind's placeholder.
-class ShotHost final : public ItemHost {
-public:
-    void click(const ShelfItem&, int) override {}
-    void compareTapped(const ShelfItem&) override {}
-    bool isDraggingOut() const override { return false; }
-    void beginDragOut(const ShelfItem&, Size) override {}
-    std::optional<QString> hoveredItemID() const override { return std::nullopt; }
-    void setHoveredItem(std::optional<ShelfItem>) override {}
-    QString thumbPath(const QString&) const override { return QString(); }
-    std::optional<std::uint32_t> openScreen() const override { return DrawerFixture::display; }
-    void appeared(const QString&, std::uint32_t) override {}
-    void disappeared(const QString&, std::uint32_t) override {}
-    void perform(ItemAction, const ShelfItem&) override {}
-};
-
 using Make = std::function<std::unique_ptr<Node>(ItemHost& host)>;
 
 QImage drawerWith(const shots::ShotContext& context, const DisplayLayout& layout, LayoutChoice choice,
                   const Make& make, const std::function<void(Node&, ManualTimeline&)>& after = {})
 {
     ManualTimeline timeline(context.now);
-    ShotHost host;
+    QuietItemHost host(DrawerFixture::display);
     Node* body = nullptr;
     ShelfViewHooks hooks;
     hooks.content.arrangement = [&](ShelfLayoutKind) {
@@ -72,16 +56,7 @@ QImage drawerWith(const shots::ShotContext& context, const DisplayLayout& layout
         }
     }
     canvas.render(1);
-    const QImage drawn = canvas.render(2);
-    // The picture is drawn at the canvas's own pixel ratio, so that the panel fills it as on screen.
-    QImage out(drawn.size(), QImage::Format_ARGB32_Premultiplied);
-    out.setDevicePixelRatio(drawn.devicePixelRatio());
-    out.fill(QColor(70, 84, 108));
-    QPainter p(&out);
-    p.drawImage(QPoint(), drawn);
-    p.end();
-    out.setDevicePixelRatio(1);
-    return out;
+    return shots::onDesktop(canvas.render(2));
 }
 
 Make stacks(bool vertical, StacksState state)

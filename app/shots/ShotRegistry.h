@@ -24,6 +24,10 @@ struct Shot {
 std::vector<Shot>& shotRegistry();
 int registerShot(const char* name, std::function<QImage(const ShotContext&)> render);
 
+// A drawer canvas's picture over the desktop's colour, kept at the picture's own pixel ratio so the
+// panel fills it as on screen; the result has ratio 1, as the files are written.
+QImage onDesktop(const QImage& drawn);
+
 }  // namespace vireko::shots
 
 #define VIREKO_SHOT_CAT2(a, b) a##b

@@ -1,5 +1,6 @@
 // The shelf model as the tiles' host.
 #include "app/items/ItemHost.h"
+#include "app/items/DragLift.h"
 
 #include "core/shelf/ShelfModel.h"
 
@@ -21,7 +22,8 @@ void ShelfItemHost::compareTapped(const ShelfItem& item)
 
 bool ShelfItemHost::isDraggingOut() const
 {
-    return dragOut_ && dragOut_->isActive();
+    // Without the drag-out port of its own, the shared lift record says whether a drag-out runs.
+    return dragOut_ ? dragOut_->isActive() : DragLift::shared().liftedID().has_value();
 }
 
 void ShelfItemHost::beginDragOut(const ShelfItem& item, Size viewSize)

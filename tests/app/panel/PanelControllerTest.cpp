@@ -1,13 +1,8 @@
 // The panel controller and the hover detector offscreen, with the pointer and the clock in the test's hand:
 // a panel per screen at its place, hover open after the dwell and close after the grace, pass-through and
 // key status following the drawer, no timer left at rest, the hot key, and a display-style change.
-#include "app/panel/HoverDetector.h"
-#include "app/panel/PanelController.h"
 #include "app/platform/ScreenSpace.h"
-#include "app/shelf/ShelfModelAdapter.h"
-#include "core/model/UserDefaults.h"
-#include "core/settings/AppSettings.h"
-#include "core/shelf/ShelfModel.h"
+#include "tests/app/panel/PanelRig.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QDir>
@@ -19,20 +14,8 @@
 
 using namespace vireko;
 
-class PanelControllerTest : public QObject {
+class PanelControllerTest : public QObject, test::PanelRig {
     Q_OBJECT
-    QTemporaryDir home_;
-    Env::Environment env_;
-    std::unique_ptr<UserDefaults> defaults_;
-    std::unique_ptr<AppSettings> settings_;
-    MemorySettings modelSettings_;
-    std::unique_ptr<ShelfModelAdapter> adapter_;
-    std::unique_ptr<PanelController> panels_;
-    std::unique_ptr<HoverDetector> hover_;
-    Point pointer_;
-    double now_ = 100;
-
-    ShelfModel& model() { return adapter_->model(); }
     const DisplayLayout& layout() { return model().layouts().begin()->second; }
     void moveTo(Point p, double at)
     {
@@ -48,38 +31,8 @@ class PanelControllerTest : public QObject {
     Point farAway() { return Point{layout().screenFrame().minX() + 5, layout().screenFrame().minY() + 5}; }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(home_.isValid());
-        const QString root = home_.path();
-        QDir().mkpath(root + "/claude/projects");
-        QDir().mkpath(root + "/scratch");
-        env_ = {{"HOME", root},
-                {"VIREKO_SUPPORT_DIR", root + "/support"},
-                {"VIREKO_CLAUDE_HOME", root + "/claude"},
-                {"VIREKO_SCRATCH_ROOT", root + "/scratch"}};
-    }
-
-    void init()
-    {
-        defaults_ = std::make_unique<UserDefaults>(home_.filePath(QStringLiteral("%1.json").arg(QTest::currentTestFunction())));
-        settings_ = std::make_unique<AppSettings>(*defaults_, env_);
-        adapter_ = std::make_unique<ShelfModelAdapter>(modelSettings_, env_, 1.0);
-        panels_ = std::make_unique<PanelController>(*adapter_, *settings_, nullptr);
-        panels_->pointer = [this] { return PanelController::PointerState{pointer_, false}; };
-        hover_ = std::make_unique<HoverDetector>(*panels_, *settings_, nullptr);
-        hover_->clock = [this] { return now_; };
-        panels_->syncPanels();
-        hover_->start();
-    }
-    void cleanup()
-    {
-        hover_.reset();
-        panels_.reset();
-        adapter_.reset();
-        settings_.reset();
-        defaults_.reset();
-    }
+    void init() { start(); }
+    void cleanup() { stop(); }
 
     void onePanelPerScreenAtItsPlace()
     {

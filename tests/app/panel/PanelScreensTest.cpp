@@ -2,12 +2,7 @@
 // that closes the open drawer itself (its screen unplugged, or the shelf limited to the active display)
 // also closes the hover machine, so the next hot key opens the drawer instead of closing it; and the preview
 // lowers both panels for its zoom, restores them once it has settled, and counts as inside the open shelf.
-#include "app/panel/HoverDetector.h"
-#include "app/panel/PanelController.h"
-#include "app/shelf/ShelfModelAdapter.h"
-#include "core/model/UserDefaults.h"
-#include "core/settings/AppSettings.h"
-#include "core/shelf/ShelfModel.h"
+#include "tests/app/panel/PanelRig.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/TestSupport.h"
@@ -33,21 +28,9 @@ PanelController::Screen screen(std::uint32_t display, double x, bool primary)
 
 }  // namespace
 
-class PanelScreensTest : public QObject {
+class PanelScreensTest : public QObject, test::PanelRig {
     Q_OBJECT
-    QTemporaryDir home_;
-    Env::Environment env_;
-    std::unique_ptr<UserDefaults> defaults_;
-    std::unique_ptr<AppSettings> settings_;
-    MemorySettings modelSettings_;
-    std::unique_ptr<ShelfModelAdapter> adapter_;
-    std::unique_ptr<PanelController> panels_;
-    std::unique_ptr<HoverDetector> hover_;
     std::vector<PanelController::Screen> screens_;
-    Point pointer_;
-    double now_ = 100;
-
-    ShelfModel& model() { return adapter_->model(); }
     // Somewhere in the lower half of a display's screen, away from its hot zone.
     Point on(std::uint32_t display)
     {
@@ -56,36 +39,12 @@ class PanelScreensTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(home_.isValid());
-        const QString root = home_.path();
-        QDir().mkpath(root + "/claude/projects");
-        env_ = {{"HOME", root}, {"VIREKO_SUPPORT_DIR", root + "/support"}, {"VIREKO_CLAUDE_HOME", root + "/claude"}};
-    }
     void init()
     {
-        defaults_ = std::make_unique<UserDefaults>(
-            home_.filePath(QStringLiteral("%1.json").arg(QTest::currentTestFunction())));
-        settings_ = std::make_unique<AppSettings>(*defaults_, env_);
-        adapter_ = std::make_unique<ShelfModelAdapter>(modelSettings_, env_, 1.0);
-        panels_ = std::make_unique<PanelController>(*adapter_, *settings_, nullptr);
         screens_ = {screen(main, 0, true), screen(side, 1280, false)};
-        panels_->screens = [this] { return screens_; };
-        panels_->pointer = [this] { return PanelController::PointerState{pointer_, false}; };
-        hover_ = std::make_unique<HoverDetector>(*panels_, *settings_, nullptr);
-        hover_->clock = [this] { return now_; };
-        panels_->syncPanels();
-        hover_->start();
+        start([this] { return screens_; });
     }
-    void cleanup()
-    {
-        hover_.reset();
-        panels_.reset();
-        adapter_.reset();
-        settings_.reset();
-        defaults_.reset();
-    }
+    void cleanup() { stop(); }
 
     void aPanelAndALayoutPerScreen()
     {

@@ -92,6 +92,13 @@ std::unique_ptr<Engine> makeEngine(const EngineConfig& config, std::shared_ptr<W
     return engine;
 }
 
+StartedEngine::StartedEngine(const EngineConfig& config, bool watch, Engine::Clock now)
+    : queue(std::make_shared<VirtualQueue>()), engine(makeEngine(config, queue, out, std::move(now)))
+{
+    engine->start(watch);
+    queue->runUntilIdle();
+}
+
 const ShelfItem* findItem(const Snapshot& snapshot, const std::function<bool(const ShelfItem&)>& test)
 {
     for (const ShelfItem& item : snapshot.items)

@@ -3,6 +3,7 @@
 
 #include "core/engine/Engine.h"
 #include "core/model/Log.h"
+#include "core/queue/WorkQueue.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -45,6 +46,16 @@ private:
 // An engine whose callbacks run on its queue and land in `deliveries`.
 std::unique_ptr<Engine> makeEngine(const EngineConfig& config, std::shared_ptr<WorkQueue> queue,
                                    Deliveries& deliveries, Engine::Clock now = &Date::now);
+
+// An engine on a virtual queue, started (watching or not) and run until the queue is idle: the first step
+// of most tests.
+// `auto& [out, queue, engine] = started;` names its parts.
+struct StartedEngine {
+    explicit StartedEngine(const EngineConfig& config, bool watch = false, Engine::Clock now = &Date::now);
+    Deliveries out;
+    std::shared_ptr<VirtualQueue> queue;
+    std::unique_ptr<Engine> engine;
+};
 
 const ShelfItem* findItem(const Snapshot& snapshot, const std::function<bool(const ShelfItem&)>& test);
 

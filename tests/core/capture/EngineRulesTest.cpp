@@ -121,22 +121,16 @@ private Q_SLOTS:
         setModified(path, Date::now() - 5);
         QString first;
         {
-            Deliveries out;
-            auto queue = std::make_shared<VirtualQueue>();
-            auto engine = makeEngine(home.config(), queue, out);
-            engine->start(false);
-            queue->runUntilIdle();
+            StartedEngine started(home.config());
+            auto& [out, queue, engine] = started;
             QCOMPARE(out.latest()->items.size(), 1);
             first = out.latest()->items.first().id;
             engine->stop();
         }
         // Its item is as new as the file, so a restart does not read it, whatever its bytes are now.
         rewriteKeepingStamp(path, image(5));
-        Deliveries out;
-        auto queue = std::make_shared<VirtualQueue>();
-        auto engine = makeEngine(home.config(), queue, out);
-        engine->start(false);
-        queue->runUntilIdle();
+        StartedEngine started(home.config());
+        auto& [out, queue, engine] = started;
         QCOMPARE(out.latest()->items.size(), 1);
         QCOMPARE(out.latest()->items.first().id, first);
         engine->stop();
@@ -170,11 +164,8 @@ private Q_SLOTS:
         writeFile(transcript, promptLine(u"ts"_s, u"p1"_s, u"hello"_s, now - 3000, u"/w/t"_s));
         setModified(transcript, now - 3000);  // outside the recent window: only the title pass reads it
         {
-            Deliveries out;
-            auto queue = std::make_shared<VirtualQueue>();
-            auto engine = makeEngine(home.config(), queue, out);
-            engine->start(false);
-            queue->runUntilIdle();
+            StartedEngine started(home.config());
+            auto& [out, queue, engine] = started;
             engine->stop();
         }
         // A session the store knows, without a title, whose transcript gained one.
@@ -190,15 +181,13 @@ private Q_SLOTS:
         file.close();
         setModified(transcript, now - 3000);
         const auto run = [&](qint64 expectedReads) -> std::optional<Session> {
-            Deliveries out;
-            auto queue = std::make_shared<VirtualQueue>();
-            auto engine = makeEngine(home.config(), queue, out);
-            engine->start(false);
-            queue->runUntilIdle();
+            StartedEngine started(home.config());
+            auto& [out, queue, engine] = started;
             qint64 reads = -1;
             queue->sync([&] { reads = engine->titleTailReads(); });
             std::optional<Session> session;
-            engine->inspect([&](const Store& store, const Ingest&) { session = store.sessions().value(u"ts"_s); });
+            engine->inspect(
+                [&](const Store& store, const Ingest&) { session = store.sessions().value(u"ts"_s); });
             engine->stop();
             if (reads != expectedReads) return std::nullopt;
             return session;
@@ -224,11 +213,8 @@ private Q_SLOTS:
         }
         QList<qint64> reads;
         for (int run = 0; run < 2; ++run) {
-            Deliveries out;
-            auto queue = std::make_shared<VirtualQueue>();
-            auto engine = makeEngine(home.config(), queue, out);
-            engine->start(false);
-            queue->runUntilIdle();
+            StartedEngine started(home.config());
+            auto& [out, queue, engine] = started;
             reads.append(engine->titleTailReads());
             engine->stop();
         }
@@ -254,11 +240,8 @@ private Q_SLOTS:
     void updateWatchesAndScansNewFolders()
     {
         AgentHome home;
-        Deliveries out;
-        auto queue = std::make_shared<VirtualQueue>();
-        auto engine = makeEngine(home.config(), queue, out);
-        engine->start(true);
-        queue->runUntilIdle();
+        StartedEngine started(home.config(), true);
+        auto& [out, queue, engine] = started;
         const QString added = home.root + u"/more"_s;
         writeFile(added + u"/before.png"_s, image(8));
         setModified(added + u"/before.png"_s, Date::now() - 5);
@@ -301,7 +284,7 @@ private Q_SLOTS:
     void startWithoutWatchingMakesNoWatchersOrTimer()
     {
         Rig rig(false);
-        rig.queue->advance(10.0);  // the store's first save
+        rig.queue->advance(10.0);                              // the store's first save
         QCOMPARE(rig.queue->pendingTimers(), std::size_t(0));  // no hourly sweep
         const QString path = rig.home.watched + u"/photo.png"_s;
         writeFile(path, image(10));

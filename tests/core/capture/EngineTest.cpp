@@ -346,22 +346,16 @@ private Q_SLOTS:
         QList<ShelfItem> first;
         {
             IngestLog log;
-            Deliveries out;
-            auto queue = std::make_shared<VirtualQueue>();
-            auto engine = makeEngine(home.config(), queue, out);
-            engine->start(false);
-            queue->runUntilIdle();
+            StartedEngine started(home.config());
+            auto& [out, queue, engine] = started;
             first = out.latest()->items;
             QCOMPARE(first.size(), 3);
             QCOMPARE(log.count(u"added "_s), 3);
             engine->stop();
         }
         IngestLog log;
-        Deliveries out;
-        auto queue = std::make_shared<VirtualQueue>();
-        auto engine = makeEngine(home.config(), queue, out);
-        engine->start(false);
-        queue->runUntilIdle();
+        StartedEngine started(home.config());
+        auto& [out, queue, engine] = started;
         QCOMPARE(log.count(u"added "_s), 0);
         QCOMPARE(out.latest()->items.size(), 3);
         for (qsizetype i = 0; i < first.size(); ++i)
@@ -398,11 +392,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(items));
 
         // A quarter of an hour later everything is outside the recent window, and still nothing is lost.
-        Deliveries out;
-        auto queue = std::make_shared<VirtualQueue>();
-        auto engine = makeEngine(home.config(), queue, out, [now] { return now + 900.0; });
-        engine->start(false);
-        queue->runUntilIdle();
+        StartedEngine started(home.config(), false, [now] { return now + 900.0; });
+        auto& [out, queue, engine] = started;
         const Snapshot snapshot = *out.latest();
         SourceSet sources;
         for (const ShelfItem& item : snapshot.items)
@@ -410,7 +401,8 @@ private Q_SLOTS:
         QCOMPARE(snapshot.items.size(), 3);
         QCOMPARE(sources, (SourceSet{Source::scratchpad, Source::transcript, Source::folder}));
         bool nothingWaits = false;
-        QVERIFY(engine->inspect([&](const Store& store, const Ingest&) { nothingWaits = store.retryPaths().empty(); }));
+        QVERIFY(engine->inspect(
+            [&](const Store& store, const Ingest&) { nothingWaits = store.retryPaths().empty(); }));
         QVERIFY(nothingWaits);
         engine->stop();
     }
@@ -418,11 +410,8 @@ private Q_SLOTS:
     void unreadableFilesAreTakenOnceReadable()
     {
         AgentHome home;
-        Deliveries out;
-        auto queue = std::make_shared<VirtualQueue>();
-        auto engine = makeEngine(home.config(), queue, out);
-        engine->start(false);
-        queue->runUntilIdle();
+        StartedEngine started(home.config());
+        auto& [out, queue, engine] = started;
         const QString padFile = home.scratchpad(u"-w-u"_s, u"us"_s) + u"/locked.png"_s;
         const QString folderFile = home.watched + u"/locked.png"_s;
         for (const QString& path : {padFile, folderFile}) {
@@ -461,11 +450,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         AgentHome home;
-        Deliveries out;
-        auto queue = std::make_shared<VirtualQueue>();
-        auto engine = makeEngine(home.config(), queue, out);
-        engine->start(false);
-        queue->runUntilIdle();
+        StartedEngine started(home.config());
+        auto& [out, queue, engine] = started;
         const QString outside = home.root + u"/downloads/old.png"_s;
         writeFile(outside, makePng(64, 64, 91));
         // Last modified as it was made, a moment before it reaches the folder.
@@ -499,11 +485,8 @@ private Q_SLOTS:
     {
         AgentHome home;
         QDir(home.projects).removeRecursively();
-        Deliveries out;
-        auto queue = std::make_shared<VirtualQueue>();
-        auto engine = makeEngine(home.config(), queue, out);
-        engine->start(false);
-        queue->runUntilIdle();
+        StartedEngine started(home.config());
+        auto& [out, queue, engine] = started;
         QCOMPARE(out.founds(), std::vector<bool>{false});
         QDir().mkpath(home.projects);
         engine->deliverEvents(home.projects, {home.projects}, {0x100});

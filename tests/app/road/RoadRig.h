@@ -1,0 +1,85 @@
+// The real vireko program under a private X server (openbox, optionally xcompmgr) in a private home, driven
+// as a user drives it: XTest pointer and keys, never a method call. Outcomes are read from the test-only
+// state query, the store's files and the screen's pixels. Waits are for states, with generous limits.
+#pragma once
+
+#include "tests/support/ProgramHome.h"
+#include "tests/support/XvfbServer.h"
+
+#include <QImage>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+namespace vireko::test {
+
+class RoadRig {
+public:
+    struct Options {
+        XvfbServer::Options server{.size = {1280, 800}, .windowManager = true, .compositor = true};
+        // Extra environment for the program (QT_SCALE_FACTOR and the like).
+        QProcessEnvironment extraEnvironment;
+    };
+
+    explicit RoadRig(Options options);
+    RoadRig() : RoadRig(Options{}) {}
+    ~RoadRig();
+    RoadRig(const RoadRig&) = delete;
+    RoadRig& operator=(const RoadRig&) = delete;
+
+    XvfbServer& server() { return *server_; }
+    const ProgramHome& home() const { return home_; }
+    QProcess& process() { return process_; }
+
+    // Starts the program and waits until its engine runs. False with `error()` set when it does not.
+    bool start();
+    // SIGTERM, then waits for the exit; true when it exited with 0.
+    bool stop();
+    const QString& error() const { return error_; }
+
+    // The program's test-only state (empty when it does not answer).
+    QJsonObject state() const;
+    // Sends a test-only request; empty when it does not answer.
+    QByteArray request(const QByteArray& name, const QByteArray& argument = {}) const;
+    // Polls the state until `done` holds or `seconds` pass (generous by default: the machine may be loaded).
+    bool waitFor(const std::function<bool(const QJsonObject&)>& done, double seconds = 30) const;
+
+    // Writes a PNG into a scratchpad of a session and waits until the item is on the shelf; its id.
+    QString addImage(const QString& name, int size = 64, int seed = 7,
+                     const QString& session = QStringLiteral("session-1"));
+
+    // Pointer and keys through XTest; each returns once the server has handled it.
+    void moveTo(int x, int y);
+    void click(int x, int y, int button = 1);
+    void press(int x, int y, int button = 1);
+    void release(int x, int y, int button = 1);
+    void tap(std::initializer_list<uint8_t> keys);
+    // Rests the pointer on the top middle's hot zone and waits until a drawer is open.
+    bool openByHover();
+    // Moves the pointer far away and waits until no drawer is open.
+    bool closeByLeaving();
+
+    QImage screen() const;
+    // Keeps a picture beside the test binary, for a person to look at.
+    void keep(const QImage& image, const QString& name) const;
+
+private:
+    Options options_;
+    QTemporaryDir dir_;
+    std::unique_ptr<XvfbServer> server_;
+    ProgramHome home_;
+    QProcess process_;
+    QString error_;
+};
+
+}  // namespace vireko::test
+
+// Skips when Xvfb or openbox is not installed, fails when they are but do not start.
+#define VIREKO_ROAD_START(rig)                         \
+    do {                                               \
+        VIREKO_REQUIRE_X((rig).server());              \
+        QVERIFY2((rig).start(), qPrintable((rig).error())); \
+    } while (false)

@@ -73,9 +73,10 @@ public:
     bool capped = true;
     QSizeF idealSize() const override
     {
-        double w = std::ceil(QFontMetricsF(ShelfStyle::controlFont()).horizontalAdvance(title));
+        // The cap holds the whole row, title and chevron together.
+        double w = std::ceil(QFontMetricsF(ShelfStyle::controlFont()).horizontalAdvance(title)) + 4 + 8;
         if (capped) w = std::min(w, 180.0);
-        return {w + 4 + 8, QFontMetricsF(ShelfStyle::controlFont()).height() + 8};
+        return {w, QFontMetricsF(ShelfStyle::controlFont()).height() + 8};
     }
     QString shownTitle() const
     {

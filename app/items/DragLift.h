@@ -27,8 +27,9 @@ public:
     };
     struct Hover {
         QString itemID;
-        QPointF point;
+        QPointF point;  // in the card, y down: where it was last pressed, else where the pointer came in
         Render render;
+        const void* owner = nullptr;  // the card that draws it
     };
 
     static DragLift& shared();

@@ -191,6 +191,28 @@ private Q_SLOTS:
         QVERIFY(r.rail->split().sidebar().rows()[0]->selected());
     }
 
+    // A sideways notch or swipe leaves the vertical grid where it is, pinned to its top.
+    void aSidewaysTurnLeavesTheGridAlone_data()
+    {
+        QTest::addColumn<QPointF>("pixels");
+        QTest::addColumn<QPoint>("notches");
+        QTest::newRow("notch") << QPointF() << QPoint(-120, 0);
+        QTest::newRow("touchpad") << QPointF(-30, 0) << QPoint(-90, 0);
+    }
+    void aSidewaysTurnLeavesTheGridAlone()
+    {
+        QFETCH(QPointF, pixels);
+        QFETCH(QPoint, notches);
+        Rail r;
+        r.canvas.wheelAt(r.rail->grid()->canvasRect().center(), pixels, notches);
+        QVERIFY(r.rail->grid()->pin().pinned());
+        QCOMPARE(r.rail->grid()->offset(), 0.0);
+        // The same turn downwards does scroll it.
+        QVERIFY(r.canvas.wheelAt(r.rail->grid()->canvasRect().center(), QPointF(pixels.y(), pixels.x()),
+                                 QPoint(notches.y(), notches.x())));
+        QVERIFY(!r.rail->grid()->pin().pinned());
+    }
+
     void choosingAnotherSessionReplacesTheGrid()
     {
         Rail r;

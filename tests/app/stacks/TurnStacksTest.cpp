@@ -6,6 +6,7 @@
 #include "app/items/DeckNode.h"
 #include "app/items/DragLift.h"
 #include "app/items/DragScrollerNode.h"
+#include "app/items/QuietItemHost.h"
 #include "app/items/EdgeColumnNode.h"
 #include "app/items/RailFixture.h"
 #include "app/items/SessionChipNode.h"
@@ -47,7 +48,8 @@ SessionGroup group(const QString& id, QList<Turn> turns)
 
 // A strip on a canvas with a manual clock; the actions record what the stacks ask of the shelf.
 struct Stacks {
-    explicit Stacks(StacksState s, bool vertical = false, QSize size = QSize(900, 160)) : canvas(time), state(s)
+    explicit Stacks(StacksState s, bool vertical = false, QSize size = QSize(900, 160), DeckCardFactory cards = {})
+        : canvas(time), state(s)
     {
         canvas.resize(size);
         StacksActions a;
@@ -66,7 +68,7 @@ struct Stacks {
             dragSize = size;
         };
         a.pressDragged = [this] { ++pressDragged; };
-        stacks = &canvas.root().add<TurnStacksNode>(vertical, a);
+        stacks = &canvas.root().add<TurnStacksNode>(vertical, a, std::move(cards));
         stacks->setFrame(QRectF(QPointF(), QSizeF(size)));
         stacks->apply(state);
         frame();
@@ -279,6 +281,30 @@ private Q_SLOTS:
         QVERIFY(!strip.state().scroll().settle());
         send(st.canvas, QEvent::MouseButtonRelease, QPointF(start.x() - 80, r.bottom() + 40), Qt::NoButton);
         QVERIFY(st.pressDragged >= 2);
+    }
+
+    // The lifted card is held where it was pressed, wherever the pointer came onto it.
+    void aLiftHoldsTheCardAtItsPressPoint()
+    {
+        QList<Turn> turns;
+        for (int i = 0; i < 12; ++i) turns.append(turn(QStringLiteral("t%1").arg(i), 1));
+        QuietItemHost host(1);
+        Stacks st(oneSession(turns), false, QSize(900, 160), thumbnailDeckCards(host));
+        const QRectF card = st.deck(QStringLiteral("t3")).cards()[0]->canvasRect();
+        const QRectF r = st.stacks->scroller().canvasRect();
+        send(st.canvas, QEvent::MouseMove, card.topLeft() + QPointF(3, 3), Qt::NoButton);
+        const QPointF pressed = card.topLeft() + QPointF(70, 50);
+        send(st.canvas, QEvent::MouseMove, pressed, Qt::NoButton);
+        st.hovered = item(QStringLiteral("t3-0"));
+        DragLift::shared().pending.reset();
+        send(st.canvas, QEvent::MouseButtonPress, pressed, Qt::LeftButton);
+        send(st.canvas, QEvent::MouseMove, pressed + QPointF(-30, 0), Qt::LeftButton);
+        send(st.canvas, QEvent::MouseMove, QPointF(pressed.x() - 30, r.bottom() + 40), Qt::LeftButton);
+        QCOMPARE(st.dragOuts, QStringList{QStringLiteral("t3-0")});
+        QVERIFY(DragLift::shared().pending);
+        QCOMPARE(DragLift::shared().pending->grab, QPointF(70, 50));
+        send(st.canvas, QEvent::MouseButtonRelease, QPointF(pressed.x() - 30, r.bottom() + 40), Qt::NoButton);
+        DragLift::shared().pending.reset();
     }
 
     void seenReportsStackedAndFannedDecks()

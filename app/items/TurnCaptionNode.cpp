@@ -61,7 +61,10 @@ TurnCaptionNode::TurnCaptionNode(const Turn& turn, bool folded, bool dot, std::f
 {
     anchor_ = &add<TipAnchor>();
     setAccessibleRole(QAccessible::Button);
-    setAccessibleName(QStringLiteral("%1, %2 items").arg(text_).arg(items_));
+    // One arg() call, so a caption that holds "%2" stays as typed.
+    setAccessibleName(QStringLiteral("%1, %2 items").arg(text_, QString::number(items_)));
+    setAccessibleValue(folded_ ? QStringLiteral("Collapsed") : QStringLiteral("Expanded"));
+    setAccessibleHint(folded_ ? QStringLiteral("Expands the section") : QStringLiteral("Collapses the section"));
 }
 
 TurnCaptionNode::~TurnCaptionNode() = default;

@@ -153,6 +153,28 @@ private Q_SLOTS:
         // The count adds to the button's width only while folded.
         QCOMPARE(caption.buttonRect().width() > open.buttonRect().width(), folded);
         QCOMPARE(caption.accessibleName(), u"Draw it, 3 items"_qs);
+        // What the button reads out after its name.
+        QCOMPARE(caption.accessibleValue(), folded ? u"Collapsed"_qs : u"Expanded"_qs);
+        QCOMPARE(caption.accessibleHint(), folded ? u"Expands the section"_qs : u"Collapses the section"_qs);
+    }
+
+    void captionReadOutThroughTheCanvas()
+    {
+        Turn t = turnOf(3);
+        t.prompt->text = u"Plot %2 and %1"_qs;
+        ManualTimeline time{10};
+        Canvas canvas(time);
+        canvas.resize(400, 40);
+        auto& caption = canvas.root().add<TurnCaptionNode>(t, true, false, std::function<void()>{});
+        caption.setFrame(QRectF(0, 0, 400, 13));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&canvas);
+        QAccessibleInterface* found = nullptr;
+        for (int i = 0; face && i < face->childCount(); ++i)
+            if (face->child(i)->role() == QAccessible::Button) found = face->child(i);
+        QVERIFY(found);
+        QCOMPARE(found->text(QAccessible::Name), u"Plot %2 and %1, 3 items"_qs);
+        QCOMPARE(found->text(QAccessible::Value), u"Collapsed"_qs);
+        QCOMPARE(found->text(QAccessible::Description), u"Expands the section"_qs);
     }
 
     void longCaptionIsCut()

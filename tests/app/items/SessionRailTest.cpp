@@ -364,6 +364,40 @@ private Q_SLOTS:
         QCOMPARE(folded.rail->grid()->offset(), 0.0);
     }
 
+    // A newly selected tile is brought into view by the least move: below the view it ends on the bottom edge,
+    // above it on the top edge, and one already in view leaves the grid where it is.
+    void selectionScrollsByTheLeastAmount()
+    {
+        Rail r;
+        TurnGridNode* grid = r.rail->grid();
+        // Plain tiles carry their item's title as their name.
+        const auto tile = [&](const QString& id) -> QRectF {
+            for (Node* n : grid->tiles())
+                if (n->accessibleName() == id + u".png"_qs) return n->canvasRect();
+            return {};
+        };
+        const QRectF view = grid->canvasRect();
+        r.state.selectedItemID = u"e2"_qs;
+        r.apply();
+        QVERIFY(grid->offset() > 0);
+        QCOMPARE(tile(u"e2"_qs).bottom(), view.bottom());
+        const double below = grid->offset();
+        // Another tile in view: nothing moves.
+        QString inView;
+        for (Node* n : grid->tiles())
+            if (n->accessibleName() != u"e2.png"_qs && view.contains(n->canvasRect()))
+                inView = n->accessibleName().chopped(4);
+        QVERIFY(!inView.isEmpty());
+        r.state.selectedItemID = inView;
+        r.apply();
+        QCOMPARE(grid->offset(), below);
+        // The first tile, above the view now: it comes to the top edge.
+        r.state.selectedItemID = u"p3-1"_qs;
+        r.apply();
+        QCOMPARE(tile(u"p3-1"_qs).top(), view.top());
+        QVERIFY(grid->offset() < below);
+    }
+
     void tapOnEmptySpaceClears()
     {
         Rail r;

@@ -307,6 +307,28 @@ private Q_SLOTS:
         DragLift::shared().pending.reset();
     }
 
+    // A fling carries the strip on by a quarter second of the release speed, measured over the last moves.
+    void aReleasedDragCarriesOnWithItsSpeed()
+    {
+        QList<Turn> turns;
+        for (int i = 0; i < 40; ++i) turns.append(turn(QStringLiteral("t%1").arg(i), 1));
+        Stacks st(oneSession(turns));
+        DragScrollerNode& strip = st.stacks->scroller();
+        const QPointF start = strip.canvasRect().topLeft() + QPointF(600, 40);
+        send(st.canvas, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        for (int i = 1; i <= 6; ++i) {
+            st.time.advance(0.01);
+            send(st.canvas, QEvent::MouseMove, start + QPointF(-10 * i, 0), Qt::LeftButton);
+        }
+        QCOMPARE(strip.state().offset(), 60.0);
+        send(st.canvas, QEvent::MouseButtonRelease, start + QPointF(-60, 0), Qt::NoButton);
+        // 1000 pt/s to the left over the window: 250 pt further on.
+        QVERIFY(strip.state().scroll().settle());
+        QCOMPARE(strip.state().scroll().settle()->to, 310.0);
+        st.run(2);
+        QCOMPARE(strip.state().offset(), 310.0);
+    }
+
     void seenReportsStackedAndFannedDecks()
     {
         StacksState s = oneSession({turn(QStringLiteral("a"), 5), turn(QStringLiteral("one"), 1)});

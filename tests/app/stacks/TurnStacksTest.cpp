@@ -6,6 +6,7 @@
 #include "app/items/DeckNode.h"
 #include "app/items/DragLift.h"
 #include "app/items/DragScrollerNode.h"
+#include "app/items/ItemHost.h"
 #include "app/items/QuietItemHost.h"
 #include "app/items/EdgeColumnNode.h"
 #include "app/items/RailFixture.h"
@@ -116,6 +117,23 @@ void send(Canvas& canvas, QEvent::Type type, QPointF at, Qt::MouseButtons button
                   buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(&canvas, &e);
 }
+
+// An item host that records the seen marks tiles report for themselves.
+class SeenHost final : public ItemHost {
+public:
+    void click(const ShelfItem&, int) override {}
+    void compareTapped(const ShelfItem&) override {}
+    bool isDraggingOut() const override { return false; }
+    void beginDragOut(const ShelfItem&, Size) override {}
+    std::optional<QString> hoveredItemID() const override { return std::nullopt; }
+    void setHoveredItem(std::optional<ShelfItem>) override {}
+    QString thumbPath(const QString&) const override { return {}; }
+    std::optional<std::uint32_t> openScreen() const override { return 1; }
+    void appeared(const QString& id, std::uint32_t) override { marks.append(QStringLiteral("+") + id); }
+    void disappeared(const QString& id, std::uint32_t) override { marks.append(QStringLiteral("-") + id); }
+    void perform(ItemAction, const ShelfItem&) override {}
+    QStringList marks;
+};
 
 StacksState oneSession(QList<Turn> turns)
 {
@@ -327,6 +345,18 @@ private Q_SLOTS:
         QCOMPARE(strip.state().scroll().settle()->to, 310.0);
         st.run(2);
         QCOMPARE(strip.state().offset(), 310.0);
+    }
+
+    // The strip reports what its decks show (a stacked deck: its top card only); the cards never mark
+    // themselves seen, or every card under the top one would count as seen.
+    void deckCardsLeaveSeenMarksToTheStrip()
+    {
+        SeenHost host;
+        Stacks st(oneSession({turn(QStringLiteral("a"), 5), turn(QStringLiteral("one"), 1)}), false,
+                  QSize(900, 160), thumbnailDeckCards(host));
+        QCOMPARE(st.visible, (IdSet{QStringLiteral("a-0"), QStringLiteral("one-0")}));
+        QVERIFY(st.deck(QStringLiteral("a")).cardIDs().size() >= 2);
+        QCOMPARE(host.marks, QStringList());
     }
 
     void seenReportsStackedAndFannedDecks()

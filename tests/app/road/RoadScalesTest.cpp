@@ -1,0 +1,158 @@
+// The open drawer as the screen shows it, at device pixel ratio 1 and 2, with and without a compositor:
+// every part of the drawer is drawn (what the panels write to X is in device pixels), and a compositor
+// that goes away or arrives while the program runs changes how the panel keeps its transparent parts.
+#include "tests/app/road/RoadRig.h"
+#include "tests/support/TestRegistry.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace vireko;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QRect rectOf(const QJsonValue& value)
+{
+    const QJsonArray a = value.toArray();
+    return a.size() == 4 ? QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()) : QRect();
+}
+
+QRect scaled(const QRect& r, double ratio)
+{
+    return QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect();
+}
+
+// The share of a grid of points in `area` whose colour differs between the two pictures.
+double changed(const QImage& before, const QImage& after, const QRect& area)
+{
+    int all = 0, differ = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 4)
+        for (int x = area.left(); x <= area.right(); x += 4) {
+            ++all;
+            if (before.pixel(x, y) != after.pixel(x, y)) ++differ;
+        }
+    return all ? double(differ) / all : 0;
+}
+
+// The share of a grid of points in the middle of `area` that show neither black nor grey: the coloured
+// noise of a test picture, not the drawer's fill.
+double colourful(const QImage& image, const QRect& area)
+{
+    const QRect inner = area.adjusted(area.width() / 5, area.height() / 5, -area.width() / 5, -area.height() / 5);
+    int all = 0, coloured = 0;
+    for (int y = inner.top(); y <= inner.bottom(); y += 3)
+        for (int x = inner.left(); x <= inner.right(); x += 3) {
+            ++all;
+            const QColor c = image.pixelColor(x, y);
+            if (c.saturation() > 60 && c.value() > 40) ++coloured;
+        }
+    return all ? double(coloured) / all : 0;
+}
+
+// The four quarters of a rectangle, each cut in from its edges so that rounded corners do not count.
+std::vector<QRect> quarters(const QRect& r)
+{
+    const QRect inner = r.adjusted(r.width() / 10, r.height() / 10, -r.width() / 10, -r.height() / 10);
+    const int w = inner.width() / 2, h = inner.height() / 2;
+    return {QRect(inner.x(), inner.y(), w, h), QRect(inner.x() + w, inner.y(), w, h),
+            QRect(inner.x(), inner.y() + h, w, h), QRect(inner.x() + w, inner.y() + h, w, h)};
+}
+
+// A desktop of one plain colour that is not black, so that black drawn by a window shows against it.
+void paintDesktop(test::XvfbServer& server)
+{
+    const uint32_t colour = 0x3a6ea5;
+    xcb_change_window_attributes(server.connection(), server.root(), XCB_CW_BACK_PIXEL, &colour);
+    xcb_clear_area(server.connection(), 0, server.root(), 0, 0, 0, 0);
+    server.sync();
+}
+
+QJsonObject firstPanel(const QJsonObject& state)
+{
+    return state.value(u"panels"_s).toArray().first().toObject();
+}
+
+}  // namespace
+
+class RoadScalesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void openDrawerIsDrawnWhole_data()
+    {
+        QTest::addColumn<int>("ratio");
+        QTest::addColumn<bool>("compositor");
+        QTest::newRow("1x, compositor") << 1 << true;
+        QTest::newRow("1x, no compositor") << 1 << false;
+        QTest::newRow("2x, compositor") << 2 << true;
+        QTest::newRow("2x, no compositor") << 2 << false;
+    }
+
+    void openDrawerIsDrawnWhole()
+    {
+        QFETCH(int, ratio);
+        QFETCH(bool, compositor);
+        test::RoadRig::Options options;
+        options.server.size = QSize(1280, 800) * ratio;
+        options.server.compositor = compositor;
+        if (ratio != 1) options.extraEnvironment.insert(u"QT_SCALE_FACTOR"_s, QString::number(ratio));
+        test::RoadRig rig(options);
+        VIREKO_REQUIRE_X(rig.server());
+        paintDesktop(rig.server());
+        QVERIFY2(rig.start(), qPrintable(rig.error()));
+        // Enough tiles to fill the drawer's row, out to its right half.
+        QStringList ids;
+        for (int i = 0; i < 4; ++i) ids.append(rig.addImage(u"chart-%1.png"_s.arg(i), 64, 20 + i));
+        QVERIFY(!ids.contains(QString()));
+        const QImage closed = rig.screen();
+
+        rig.moveTo(options.server.size.width() / 2, 3);
+        QRect drawer;
+        QJsonObject panel;
+        QVERIFY(rig.waitFor([&](const QJsonObject& s) {
+            if (s.value(u"openScreen"_s).toInt(-1) == -1 || s.value(u"drawerTiles"_s).toArray().isEmpty()) return false;
+            drawer = rectOf(s.value(u"layouts"_s).toObject().begin()->toObject().value(u"drawer"_s));
+            panel = firstPanel(s);
+            return !drawer.isEmpty();
+        }));
+        QCOMPARE(panel.value(u"ratio"_s).toDouble(), double(ratio));
+        QCOMPARE(panel.value(u"compositor"_s).toBool(), compositor);
+        const QRect frame = rectOf(panel.value(u"frame"_s));
+        // The input region takes the whole window, in the server's pixels.
+        QCOMPARE(rectOf(panel.value(u"input"_s).toArray().first()), QRect(QPoint(0, 0), frame.size() * ratio));
+        if (!compositor) {
+            // The bounding region holds the open drawer, in the server's pixels.
+            QRect bounding;
+            for (const QJsonValue& r : panel.value(u"bounding"_s).toArray()) bounding |= rectOf(r);
+            QVERIFY2(bounding.contains(scaled(drawer.translated(-frame.topLeft()), ratio)),
+                     qPrintable(u"%1 %2"_s.arg(QJsonDocument(panel).toJson(QJsonDocument::Compact), QString::number(drawer.width()))));
+        }
+
+        // Every quarter of the drawer shows on screen once it has grown, and so does every tile in it, the
+        // picture of each (not the drawer's black) where the tile is.
+        const QRect onScreen = scaled(drawer, ratio);
+        QStringList missing;
+        const bool whole = rig.waitFor([&](const QJsonObject& s) {
+            const QImage open = rig.screen();
+            missing.clear();
+            int quarter = 0;
+            for (const QRect& q : quarters(onScreen))
+                if (changed(closed, open, q) < 0.9) missing.append(u"quarter %1"_s.arg(quarter++));
+            const QJsonObject tiles = s.value(u"tileFrames"_s).toObject();
+            for (const QString& id : ids) {
+                const QRect tile = scaled(rectOf(tiles.value(id)), ratio);
+                if (tile.isEmpty() || !onScreen.contains(tile) || colourful(open, tile) < 0.5)
+                    missing.append(u"tile "_s + id.left(8));
+            }
+            return missing.isEmpty();
+        });
+        rig.keep(rig.screen(), u"scales-%1x-%2"_s.arg(ratio).arg(compositor ? u"composited"_s : u"plain"_s));
+        QVERIFY2(whole, qPrintable(missing.join(u", "_s)));
+        QVERIFY(rig.stop());
+    }
+};
+
+VIREKO_TEST(RoadScalesTest)
+#include "RoadScalesTest.moc"

@@ -152,6 +152,70 @@ private Q_SLOTS:
         QVERIFY2(whole, qPrintable(missing.join(u", "_s)));
         QVERIFY(rig.stop());
     }
+
+    // The compositor leaves while the drawer is open and comes back later: without it the panel is cut to
+    // what it draws (no black block where the window is transparent, open or closed), with it the window
+    // is whole again and the drawer shows as before.
+    void compositorLeavingAndArriving()
+    {
+        test::RoadRig rig;
+        VIREKO_REQUIRE_X(rig.server());
+        paintDesktop(rig.server());
+        QVERIFY2(rig.start(), qPrintable(rig.error()));
+        QVERIFY(!rig.addImage(u"chart.png"_s).isEmpty());
+        QVERIFY(rig.openByHover());
+        QJsonObject state;
+        QVERIFY(rig.waitFor([&](const QJsonObject& s) {
+            state = s;
+            return firstPanel(s).value(u"compositor"_s).toBool() && !s.value(u"drawerTiles"_s).toArray().isEmpty();
+        }));
+        const QRect frame = rectOf(firstPanel(state).value(u"frame"_s));
+        const QRect drawer = rectOf(state.value(u"layouts"_s).toObject().begin()->toObject().value(u"drawer"_s));
+        QVERIFY(frame.contains(drawer) && frame != drawer);
+        // A strip of the window beside the drawer, where the window is transparent.
+        const QRect beside(frame.left() + 4, frame.top() + 20, drawer.left() - frame.left() - 8, drawer.height() / 2);
+        QVERIFY(!beside.isEmpty());
+        // The desktop as the same picture shows it far from every window (a compositor paints it its own way).
+        const auto showsDesktop = [&](const QRect& area) {
+            const QImage screen = rig.screen();
+            const QColor desktop = screen.pixelColor(5, screen.height() - 5);
+            for (int y = area.top(); y <= area.bottom(); y += 5)
+                for (int x = area.left(); x <= area.right(); x += 5)
+                    if (screen.pixelColor(x, y) != desktop) return false;
+            return true;
+        };
+
+        QVERIFY(rig.server().stopCompositor());
+        QVERIFY(rig.waitFor([&](const QJsonObject& s) {
+            const QJsonObject panel = firstPanel(s);
+            QRect bounding;
+            for (const QJsonValue& r : panel.value(u"bounding"_s).toArray()) bounding |= rectOf(r);
+            return !panel.value(u"compositor"_s).toBool() && bounding == drawer.translated(-frame.topLeft());
+        }));
+        QVERIFY(rig.waitFor([&](const QJsonObject&) { return showsDesktop(beside); }));
+        rig.keep(rig.screen(), u"compositor-gone-open"_s);
+
+        // Closed, the drawer's place shows the desktop again.
+        QVERIFY(rig.closeByLeaving());
+        // A part of the drawer's place clear of the resting notch and of the welcome window below it.
+        const QRect drawerMiddle(drawer.left() + 10, drawer.top() + 40, 100, 100);
+        const bool cleared = rig.waitFor([&](const QJsonObject&) { return showsDesktop(drawerMiddle); });
+        rig.keep(rig.screen(), u"compositor-gone-closed"_s);
+        QVERIFY2(cleared, qPrintable(QJsonDocument(firstPanel(rig.state())).toJson(QJsonDocument::Compact)));
+
+        QVERIFY(rig.server().startCompositor());
+        QVERIFY(rig.waitFor([&](const QJsonObject& s) {
+            const QJsonObject panel = firstPanel(s);
+            const QJsonArray bounding = panel.value(u"bounding"_s).toArray();
+            return panel.value(u"compositor"_s).toBool() && bounding.size() == 1 &&
+                   rectOf(bounding.first()) == QRect(QPoint(0, 0), frame.size());
+        }));
+        QVERIFY(rig.openByHover());
+        QVERIFY(rig.waitFor([&](const QJsonObject&) { return showsDesktop(beside); }));
+        QVERIFY(rig.waitFor([&](const QJsonObject&) { return !showsDesktop(drawerMiddle); }));
+        rig.keep(rig.screen(), u"compositor-back-open"_s);
+        QVERIFY(rig.stop());
+    }
 };
 
 VIREKO_TEST(RoadScalesTest)

@@ -1,12 +1,10 @@
 // Screens as the running program follows them: a dock that reserves the top edge changes the work area
-// (the window manager's _NET_WORKAREA) and the drawer's layout follows while the program runs; two
-// monitors made by the test, where the preview and the compare viewer open on the open drawer's screen.
+// (the window manager's _NET_WORKAREA) and the drawer's layout follows while the program runs.
 #include "tests/app/road/RoadRig.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/TestSupport.h"
 
-#include <xcb/randr.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>

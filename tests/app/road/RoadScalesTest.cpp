@@ -69,6 +69,18 @@ void paintDesktop(test::XvfbServer& server)
     server.sync();
 }
 
+// The X resources of the desktop (what xrdb loads), read by every program that starts after.
+void setResources(test::XvfbServer& server, const QByteArray& resources)
+{
+    xcb_connection_t* c = server.connection();
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 16, "RESOURCE_MANAGER"), nullptr);
+    if (!r) return;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, server.root(), r->atom, XCB_ATOM_STRING, 8,
+                        uint32_t(resources.size()), resources.constData());
+    std::free(r);
+    server.sync();
+}
+
 QJsonObject firstPanel(const QJsonObject& state)
 {
     return state.value(u"panels"_s).toArray().first().toObject();
@@ -84,23 +96,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("ratio");
         QTest::addColumn<bool>("compositor");
-        QTest::newRow("1x, compositor") << 1 << true;
-        QTest::newRow("1x, no compositor") << 1 << false;
-        QTest::newRow("2x, compositor") << 2 << true;
-        QTest::newRow("2x, no compositor") << 2 << false;
+        // How the desktop asks for 2x: Qt's own scale factor, or the font resolution of the X resources.
+        QTest::addColumn<bool>("byDpi");
+        QTest::newRow("1x, compositor") << 1 << true << false;
+        QTest::newRow("1x, no compositor") << 1 << false << false;
+        QTest::newRow("2x, compositor") << 2 << true << false;
+        QTest::newRow("2x, no compositor") << 2 << false << false;
+        QTest::newRow("Xft.dpi 192, compositor") << 2 << true << true;
+        QTest::newRow("Xft.dpi 192, no compositor") << 2 << false << true;
     }
 
     void openDrawerIsDrawnWhole()
     {
         QFETCH(int, ratio);
         QFETCH(bool, compositor);
+        QFETCH(bool, byDpi);
         test::RoadRig::Options options;
         options.server.size = QSize(1280, 800) * ratio;
         options.server.compositor = compositor;
-        if (ratio != 1) options.extraEnvironment.insert(u"QT_SCALE_FACTOR"_s, QString::number(ratio));
+        if (ratio != 1 && !byDpi) options.extraEnvironment.insert(u"QT_SCALE_FACTOR"_s, QString::number(ratio));
         test::RoadRig rig(options);
         VIREKO_REQUIRE_X(rig.server());
         paintDesktop(rig.server());
+        if (byDpi) setResources(rig.server(), "Xft.dpi:\t" + QByteArray::number(96 * ratio) + "\n");
         QVERIFY2(rig.start(), qPrintable(rig.error()));
         // Enough tiles to fill the drawer's row, out to its right half.
         QStringList ids;
@@ -148,7 +166,8 @@ private Q_SLOTS:
             }
             return missing.isEmpty();
         });
-        rig.keep(rig.screen(), u"scales-%1x-%2"_s.arg(ratio).arg(compositor ? u"composited"_s : u"plain"_s));
+        rig.keep(rig.screen(), u"scales-%1x-%2%3"_s.arg(ratio)
+                                   .arg(compositor ? u"composited"_s : u"plain"_s, byDpi ? u"-dpi"_s : QString()));
         QVERIFY2(whole, qPrintable(missing.join(u", "_s)));
         QVERIFY(rig.stop());
     }

@@ -1,11 +1,13 @@
 // Dragging a tile out of the open drawer onto a drop target of the test's own (a second program on the
-// same X server): the target receives the item's stored file as its URI list, and the shelf reports the
-// drag-out while the drag runs and not after it.
+// same X server): the target receives the item's stored file as its URI list (a link file in the store for
+// an item that only has an address), and the shelf reports the drag-out while the drag runs and not after.
 #include "tests/app/road/RoadRig.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -41,18 +43,48 @@ bool readUntil(QProcess& target, const QByteArray& prefix, QList<QByteArray>& li
     return false;
 }
 
+// A transcript line of the agent's that reports a published artifact at `url`.
+QByteArray artifactLine(const QString& id, const QString& url, const QString& title)
+{
+    return uR"({"type":"user","sessionId":"session-2","cwd":"/work/app","timestamp":"2026-12-27T08:00:00Z",)"
+           uR"("message":{"content":[{"type":"tool_result","tool_use_id":"t1","content":"ok"}]},)"
+           uR"("toolUseResult":{"artifact_id":"%1","url":"%2","title":"%3"}})"_s.arg(id, url, title)
+               .toUtf8() +
+           '\n';
+}
+
 }  // namespace
 
 class RoadDragOutTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void tileDropsItsStoredFileOnAnotherProgram()
+    void tileDropsItsFileOnAnotherProgram_data()
     {
+        QTest::addColumn<bool>("remote");
+        QTest::newRow("stored image") << false;
+        QTest::newRow("published artifact") << true;
+    }
+
+    void tileDropsItsFileOnAnotherProgram()
+    {
+        QFETCH(bool, remote);
         test::RoadRig rig;
         VIREKO_ROAD_START(rig);
         const QByteArray png = test::makePng(64, 64, 11);
-        const QString id = rig.addImage(u"dragged.png"_s, 64, 11);
+        const QString address = u"https://claude.ai/public/artifacts/a1"_s;
+        QString id;
+        if (remote) {
+            const QString dir = rig.home().home() + u"/.claude/projects/-work-app"_s;
+            QVERIFY(QDir().mkpath(dir));
+            test::writeFile(dir + u"/session-2.jsonl"_s, artifactLine(u"a1"_s, address, u"Chart"_s));
+            QVERIFY(rig.waitFor([&](const QJsonObject& s) {
+                return s.value(u"items"_s).toVariant().toStringList().contains(u"Artifact:a1"_s);
+            }));
+            id = u"Artifact:a1"_s;
+        } else {
+            id = rig.addImage(u"dragged.png"_s, 64, 11);
+        }
         QVERIFY(!id.isEmpty());
         QVERIFY(rig.openByHover());
         // The tile where it rests once the drawer has grown: the same frame twice in a row.
@@ -100,12 +132,18 @@ private Q_SLOTS:
         QCOMPARE(uris.size(), 1);
         const QUrl url(uris.first());
         QVERIFY2(url.isLocalFile(), qPrintable(uris.first()));
-        // The store's copy of the item, not the agent's scratchpad file.
+        // A file of the store, not the agent's scratchpad file.
         const QString supportDir = rig.state().value(u"supportDir"_s).toString();
         QVERIFY2(url.toLocalFile().startsWith(supportDir + u'/'), qPrintable(url.toLocalFile()));
         QFile file(url.toLocalFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), png);
+        const QByteArray bytes = file.readAll();
+        if (remote) {
+            QVERIFY2(bytes.contains("Type=Link\n") && bytes.contains("URL=" + address.toUtf8() + '\n'),
+                     bytes.constData());
+        } else {
+            QCOMPARE(bytes, png);
+        }
 
         QVERIFY(rig.waitFor([](const QJsonObject& s) { return !s.value(u"draggingOut"_s).toBool(); }));
         target.waitForFinished(30000);

@@ -1,0 +1,75 @@
+// vireko-page-thumbnailer: draws one thumbnail of an HTML page, a text file or a video and writes it as a
+// PNG.
+//   vireko-page-thumbnailer <file> <output.png> <side>
+// Exit status: 0 when the picture is written, 3 when the file is of a kind it does not draw, 1 otherwise. It
+// never shows a window: it draws on the offscreen platform whatever display the caller has.
+#include "app/preview/PageThumbnail.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QUrl>
+#include <cstdio>
+#include <memory>
+
+using namespace vireko;
+
+namespace {
+
+constexpr int notMine = 3;
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: vireko-page-thumbnailer <file> <output.png> <side>\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The web engine draws without a GPU into a widget that the view can grab.
+    qputenv("QT_QUICK_BACKEND", "software");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+
+    const QString input = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const QString output = QString::fromLocal8Bit(argv[2]);
+    bool valid = false;
+    const int side = QByteArray(argv[3]).toInt(&valid);
+    if (!valid || side <= 0 || side > 4096 || !QFileInfo(input).isFile()) return 1;
+    const QUrl url = QUrl::fromLocalFile(input);
+
+    QImage image;
+    const PreviewKind kind = previewKind(url);
+    switch (kind) {
+        case PreviewKind::text:
+        case PreviewKind::markdown:
+        case PreviewKind::code:
+            image = drawTextPage(input, kind, side);
+            break;
+        case PreviewKind::html:
+        case PreviewKind::video: {
+            std::unique_ptr<QObject> snapshot;
+            const auto done = [&](const QImage& made) {
+                image = made;
+                app.quit();
+            };
+            if (kind == PreviewKind::html) {
+                auto* html = new HtmlSnapshot(url, side);
+                QObject::connect(html, &HtmlSnapshot::finished, &app, done, Qt::QueuedConnection);
+                snapshot.reset(html);
+                html->start();
+            } else {
+                auto* video = new VideoSnapshot(url, side);
+                QObject::connect(video, &VideoSnapshot::finished, &app, done, Qt::QueuedConnection);
+                snapshot.reset(video);
+                video->start();
+            }
+            app.exec();
+            break;
+        }
+        default:
+            return notMine;
+    }
+    if (image.isNull() || !image.save(output, "PNG")) return 1;
+    return 0;
+}

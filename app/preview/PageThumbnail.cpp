@@ -20,8 +20,9 @@ namespace vireko {
 
 namespace {
 
-// The page's width in the points its text is laid out in, before it is scaled to the picture.
-constexpr int pagePoints = 480;
+// The page in the points its text is laid out in, before it is scaled to the picture: as wide as the tiles
+// are, so that a tile shows the page's top whole.
+constexpr QSize pagePoints{400, 300};
 // Enough of the file for the lines a page shows.
 constexpr std::int64_t textBytes = 16 * 1024;
 constexpr std::int64_t markdownBytes = 32 * 1024;
@@ -55,7 +56,7 @@ QImage drawTextPage(const QString& path, PreviewKind kind, int side)
     }
 
     ClosedDocument document;
-    document.setDocumentMargin(pagePoints * 0.07);
+    document.setDocumentMargin(pagePoints.width() * 0.06);
     const bool monospaced = kind == PreviewKind::code;
     QFont font =
         QFontDatabase::systemFont(monospaced ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont);
@@ -70,16 +71,16 @@ QImage drawTextPage(const QString& path, PreviewKind kind, int side)
         document.setMarkdown(text);
     else
         document.setPlainText(text);
-    document.setTextWidth(pagePoints);
+    document.setTextWidth(pagePoints.width());
 
-    QImage image(side, side, QImage::Format_RGB32);
+    QImage image(side, side * pagePoints.height() / pagePoints.width(), QImage::Format_RGB32);
     image.fill(QColor(0xFB, 0xFB, 0xF8));
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    const double scale = double(side) / pagePoints;
+    const double scale = double(side) / pagePoints.width();
     painter.scale(scale, scale);
     QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = QRectF(0, 0, pagePoints, pagePoints);
+    context.clip = QRectF(QPointF(0, 0), QSizeF(pagePoints));
     context.palette.setColor(QPalette::Text, QColor(0x20, 0x22, 0x25));
     context.palette.setColor(QPalette::Link, QColor(0x1A, 0x5F, 0xB4));
     painter.setClipRect(context.clip);

@@ -19,7 +19,7 @@ namespace vireko {
 
 class ClosedWebGuard;
 
-// The first lines of a text, Markdown or code file (monospaced for code and data) on a light square page
+// The first lines of a text, Markdown or code file (monospaced for code and data) on a light 4:3 page
 // `side` pixels wide; a null image when the file cannot be read or holds binary data.
 QImage drawTextPage(const QString& path, PreviewKind kind, int side);
 

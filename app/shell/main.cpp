@@ -6,6 +6,8 @@
 #include "app/shell/FolderPicker.h"
 #include "app/shell/ShellServices.h"
 #include "core/engine/EngineConfig.h"
+#include "core/model/CommandLine.h"
+#include "core/model/DesktopSession.h"
 #include "core/model/InfoDictionary.h"
 #include "core/model/Log.h"
 #include "core/model/UserDefaults.h"
@@ -23,6 +25,24 @@ int main(int argc, char** argv)
     // read from the signalfd on the GUI thread.
     TermSignal::blockInThisThread();
 
+    // `vireko --toggle` and its siblings only talk to the running instance: no screen, no second store.
+    if (const auto remote = CommandLine::remote(QStringList(argv, argv + argc))) {
+        QCoreApplication client(argc, argv);
+        const Env::Environment env = Env::process();
+        const QString supportDir =
+            EngineConfig::make(Preferences::load(UserDefaults::standard().dictionary()), env).paths.supportDir;
+        const auto reply =
+            SingleInstance::request(SingleInstance::standardPlaces(supportDir, env), remote->request, 3000);
+        if (reply == QByteArray("ok")) return 0;
+        std::fprintf(stderr, "vireko %s: Vireko is not running on %s (no instance answered).\n",
+                     qPrintable(remote->option), qPrintable(supportDir));
+        return 1;
+    }
+
+    // On a Wayland session the panels need X11 through XWayland: Qt must not pick its Wayland platform.
+    const std::optional<QString> platform = DesktopSession::platformOverride(Env::process());
+    if (platform) qputenv("QT_QPA_PLATFORM", platform->toUtf8());
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vireko"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -39,7 +59,10 @@ int main(int argc, char** argv)
                      qPrintable(supportDir));
         return 1;
     }
-    if (!qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty() && qEnvironmentVariable("DISPLAY").isEmpty()) {
+    if (platform)
+        Log::write(Log::Category::app, Log::Level::info,
+                   QStringLiteral("Wayland session with XWayland: running on the xcb platform"));
+    if (DesktopSession::kind(env) == DesktopSession::Kind::waylandOnly) {
         const QString notice =
             QStringLiteral("Vireko needs X11: this Wayland session has no XWayland display.");
         Log::write(Log::Category::app, Log::Level::error, notice);
@@ -58,6 +81,17 @@ int main(int argc, char** argv)
             &delegate, [&delegate] { delegate.reopen(); }, Qt::QueuedConnection);
         return QByteArray("ok");
     });
+    // `vireko --toggle`, `--show` and `--settings` from a later launch, run once the request is answered.
+    const auto later = [&delegate](void (AppDelegate::*action)()) {
+        return [&delegate, action](const QByteArray&) {
+            QMetaObject::invokeMethod(
+                &delegate, [&delegate, action] { (delegate.*action)(); }, Qt::QueuedConnection);
+            return QByteArray("ok");
+        };
+    };
+    instance.handle("toggle", later(&AppDelegate::toggleShelf));
+    instance.handle("show", later(&AppDelegate::showShelf));
+    instance.handle("settings", later(&AppDelegate::showPreferences));
     // Questions only tests may ask.
     if (qEnvironmentVariable("VIREKO_TEST_QUERIES") == QLatin1String("1")) {
         instance.handle("state", [&delegate, &reopens](const QByteArray&) {

@@ -1,4 +1,5 @@
 // Entry point of the vireko executable: one instance per store, no main window, the capture engine running.
+#include "app/panel/HoverDetector.h"
 #include "app/platform/AppActivation.h"
 #include "app/platform/SingleInstance.h"
 #include "app/platform/TermSignal.h"
@@ -98,6 +99,11 @@ int main(int argc, char** argv)
             QJsonObject state = delegate.model().testState();
             state.insert(QStringLiteral("pid"), static_cast<qint64>(QCoreApplication::applicationPid()));
             state.insert(QStringLiteral("reopens"), reopens);
+            state.insert(QStringLiteral("platform"), QGuiApplication::platformName());
+            if (const auto* hover = dynamic_cast<const HoverDetector*>(&delegate.hover()); hover && hover->monitor() && hover->monitor()->active())
+                state.insert(QStringLiteral("rawPointerEvents"), hover->monitor()->rawEvents());
+            state.insert(QStringLiteral("hotkeyError"), delegate.settings().hotkeyError().value_or(QString()));
+            state.insert(QStringLiteral("hotkeyTrigger"), delegate.settings().hotkeyTrigger().value_or(QString()));
             return QJsonDocument(state).toJson(QJsonDocument::Compact);
         });
         instance.handle("hide", [&delegate](const QByteArray& id) {

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <vector>
 
 using namespace vireko;
 
@@ -35,16 +36,30 @@ int main(int argc, char** argv)
         const auto reply =
             SingleInstance::request(SingleInstance::standardPlaces(supportDir, env), remote->request, 3000);
         if (reply == QByteArray("ok")) return 0;
-        std::fprintf(stderr, "vireko %s: Vireko is not running on %s (no instance answered).\n",
-                     qPrintable(remote->option), qPrintable(supportDir));
+        if (reply)
+            std::fprintf(stderr, "vireko %s: the running Vireko refused it (%s).\n", qPrintable(remote->option),
+                         reply->constData());
+        else
+            std::fprintf(stderr, "vireko %s: Vireko is not running on %s (no instance answered).\n",
+                         qPrintable(remote->option), qPrintable(supportDir));
         return 1;
     }
 
-    // On a Wayland session the panels need X11 through XWayland: Qt must not pick its Wayland platform.
-    const std::optional<QString> platform = DesktopSession::platformOverride(Env::process());
-    if (platform) qputenv("QT_QPA_PLATFORM", platform->toUtf8());
+    // On a Wayland session the panels need X11 through XWayland: Qt must not pick its Wayland platform. Given
+    // as Qt's own option rather than in the environment, so the programs we open keep their own choice.
+    const std::optional<QString> platform =
+        DesktopSession::platformOverride(Env::process(), QStringList(argv, argv + argc));
+    QByteArray platformOption("-platform");
+    QByteArray platformName = platform.value_or(QString()).toUtf8();
+    std::vector<char*> arguments(argv, argv + argc);
+    if (platform) {
+        arguments.push_back(platformOption.data());
+        arguments.push_back(platformName.data());
+    }
+    arguments.push_back(nullptr);
+    int argumentCount = int(arguments.size()) - 1;
 
-    QApplication app(argc, argv);
+    QApplication app(argumentCount, arguments.data());
     QApplication::setApplicationName(QStringLiteral("Vireko"));
     QApplication::setQuitOnLastWindowClosed(false);
     InfoDictionary::setMain(

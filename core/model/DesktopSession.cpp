@@ -11,10 +11,14 @@ Kind kind(const Env::Environment& env)
     return x ? Kind::x11 : Kind::none;
 }
 
-std::optional<QString> platformOverride(const Env::Environment& env)
+std::optional<QString> platformOverride(const Env::Environment& env, const QStringList& arguments)
 {
     if (kind(env) != Kind::xwayland) return std::nullopt;
     if (Env::string(QStringLiteral("QT_QPA_PLATFORM"), env)) return std::nullopt;
+    for (const QString& argument : arguments)
+        if (argument == QLatin1String("-platform") || argument == QLatin1String("--platform") ||
+            argument.startsWith(QLatin1String("-platform=")) || argument.startsWith(QLatin1String("--platform=")))
+            return std::nullopt;
     return QStringLiteral("xcb");
 }
 

@@ -5,6 +5,7 @@
 #include "core/model/Env.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace vireko::DesktopSession {
@@ -21,7 +22,8 @@ Kind kind(const Env::Environment& env);
 inline bool isWayland(Kind k) { return k == Kind::xwayland || k == Kind::waylandOnly; }
 
 // The platform to set before the application object is made: "xcb" on a Wayland session with XWayland,
-// unless the user chose one in QT_QPA_PLATFORM; nothing otherwise (Qt's own choice stands).
-std::optional<QString> platformOverride(const Env::Environment& env);
+// unless the user chose one (QT_QPA_PLATFORM, or Qt's -platform option among `arguments`); nothing
+// otherwise (Qt's own choice stands).
+std::optional<QString> platformOverride(const Env::Environment& env, const QStringList& arguments = {});
 
 }  // namespace vireko::DesktopSession

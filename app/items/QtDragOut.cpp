@@ -52,7 +52,9 @@ bool QtDragOut::begin(const ShelfItem& item, const QString& itemsDir, Size viewS
     const auto pending = DragLift::shared().takePending();
     if (active_) return false;
     if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) return false;
-    QWidget* source = QApplication::widgetAt(QCursor::pos());
+    // The card's own window starts the drag: by the time a fast drag leaves the strip the pointer may be
+    // over no window of ours at all.
+    QWidget* source = pending && pending->source ? pending->source.data() : QApplication::widgetAt(QCursor::pos());
     if (!source) return false;
     const auto path = dragOutPath(item, itemsDir);
     if (!path) return false;

@@ -10,6 +10,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -82,9 +83,11 @@ bool QtDragOut::begin(const ShelfItem& item, const QString& itemsDir, Size viewS
     active_ = true;
     DragLift::shared().setLiftedID(item.id);
     // The drag runs its own event loop; it starts once the caller has returned, with the button still held.
-    QTimer::singleShot(0, source, [this, drag] {
-        drag->exec(Qt::CopyAction, Qt::CopyAction);
-        drag->deleteLater();
+    // The drag object is not ours to delete: on X11 the drop target asks for the file list after the drop,
+    // once exec() has returned, and Qt answers from this object and deletes it when the target is done.
+    QPointer<QDrag> guarded(drag);
+    QTimer::singleShot(0, source, [this, guarded] {
+        if (guarded) guarded->exec(Qt::CopyAction, Qt::CopyAction);
         active_ = false;
         DragLift::shared().setLiftedID(std::nullopt);
         if (onEnd) onEnd();

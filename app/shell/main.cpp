@@ -6,6 +6,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FolderPicker.h"
 #include "app/shell/ShellServices.h"
+#include "app/shell/WindowTestState.h"
 #include "core/engine/EngineConfig.h"
 #include "core/model/CommandLine.h"
 #include "core/model/DesktopSession.h"
@@ -114,8 +115,11 @@ int main(int argc, char** argv)
             QJsonObject state = delegate.model().testState();
             state.insert(QStringLiteral("pid"), static_cast<qint64>(QCoreApplication::applicationPid()));
             state.insert(QStringLiteral("reopens"), reopens);
+            const QJsonObject windows = windowTestState(delegate);
+            for (auto it = windows.begin(); it != windows.end(); ++it) state.insert(it.key(), it.value());
             state.insert(QStringLiteral("platform"), QGuiApplication::platformName());
-            if (const auto* hover = dynamic_cast<const HoverDetector*>(&delegate.hover()); hover && hover->monitor() && hover->monitor()->active())
+            const auto* hover = dynamic_cast<const HoverDetector*>(&delegate.hover());
+            if (hover && hover->monitor() && hover->monitor()->active())
                 state.insert(QStringLiteral("rawPointerEvents"), hover->monitor()->rawEvents());
             state.insert(QStringLiteral("hotkeyError"), delegate.settings().hotkeyError().value_or(QString()));
             state.insert(QStringLiteral("hotkeyTrigger"), delegate.settings().hotkeyTrigger().value_or(QString()));

@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QThread>
 #include <cmath>
 
@@ -180,6 +181,22 @@ bool WaylandRig::glideTo(int x, int y)
 bool WaylandRig::isOpen() const
 {
     return state().value(u"openScreen"_s).toInt(-1) != -1;
+}
+
+QStringList WaylandRig::topLevelNames() const
+{
+    QProcess info;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, QString::fromLatin1(session_.display()));
+    info.setProcessEnvironment(env);
+    info.start(u"xwininfo"_s, {u"-root"_s, u"-children"_s});
+    if (!info.waitForFinished(30000)) return {};
+    // Lines like:  0x40000a "Settings": ("vireko" "Vireko")  …
+    QStringList names;
+    static const QRegularExpression named(QStringLiteral(R"re(^\s+0x[0-9a-f]+ "([^"]*)")re"));
+    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n'))
+        if (const auto match = named.match(line); match.hasMatch()) names.append(match.captured(1));
+    return names;
 }
 
 bool WaylandRig::openByHover()

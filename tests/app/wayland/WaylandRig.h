@@ -59,6 +59,8 @@ public:
     // Moves the pointer down onto the empty desktop and waits until no drawer is open.
     bool closeByLeaving();
     bool isOpen() const;
+    // The names of the top-level windows on XWayland (xwininfo), empty where it is not installed.
+    QStringList topLevelNames() const;
 
 private:
     QProcessEnvironment environment() const;

@@ -54,6 +54,10 @@ private Q_SLOTS:
         QVERIFY(rig.waitFor([](const QJsonObject& s) { return s.value(u"openScreen"_s).toInt(-1) == -1; }));
         QVERIFY(rig.command({u"--show"_s}).exitCode == 0);
         QVERIFY(rig.waitFor([](const QJsonObject& s) { return s.value(u"openScreen"_s).toInt(-1) != -1; }));
+        // `--settings` brings up the settings window on XWayland.
+        QVERIFY(!rig.topLevelNames().contains(u"Settings"_s));
+        QVERIFY(rig.command({u"--settings"_s}).exitCode == 0);
+        QVERIFY(rig.waitFor([&](const QJsonObject&) { return rig.topLevelNames().contains(u"Settings"_s); }));
         // Without a portal on the bus, the settings' hot-key row says how to bind the shelf instead.
         QVERIFY(rig.waitFor([](const QJsonObject& s) {
             return s.value(u"hotkeyError"_s).toString() == HotKeyRegistration::portalMissing;

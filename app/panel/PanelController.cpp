@@ -111,9 +111,35 @@ ShelfModel& PanelController::model() const
 
 PanelController::PointerState PanelController::currentPointer() const
 {
-    if (pointer) return pointer();
-    const QPoint p = QCursor::pos();
-    return {ScreenSpace::pointFromQt(QPointF(p)), QGuiApplication::mouseButtons() != Qt::NoButton};
+    PointerState state;
+    if (pointer) {
+        state = pointer();
+    } else {
+        const QPoint p = QCursor::pos();
+        state = {ScreenSpace::pointFromQt(QPointF(p)), QGuiApplication::mouseButtons() != Qt::NoButton};
+    }
+    state.away = awayAt_ && state.location == *awayAt_;
+    return state;
+}
+
+void PanelController::setPanelHover(bool on)
+{
+    if (on == panelHover_) return;
+    panelHover_ = on;
+    refreshViews();
+}
+
+void PanelController::pointerOver(const NotchPanel& panel, bool over)
+{
+    if (over) {
+        awayAt_.reset();
+        return;
+    }
+    // Under XWayland a pointer that leaves for a Wayland window is over no X window, yet the server still
+    // places it where it was last seen, inside the panel it left: from there on it is nowhere of ours.
+    PointerState state = pointer ? pointer() : PointerState{};
+    if (state.overNoWindow && panel.inputContains(ScreenSpace::pointToQt(state.location).toPoint()))
+        awayAt_ = state.location;
 }
 
 void PanelController::syncPanels()
@@ -255,6 +281,10 @@ NotchPanel& PanelController::makePanel(Display id)
     panel->onPointer = [self] {
         if (self && self->onPointer) self->onPointer();
     };
+    NotchPanel* raw = panel.get();
+    panel->onOver = [self, raw](bool over) {
+        if (self) self->pointerOver(*raw, over);
+    };
     panel->onKey = [self](ShelfKey key) {
         if (self) self->model().handle(key);
     };
@@ -319,6 +349,19 @@ void PanelController::refreshView(Display id)
     } else {
         panel.setDrawnArea(QRect());
     }
+    // The hot zone (and a pill's peek cards), and the open drawer with its hover margin.
+    std::vector<QRect> hover;
+    if (panelHover_ && in.layout) {
+        std::vector<Rect> areas{in.layout->hotZone(in.countBadgeWidth)};
+        if (in.layout->style().isPill()) areas.push_back(in.layout->peekCardRect());
+        if (in.openScreen == id) areas.push_back(in.layout->hoverRect(openDrawerRect(*in.layout)));
+        const QRect window(QPoint(0, 0), panel.size());
+        for (const Rect& area : areas) {
+            const QRect local = qtFrame(area).translated(-panel.geometry().topLeft()).intersected(window);
+            if (!local.isEmpty()) hover.push_back(local);
+        }
+    }
+    panel.setHoverRegion(std::move(hover));
     panel.canvas().update();
 }
 
@@ -542,7 +585,7 @@ void PanelController::updateMouseTransparency()
         in.cardMouse = cardMouse_ == id || pressedPeek == id;
         const auto found = m.layouts().find(id);
         in.open = m.openScreen() == id && found != m.layouts().end();
-        in.pointerInOpenDrawer = in.open && openDrawerRect(found->second).contains(state.location);
+        in.pointerInOpenDrawer = in.open && !state.away && openDrawerRect(found->second).contains(state.location);
         in.pointerFree = free;
         in.takesMouse = panel->takesMouse();
         panel->setTakesMouse(PanelPlan::takesMouse(in));

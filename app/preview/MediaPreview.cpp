@@ -1,7 +1,12 @@
 #include "app/preview/MediaPreview.h"
 
+#include "app/canvas/Icons.h"
+#include "app/preview/NameLabel.h"
+
 #include <QAudioOutput>
+#include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QSlider>
@@ -16,22 +21,60 @@ namespace vireko {
 namespace {
 
 constexpr int controlsHeight = 36;
+constexpr int symbolSide = 56;
+
+// Minutes and seconds, with hours when there are any.
+QString clock(qint64 ms)
+{
+    const qint64 total = std::max<qint64>(ms, 0) / 1000;
+    const qint64 hours = total / 3600;
+    const qint64 minutes = total / 60 % 60;
+    const qint64 seconds = total % 60;
+    if (hours > 0)
+        return QStringLiteral("%1:%2:%3")
+            .arg(hours)
+            .arg(minutes, 2, 10, QLatin1Char('0'))
+            .arg(seconds, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0'));
+}
 
 }  // namespace
 
-MediaPreview::MediaPreview(const QUrl& file, PreviewKind kind, QWidget* parent)
+MediaPreview::MediaPreview(const QUrl& file, const QString& name, PreviewKind kind, QWidget* parent)
     : PreviewContent(parent),
       kind_(kind),
       player_(new QMediaPlayer(this)),
       audio_(new QAudioOutput(this)),
       play_(new QToolButton(this)),
       sound_(new QToolButton(this)),
-      position_(new QSlider(Qt::Horizontal, this))
+      position_(new QSlider(Qt::Horizontal, this)),
+      time_(new QLabel(this))
 {
     setObjectName(QStringLiteral("media"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 4);
     layout->addStretch(1);
+    if (kind == PreviewKind::audio) {
+        auto* symbol = new QLabel(this);
+        symbol->setObjectName(QStringLiteral("symbol"));
+        symbol->setAlignment(Qt::AlignCenter);
+        const double ratio = devicePixelRatioF();
+        const QImage glyph = Icons::render(QStringLiteral(":/items/icons/waveform.svg"),
+                                           QSizeF(symbolSide, symbolSide), palette().color(QPalette::WindowText),
+                                           ratio);
+        symbol->setPixmap(QPixmap::fromImage(glyph));
+        auto* title = new NameLabel(this);
+        title->setObjectName(QStringLiteral("name"));
+        title->setAlignment(Qt::AlignCenter);
+        QFont font = title->font();
+        font.setBold(true);
+        title->setFont(font);
+        title->setName(name);
+        layout->addWidget(symbol);
+        layout->addSpacing(8);
+        layout->addWidget(title);
+        layout->addStretch(1);
+    }
     auto* controls = new QHBoxLayout;
     play_->setObjectName(QStringLiteral("play"));
     sound_->setObjectName(QStringLiteral("sound"));
@@ -41,8 +84,12 @@ MediaPreview::MediaPreview(const QUrl& file, PreviewKind kind, QWidget* parent)
         button->setFocusPolicy(Qt::NoFocus);
     }
     position_->setFocusPolicy(Qt::NoFocus);
+    time_->setObjectName(QStringLiteral("time"));
+    // Digits of one width, so the time does not jitter as it counts.
+    time_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     controls->addWidget(play_);
     controls->addWidget(position_, 1);
+    controls->addWidget(time_);
     controls->addWidget(sound_);
     layout->addLayout(controls);
 
@@ -59,9 +106,11 @@ MediaPreview::MediaPreview(const QUrl& file, PreviewKind kind, QWidget* parent)
     connect(player_, &QMediaPlayer::playbackStateChanged, this, &MediaPreview::refreshControls);
     connect(player_, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
         position_->setRange(0, int(std::min<qint64>(duration, std::numeric_limits<int>::max())));
+        refreshTime();
     });
     connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
         if (!seeking_) position_->setValue(int(std::min<qint64>(position, std::numeric_limits<int>::max())));
+        refreshTime();
     });
     connect(position_, &QSlider::sliderPressed, this, [this] { seeking_ = true; });
     connect(position_, &QSlider::sliderReleased, this, [this] {
@@ -75,6 +124,7 @@ MediaPreview::MediaPreview(const QUrl& file, PreviewKind kind, QWidget* parent)
         if (status == QMediaPlayer::InvalidMedia) Q_EMIT failed();
     });
     refreshControls();
+    refreshTime();
     player_->setSource(file);
     player_->play();
 }
@@ -113,6 +163,16 @@ void MediaPreview::refreshControls()
     sound_->setText(audio_->isMuted() ? QStringLiteral("Sound Off") : QStringLiteral("Sound On"));
 }
 
+QString MediaPreview::timeText() const
+{
+    return clock(player_->position()) + QStringLiteral(" / ") + clock(player_->duration());
+}
+
+void MediaPreview::refreshTime()
+{
+    time_->setText(timeText());
+}
+
 void MediaPreview::frameArrived(const QVideoFrame& frame)
 {
     const QImage image = frame.toImage();
@@ -130,7 +190,7 @@ QRect MediaPreview::videoArea() const
 
 QSize MediaPreview::preferredSize() const
 {
-    if (kind_ == PreviewKind::audio) return {480, 120};
+    if (kind_ == PreviewKind::audio) return {480, 200};
     if (frame_.isNull()) return {720, 405 + controlsHeight};
     return frame_.size().expandedTo(QSize(320, 180)) + QSize(0, controlsHeight);
 }

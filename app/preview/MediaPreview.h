@@ -1,5 +1,6 @@
-// A video or a sound through the media player: play and pause, a position bar, the sound off until asked for.
-// Video frames are painted here from the player's own sink.
+// A video or a sound through the media player: play and pause, a position bar with the time played and the
+// whole, the sound off until asked for. Video frames are painted here from the player's own sink; a sound
+// shows its symbol and name.
 #pragma once
 
 #include "app/preview/PreviewContent.h"
@@ -7,6 +8,7 @@
 #include <QImage>
 
 class QAudioOutput;
+class QLabel;
 class QMediaPlayer;
 class QSlider;
 class QToolButton;
@@ -18,13 +20,17 @@ namespace vireko {
 class MediaPreview final : public PreviewContent {
     Q_OBJECT
 public:
-    MediaPreview(const QUrl& file, PreviewKind kind, QWidget* parent = nullptr);
+    // `name` is the item's own name, shown for a sound.
+    MediaPreview(const QUrl& file, const QString& name, PreviewKind kind, QWidget* parent = nullptr);
     ~MediaPreview() override;
     QSize preferredSize() const override;
     PreviewKind kind() const override { return kind_; }
     QMediaPlayer* player() const { return player_; }
     bool isMuted() const;
     const QImage& frame() const { return frame_; }
+
+    // "0:07 / 1:32": the time played and the whole.
+    QString timeText() const;
 
     void togglePlaying();
     void toggleSound();
@@ -35,6 +41,7 @@ protected:
 private:
     void frameArrived(const QVideoFrame& frame);
     void refreshControls();
+    void refreshTime();
     QRect videoArea() const;
 
     PreviewKind kind_;
@@ -44,6 +51,7 @@ private:
     QToolButton* play_;
     QToolButton* sound_;
     QSlider* position_;
+    QLabel* time_;
     QImage frame_;
     bool seeking_ = false;
 };

@@ -1,10 +1,12 @@
 // Sound and video in the preview: a short WAV written here plays with the sound off until asked for, pauses
 // and resumes; a file the player cannot read turns into the fallback.
+#include "app/preview/NameLabel.h"
 #include "app/preview/MediaPreview.h"
 #include "app/preview/PreviewHost.h"
 #include "app/preview/PreviewPanel.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QLabel>
 #include <QMediaPlayer>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -104,7 +106,7 @@ private Q_SLOTS:
     void soundPlaysMutedAndPauses()
     {
         const QString path = write("tone.wav", wav(1.0));
-        MediaPreview preview(QUrl::fromLocalFile(path), PreviewKind::audio);
+        MediaPreview preview(QUrl::fromLocalFile(path), QStringLiteral("tone.wav"), PreviewKind::audio);
         QVERIFY(preview.isMuted());
         QTRY_VERIFY_WITH_TIMEOUT(preview.player()->duration() > 900, 5000);
         QCOMPARE(preview.findChild<QSlider*>("position")->maximum(), int(preview.player()->duration()));
@@ -115,10 +117,59 @@ private Q_SLOTS:
         QVERIFY(!preview.isMuted());
     }
 
+    void soundShowsItsSymbolNameAndTime()
+    {
+        const QString path = write("3ab04c9e.wav", wav(2.0));
+        // A name longer than any screen is wide: cut, and the window still fits.
+        const QString name = QStringLiteral("voice note ") + QString(230, QLatin1Char('v')) + QStringLiteral(".wav");
+        struct : Scheduler {
+            Id after(double, std::function<void()>) override { return ++last; }
+            void cancel(Id) override {}
+            void post(std::function<void()>) override {}
+            Id last = 0;
+        } scheduler;
+        PreviewHost host(scheduler, 1, {}, {});
+        host.panel().setZoomSeconds(0);
+        host.controller().show(QUrl::fromLocalFile(path), name, std::nullopt, {}, {});
+        QVERIFY(QTest::qWaitForWindowExposed(&host.panel()));
+        auto* preview = qobject_cast<MediaPreview*>(host.panel().content());
+        QVERIFY(preview);
+        QTRY_VERIFY_WITH_TIMEOUT(preview->player()->duration() > 1900, 30000);
+        auto* time = preview->findChild<QLabel*>("time");
+        QTRY_COMPARE_WITH_TIMEOUT(time->text().section(" / ", 1), QStringLiteral("0:02"), 30000);
+        // The position counts on while it plays.
+        QTRY_VERIFY_WITH_TIMEOUT(preview->player()->position() >= 1000, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(time->text().startsWith("0:01") || time->text().startsWith("0:02"), 30000);
+        const auto* title = preview->findChild<NameLabel*>("name");
+        QVERIFY(title && title->isVisible());
+        QCOMPARE(title->name(), name);
+        QVERIFY(title->text().contains(QChar(0x2026)));
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(available.contains(host.panel().geometry()));
+        // The symbol is drawn, not an empty grey area.
+        const auto* symbol = preview->findChild<QLabel*>("symbol");
+        QVERIFY(symbol && symbol->isVisible());
+        const QImage glyph = symbol->pixmap().toImage();
+        QVERIFY(!glyph.isNull());
+        int inked = 0;
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x)
+                inked += qAlpha(glyph.pixel(x, y)) > 128;
+        QVERIFY2(inked > glyph.width() * glyph.height() / 20, qPrintable(QString::number(inked)));
+        const QImage shot = host.panel().grab().toImage();
+        const QRect where(symbol->mapTo(&host.panel(), QPoint(0, 0)), symbol->size());
+        const QRgb ground = shot.pixel(where.topLeft());
+        int differs = 0;
+        for (int y = where.top(); y <= where.bottom(); ++y)
+            for (int x = where.left(); x <= where.right(); ++x)
+                differs += shot.pixel(x, y) != ground;
+        QVERIFY2(differs > where.width() * where.height() / 40, qPrintable(QString::number(differs)));
+    }
+
     void videoFramesArePainted()
     {
         const QString path = write("clip.avi", avi(10));
-        MediaPreview preview(QUrl::fromLocalFile(path), PreviewKind::video);
+        MediaPreview preview(QUrl::fromLocalFile(path), QStringLiteral("clip.avi"), PreviewKind::video);
         QSignalSpy sized(&preview, &PreviewContent::preferredSizeChanged);
         preview.resize(320, 240);
         QTRY_VERIFY_WITH_TIMEOUT(!preview.frame().isNull(), 5000);

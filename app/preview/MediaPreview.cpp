@@ -10,6 +10,7 @@
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVideoFrame>
@@ -43,7 +44,7 @@ QString clock(qint64 ms)
 MediaPreview::MediaPreview(const QUrl& file, const QString& name, PreviewKind kind, QWidget* parent)
     : PreviewContent(parent),
       kind_(kind),
-      player_(new QMediaPlayer(this)),
+      file_(file),
       audio_(new QAudioOutput(this)),
       play_(new QToolButton(this)),
       sound_(new QToolButton(this)),
@@ -95,14 +96,34 @@ MediaPreview::MediaPreview(const QUrl& file, const QString& name, PreviewKind ki
 
     // The sound stays off until the user turns it on.
     audio_->setMuted(true);
-    player_->setAudioOutput(audio_);
     if (kind == PreviewKind::video) {
         sink_ = new QVideoSink(this);
-        player_->setVideoSink(sink_);
         connect(sink_, &QVideoSink::videoFrameChanged, this, &MediaPreview::frameArrived);
     }
     connect(play_, &QToolButton::clicked, this, &MediaPreview::togglePlaying);
     connect(sound_, &QToolButton::clicked, this, &MediaPreview::toggleSound);
+    connect(position_, &QSlider::sliderPressed, this, [this] { seeking_ = true; });
+    connect(position_, &QSlider::sliderReleased, this, [this] {
+        seeking_ = false;
+        player_->setPosition(position_->value());
+    });
+    startPlayer();
+    refreshControls();
+    refreshTime();
+}
+
+MediaPreview::Next MediaPreview::afterFailure(bool played, int attempts)
+{
+    if (played) return Next::keep;
+    return attempts < maxAttempts ? Next::retry : Next::fallBack;
+}
+
+void MediaPreview::startPlayer()
+{
+    ++attempts_;
+    player_ = new QMediaPlayer(this);
+    player_->setAudioOutput(audio_);
+    if (sink_) player_->setVideoSink(sink_);
     connect(player_, &QMediaPlayer::playbackStateChanged, this, &MediaPreview::refreshControls);
     connect(player_, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
         position_->setRange(0, int(std::min<qint64>(duration, std::numeric_limits<int>::max())));
@@ -110,23 +131,44 @@ MediaPreview::MediaPreview(const QUrl& file, const QString& name, PreviewKind ki
     });
     connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
         if (!seeking_) position_->setValue(int(std::min<qint64>(position, std::numeric_limits<int>::max())));
+        // A sound has played once its position moved.
+        if (position > 0) played_ = true;
         refreshTime();
     });
-    connect(position_, &QSlider::sliderPressed, this, [this] { seeking_ = true; });
-    connect(position_, &QSlider::sliderReleased, this, [this] {
-        seeking_ = false;
-        player_->setPosition(position_->value());
-    });
     connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
-        if (error != QMediaPlayer::NoError) Q_EMIT failed();
+        if (error != QMediaPlayer::NoError) playerFailed();
     });
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::InvalidMedia) Q_EMIT failed();
+        if (status == QMediaPlayer::InvalidMedia) playerFailed();
     });
-    refreshControls();
-    refreshTime();
-    player_->setSource(file);
+    player_->setSource(file_);
     player_->play();
+}
+
+void MediaPreview::playerFailed()
+{
+    // One failure is reported through the error and the status both: the first one decides.
+    QMediaPlayer* failing = player_;
+    failing->disconnect(this);
+    switch (afterFailure(played_, attempts_)) {
+        case Next::keep:
+            // What has shown stays; the player is done.
+            refreshControls();
+            return;
+        case Next::retry:
+            // A new pipeline, once the failing one has returned from its signal.
+            QTimer::singleShot(0, this, [this, failing] {
+                if (player_ != failing) return;
+                failing->stop();
+                failing->setVideoSink(nullptr);
+                failing->deleteLater();
+                startPlayer();
+            });
+            return;
+        case Next::fallBack:
+            Q_EMIT failed();
+            return;
+    }
 }
 
 MediaPreview::~MediaPreview()
@@ -179,6 +221,7 @@ void MediaPreview::frameArrived(const QVideoFrame& frame)
     if (image.isNull()) return;
     const bool sized = frame_.isNull() || frame_.size() != image.size();
     frame_ = image;
+    played_ = true;
     if (sized) Q_EMIT preferredSizeChanged();
     update(videoArea());
 }

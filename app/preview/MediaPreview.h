@@ -32,6 +32,15 @@ public:
     // "0:07 / 1:32": the time played and the whole.
     QString timeText() const;
 
+    // What follows a failure of the player. GStreamer links a clip's decoder to its output while data
+    // already flows, and now and then that race ends the pipeline with a stream error although the file
+    // is sound: a failure before anything showed is tried again on a new pipeline, and only a file that
+    // fails every time turns into the fallback. Once a frame or a sound has played, what showed stays.
+    enum class Next { retry, fallBack, keep };
+    static constexpr int maxAttempts = 3;
+    static Next afterFailure(bool played, int attempts);
+    int attempts() const { return attempts_; }
+
     void togglePlaying();
     void toggleSound();
 
@@ -39,13 +48,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void startPlayer();
+    void playerFailed();
     void frameArrived(const QVideoFrame& frame);
     void refreshControls();
     void refreshTime();
     QRect videoArea() const;
 
     PreviewKind kind_;
-    QMediaPlayer* player_;
+    QUrl file_;
+    QMediaPlayer* player_ = nullptr;
     QAudioOutput* audio_;
     QVideoSink* sink_ = nullptr;
     QToolButton* play_;
@@ -54,6 +66,8 @@ private:
     QLabel* time_;
     QImage frame_;
     bool seeking_ = false;
+    bool played_ = false;
+    int attempts_ = 0;
 };
 
 }  // namespace vireko

@@ -5,6 +5,7 @@
 #include "app/preview/PreviewHost.h"
 #include "app/preview/PreviewPanel.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/TestSupport.h"
 
 #include <QLabel>
 #include <QMediaPlayer>
@@ -202,6 +203,43 @@ private Q_SLOTS:
         QVERIFY(host.panel().width() < before.width());
     }
 
+    void webmClipPlaysEveryTime()
+    {
+        // A two-second VP8 clip in WebM, 64×36. Each opening is a new pipeline; none may end in the fallback.
+        for (int run = 0; run < 8; ++run) {
+            PreviewPanel panel;
+            panel.load(QUrl::fromLocalFile(test::fixture(QStringLiteral("clip.webm"))), QStringLiteral("clip.webm"));
+            auto* preview = qobject_cast<MediaPreview*>(panel.content());
+            QVERIFY(preview);
+            QTRY_VERIFY2_WITH_TIMEOUT(panel.content()->objectName() == QStringLiteral("fallback") ||
+                                          !preview->frame().isNull(),
+                                      qPrintable(QStringLiteral("run %1").arg(run)), 30000);
+            QCOMPARE(panel.content()->objectName(), QStringLiteral("media"));
+            QCOMPARE(preview->frame().size(), QSize(64, 36));
+        }
+    }
+
+    void failuresAreTriedAgainBeforeTheFallback_data()
+    {
+        QTest::addColumn<bool>("played");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<int>("next");
+        QTest::newRow("first attempt, nothing shown") << false << 1 << int(MediaPreview::Next::retry);
+        QTest::newRow("second attempt, nothing shown") << false << 2 << int(MediaPreview::Next::retry);
+        QTest::newRow("every attempt failed") << false << MediaPreview::maxAttempts
+                                              << int(MediaPreview::Next::fallBack);
+        QTest::newRow("failed after a frame showed") << true << 1 << int(MediaPreview::Next::keep);
+        QTest::newRow("failed late on the last attempt") << true << MediaPreview::maxAttempts
+                                                         << int(MediaPreview::Next::keep);
+    }
+    void failuresAreTriedAgainBeforeTheFallback()
+    {
+        QFETCH(bool, played);
+        QFETCH(int, attempts);
+        QFETCH(int, next);
+        QCOMPARE(int(MediaPreview::afterFailure(played, attempts)), next);
+    }
+
     void unreadableMediaFallsBack_data()
     {
         QTest::addColumn<QString>("name");
@@ -216,7 +254,13 @@ private Q_SLOTS:
         PreviewPanel panel;
         panel.load(QUrl::fromLocalFile(path), name);
         QCOMPARE(panel.content()->objectName(), QStringLiteral("media"));
-        QTRY_COMPARE_WITH_TIMEOUT(panel.content()->objectName(), QStringLiteral("fallback"), 5000);
+        auto* media = qobject_cast<MediaPreview*>(panel.content());
+        QVERIFY(media);
+        int attempts = 0;
+        connect(media, &PreviewContent::failed, this, [&attempts, media] { attempts = media->attempts(); });
+        QTRY_COMPARE_WITH_TIMEOUT(panel.content()->objectName(), QStringLiteral("fallback"), 30000);
+        // Tried on a new pipeline each time before giving up.
+        QCOMPARE(attempts, MediaPreview::maxAttempts);
         QCOMPARE(panel.title(), name);
     }
 };

@@ -1,6 +1,7 @@
 // The preview window offscreen: the renderer chosen for each kind on small files made here, the fallback for
 // what cannot be shown, untrusted SVGs kept from other files, bounded text reads, the transition picture, and
 // the keys handed to the shelf.
+#include "app/platform/ScreenSpace.h"
 #include "app/preview/NameLabel.h"
 #include "app/preview/FallbackPreview.h"
 #include "app/preview/ImagePreview.h"
@@ -21,6 +22,8 @@
 #include <QSizeGrip>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QtTest>
 #include <map>
 
@@ -50,6 +53,34 @@ QImage solid(int w, int h, QColor colour)
     image.fill(colour);
     return image;
 }
+
+// Watches the preview window and its zoom picture: where the picture's window stood on every frame, what it
+// showed when the preview window first painted on screen, and whether it was still there then.
+class ZoomWatch final : public QObject {
+public:
+    explicit ZoomWatch(PreviewPanel& panel) : panel_(panel) { qApp->installEventFilter(this); }
+    QPointer<const QWidget> zoom;
+    QList<QRect> zoomGeometries;
+    QImage zoomAtHandOff;
+    bool panelPainted = false;
+    bool zoomThereWhenPanelPainted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (const QWidget* z = panel_.zoomPicture(); z && z != zoom) zoom = z;
+        if (watched == zoom && event->type() == QEvent::Paint) zoomGeometries.append(zoom->geometry());
+        if (watched == &panel_ && event->type() == QEvent::Paint && panel_.QWidget::isVisible() && !panelPainted) {
+            panelPainted = true;
+            zoomThereWhenPanelPainted = zoom && zoom->isVisible();
+            if (zoomThereWhenPanelPainted) zoomAtHandOff = const_cast<QWidget*>(zoom.data())->grab().toImage();
+        }
+        return false;
+    }
+
+private:
+    PreviewPanel& panel_;
+};
 
 }  // namespace
 
@@ -287,6 +318,49 @@ private Q_SLOTS:
         QCOMPARE(picture.pixelColor(10, 0).alpha(), 255);
         QVERIFY(transitionPicture(QImage(), QSizeF(120, 90), 10).isNull());
         QVERIFY(transitionPicture(thumb, QSizeF(0, 90), 10).isNull());
+    }
+
+    void zoomIsOnePictureThatTurnsIntoTheWindow()
+    {
+        IdleScheduler scheduler;
+        PreviewHost host(scheduler, 1, {}, {});
+        host.panel().setZoomSeconds(0.3);
+        solid(400, 300, Qt::darkCyan).save(path("zoom.png"));
+        solid(132, 99, Qt::red).save(path("zoom-thumb.png"));
+        const Rect tile = ScreenSpace::fromQt(QRectF(60, 40, 132, 99));
+        ZoomWatch watch(host.panel());
+        host.controller().show(QUrl::fromLocalFile(path("zoom.png")), "zoom.png", std::nullopt,
+                               [tile] { return std::optional<Rect>(tile); }, path("zoom-thumb.png"));
+        QVERIFY(host.panel().zoomPicture());
+        QVERIFY(!host.panel().QWidget::isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(watch.panelPainted && !host.panel().zoomPicture(), 30000);
+        // One window, standing still over the whole path while the picture moves inside it.
+        QVERIFY(watch.zoomGeometries.size() >= 2);
+        for (const QRect& g : watch.zoomGeometries)
+            QCOMPARE(g, watch.zoomGeometries.first());
+        const QRect window = host.panel().geometry();
+        QVERIFY(watch.zoomGeometries.first().contains(window));
+        QVERIFY(watch.zoomGeometries.first().contains(QRect(60, 40, 132, 99)));
+        // The picture stayed until the window painted, and by then it was the window's own look: no blank, no
+        // second picture.
+        QVERIFY(watch.zoomThereWhenPanelPainted);
+        const QImage last = watch.zoomAtHandOff;
+        const QPoint middle = window.center() - watch.zoomGeometries.first().topLeft();
+        const QColor seen = last.pixelColor(middle * last.devicePixelRatio());
+        QVERIFY2(qAbs(seen.red() - QColor(Qt::darkCyan).red()) < 24 && qAbs(seen.green() - QColor(Qt::darkCyan).green()) < 24,
+                 qPrintable(seen.name()));
+
+        // Closing starts from the window's look, with the window already gone.
+        host.controller().close();
+        QVERIFY(!host.panel().QWidget::isVisible());
+        const QWidget* closing = host.panel().zoomPicture();
+        QVERIFY(closing);
+        const QImage start = const_cast<QWidget*>(closing)->grab().toImage();
+        const QPoint at = window.center() - closing->geometry().topLeft();
+        const QColor first = start.pixelColor(at * start.devicePixelRatio());
+        QVERIFY2(qAbs(first.green() - QColor(Qt::darkCyan).green()) < 24 && first.red() < 60, qPrintable(first.name()));
+        QTRY_VERIFY_WITH_TIMEOUT(!host.panel().zoomPicture(), 30000);
+        QVERIFY(!host.controller().isOpen());
     }
 
     void showAndCloseThroughTheWindow()

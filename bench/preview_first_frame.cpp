@@ -160,8 +160,9 @@ int main(int argc, char** argv)
     std::vector<double> zoomFirst, panelFirst, gap;
     for (int i = 0; i < runs; ++i) {
         watch.start();
-        host.controller().show(QUrl::fromLocalFile(jpeg), QStringLiteral("photo.jpg"), std::nullopt,
-                               [tile] { return std::optional<Rect>(tile); }, thumb);
+        host.controller().show(
+            QUrl::fromLocalFile(jpeg), QStringLiteral("photo.jpg"), std::nullopt,
+            [tile] { return std::optional<Rect>(tile); }, thumb);
         if (!waitFor([&] { return watch.panelPainted && *watch.panelPainted >= 0 && watch.zoomGone; })) {
             std::fprintf(stderr, "bench_preview_first_frame: the preview never showed\n");
             return 1;
@@ -179,9 +180,10 @@ int main(int argc, char** argv)
         waitFor([&] { return settle.elapsed() > 1200; });
     }
 
-    std::printf("preview of a 1600x1000 JPEG, %d runs: first painted frame p50 %.1f ms, max %.1f ms; "
-                "window's own first frame p50 %.1f ms; blank between zoom and window max %.1f ms (<= 0: none) | "
-                "reference: plain decode of the same JPEG p50 %.1f ms | goal: first frame <= 250 ms\n",
-                runs, median(zoomFirst), worst(zoomFirst), median(panelFirst), worst(gap), median(decode));
+    std::printf(
+        "preview of a 1600x1000 JPEG, %d runs: first painted frame p50 %.1f ms, max %.1f ms; "
+        "window's own first frame p50 %.1f ms; blank between zoom and window max %.1f ms (<= 0: none) | "
+        "reference: plain decode of the same JPEG p50 %.1f ms | goal: first frame <= 250 ms\n",
+        runs, median(zoomFirst), worst(zoomFirst), median(panelFirst), worst(gap), median(decode));
     return 0;
 }

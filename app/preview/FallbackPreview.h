@@ -1,6 +1,6 @@
-// What the preview shows of a file it cannot render: its icon, the item's own name, its size and a button that
-// opens it in its own application; for a remote address, only the button that opens it in the browser (https
-// only).
+// What the preview shows of a file it cannot render: its icon, the item's own name, its size and a button
+// that opens it in its own application; for a remote address, only the button that opens it in the browser
+// (https only).
 #pragma once
 
 #include "app/preview/PreviewContent.h"

@@ -60,9 +60,9 @@ MediaPreview::MediaPreview(const QUrl& file, const QString& name, PreviewKind ki
         symbol->setObjectName(QStringLiteral("symbol"));
         symbol->setAlignment(Qt::AlignCenter);
         const double ratio = devicePixelRatioF();
-        const QImage glyph = Icons::render(QStringLiteral(":/items/icons/waveform.svg"),
-                                           QSizeF(symbolSide, symbolSide), palette().color(QPalette::WindowText),
-                                           ratio);
+        const QImage glyph =
+            Icons::render(QStringLiteral(":/items/icons/waveform.svg"), QSizeF(symbolSide, symbolSide),
+                          palette().color(QPalette::WindowText), ratio);
         symbol->setPixmap(QPixmap::fromImage(glyph));
         auto* title = new NameLabel(this);
         title->setObjectName(QStringLiteral("name"));

@@ -55,7 +55,8 @@ void NameLabel::changeEvent(QEvent* event)
 
 void NameLabel::elide()
 {
-    const QString shown = QFontMetrics(font()).elidedText(name_, Qt::ElideMiddle, std::max(0, contentsRect().width()));
+    const QString shown =
+        QFontMetrics(font()).elidedText(name_, Qt::ElideMiddle, std::max(0, contentsRect().width()));
     if (shown != text()) QLabel::setText(shown);
 }
 

@@ -3,8 +3,8 @@
 #include "app/platform/ScreenSpace.h"
 #include "app/platform/WindowShape.h"
 #include "app/platform/XcbConnection.h"
-#include "app/preview/NameLabel.h"
 #include "app/preview/FallbackPreview.h"
+#include "app/preview/NameLabel.h"
 #include "app/preview/TextPreview.h"
 #include "app/preview/TransitionPicture.h"
 #include "core/model/KeyTable.h"
@@ -20,12 +20,13 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSizeGrip>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QTimer>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vireko {
 
@@ -80,12 +81,14 @@ public:
     }
     const QRectF& frame() const { return frame_; }
     double blend() const { return blend_; }
-    // Whether it stays where it is while the picture moves inside it.
-    bool isFixed() const { return !path_.isEmpty(); }
+
+    // Runs once, after the first frame has been painted.
+    std::function<void()> onFirstFrame;
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        if (onFirstFrame) QTimer::singleShot(0, this, std::exchange(onFirstFrame, {}));
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF at = path_.isEmpty() ? QRectF(rect()) : frame_.translated(-QPointF(path_.topLeft()));
@@ -104,7 +107,8 @@ private:
     double blend_ = 0;
 };
 
-// Whether transparent pixels are blended with what lies beneath: only X without a compositor shows them black.
+// Whether transparent pixels are blended with what lies beneath: only X without a compositor shows them
+// black.
 bool screenBlends()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
@@ -251,7 +255,7 @@ void PreviewPanel::present(std::optional<Rect> from, const QString& picturePath)
         return;
     }
     zoomingIn_ = true;
-    zoom(ScreenSpace::toQt(*from), QRectF(target), 0, [this, reveal] {
+    zoom(ScreenSpace::toQt(*from), QRectF(target), true, 0, [this, reveal] {
         reveal();
         // The picture, by now the window's very look, stays above the window until the window has
         // painted: a window just mapped shows nothing for a moment.
@@ -298,7 +302,7 @@ void PreviewPanel::dismiss(std::optional<Rect> to)
         finishClose();
         return;
     }
-    zoom(from, ScreenSpace::toQt(*to), blend, [this] {
+    zoom(from, ScreenSpace::toQt(*to), false, blend, [this] {
         stopZoom();
         finishClose();
     });
@@ -318,20 +322,20 @@ void PreviewPanel::userClose()
     dismiss(closeTarget ? closeTarget() : std::nullopt);
 }
 
-void PreviewPanel::zoom(const QRectF& from, const QRectF& to, double blend, std::function<void()> done)
+void PreviewPanel::zoom(const QRectF& from, const QRectF& to, bool opening, double blend,
+                        std::function<void()> done)
 {
-    const bool opening = blend <= 0;
-    auto* zoomer = new ZoomWindow(picture_, opening ? QImage() : look_, from.united(to).toAlignedRect(),
-                                  screenBlends());
+    auto* zoomer =
+        new ZoomWindow(picture_, opening ? QImage() : look_, from.united(to).toAlignedRect(), screenBlends());
     zoomer_ = zoomer;
     zoomer->setFrame(from, blend);
-    zoomer->show();
     // The window's look is drawn once the first frame is out, so the zoom starts at once.
     if (opening)
-        QTimer::singleShot(0, zoomer, [this, zoomer] {
+        zoomer->onFirstFrame = [this, zoomer] {
             look_ = look();
             zoomer->setLook(look_);
-        });
+        };
+    zoomer->show();
     zoom_ = new QVariantAnimation(this);
     zoom_->setStartValue(0.0);
     zoom_->setEndValue(1.0);
@@ -339,10 +343,11 @@ void PreviewPanel::zoom(const QRectF& from, const QRectF& to, double blend, std:
     zoom_->setEasingCurve(QEasingCurve::OutCubic);
     // The thumbnail turns into the window over the second half of an opening, and back over the first half
     // of a closing.
-    connect(zoom_, &QVariantAnimation::valueChanged, zoomer, [zoomer, from, to, blend, opening](const QVariant& v) {
-        const double t = v.toDouble();
-        zoomer->setFrame(lerp(from, to, t), opening ? (t - 0.5) / 0.5 : blend * (1 - t / 0.5));
-    });
+    connect(zoom_, &QVariantAnimation::valueChanged, zoomer,
+            [zoomer, from, to, blend, opening](const QVariant& v) {
+                const double t = v.toDouble();
+                zoomer->setFrame(lerp(from, to, t), opening ? (t - 0.5) / 0.5 : blend * (1 - t / 0.5));
+            });
     connect(zoom_, &QVariantAnimation::finished, this, [this, done = std::move(done)] {
         zoom_->disconnect(this);
         zoom_->deleteLater();

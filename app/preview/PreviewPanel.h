@@ -70,8 +70,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // `blend`: how far the picture starts as the window's look (0 opens from the thumbnail).
-    void zoom(const QRectF& from, const QRectF& to, double blend, std::function<void()> done);
+    // `blend`: how far the picture starts as the window's look; an opening ends as the look, a closing as
+    // the thumbnail.
+    void zoom(const QRectF& from, const QRectF& to, bool opening, double blend, std::function<void()> done);
     // The window as it shows, drawn while it may still be hidden.
     QImage look();
     void stopZoom();

@@ -66,8 +66,8 @@ void barChart(QPainter& p, int seed, QRandomGenerator& r)
     const double slot = plot.width() / bars;
     for (int i = 0; i < bars; ++i) {
         const double value = 0.25 + 0.7 * r.generateDouble();
-        const QRectF bar(plot.left() + i * slot + slot * 0.18, plot.bottom() - plot.height() * value, slot * 0.64,
-                         plot.height() * value);
+        const QRectF bar(plot.left() + i * slot + slot * 0.18, plot.bottom() - plot.height() * value,
+                         slot * 0.64, plot.height() * value);
         QLinearGradient fill(bar.topLeft(), bar.bottomLeft());
         fill.setColorAt(0, hue(seed, i % 2, 0.6, 0.95));
         fill.setColorAt(1, hue(seed, i % 2, 0.7, 0.75));
@@ -191,7 +191,8 @@ void appScreen(QPainter& p, int seed, QRandomGenerator& r, bool dark)
         p.setPen(Qt::NoPen);
         p.fillPath(top.simplified(), strip);
         p.setBrush(ink);
-        p.drawRoundedRect(QRectF(card.left() + 14, card.top() + 118, 100 + 40 * r.generateDouble(), 12), 6, 6);
+        p.drawRoundedRect(QRectF(card.left() + 14, card.top() + 118, 100 + 40 * r.generateDouble(), 12), 6,
+                          6);
         p.setBrush(faint);
         for (int line = 0; line < 3; ++line)
             p.drawRoundedRect(QRectF(card.left() + 14, card.top() + 144 + line * 18,
@@ -221,7 +222,8 @@ void terminal(QPainter& p, int seed, QRandomGenerator& r)
         {QStringLiteral("1/4 Test #1: core/model ........   Passed  0.41 sec"), green},
         {QStringLiteral("2/4 Test #2: core/store ........   Passed  1.%1 sec").arg(seed % 10), green},
         {QStringLiteral("3/4 Test #3: app/drawer ........   Passed  3.07 sec"), green},
-        {QStringLiteral("4/4 Test #4: app/preview .......   Passed  2.%1 sec").arg(int(r.bounded(90)) + 10), green},
+        {QStringLiteral("4/4 Test #4: app/preview .......   Passed  2.%1 sec").arg(int(r.bounded(90)) + 10),
+         green},
         {QStringLiteral("100% tests passed, 0 tests failed out of 4"), yellow},
         {QStringLiteral("$ "), plain},
     };
@@ -285,7 +287,7 @@ void diagram(QPainter& p, int seed, QRandomGenerator&)
         p.drawLine(QPointF(0, y), QPointF(planW, y));
     title(p, QStringLiteral("Request flow"));
     const QString names[] = {QStringLiteral("Browser"), QStringLiteral("Gateway"), QStringLiteral("Auth"),
-                             QStringLiteral("Queue"), QStringLiteral("Worker"), QStringLiteral("Storage")};
+                             QStringLiteral("Queue"),   QStringLiteral("Worker"),  QStringLiteral("Storage")};
     const QPointF at[] = {{150, 190}, {400, 190}, {650, 190}, {400, 360}, {650, 360}, {400, 510}};
     const std::pair<int, int> arrows[] = {{0, 1}, {1, 2}, {1, 3}, {3, 4}, {4, 5}, {3, 5}};
     for (const auto& [a, b] : arrows) {
@@ -361,7 +363,8 @@ std::function<QString(const QString&)> writeFixturePictures(const QString& folde
     // The kinds take turns along the list, so neighbouring tiles differ.
     for (int i = 0; i < ids.size(); ++i) {
         const QString path = QDir(folder).filePath(ids[i] + QStringLiteral(".png"));
-        const QImage picture = fixturePicture(FixturePicture(i % fixturePictureKinds), i / fixturePictureKinds + i);
+        const QImage picture =
+            fixturePicture(FixturePicture(i % fixturePictureKinds), i / fixturePictureKinds + i);
         if (picture.save(path)) written->insert(ids[i], path);
     }
     return [written](const QString& id) { return written->value(id); };
@@ -370,7 +373,7 @@ std::function<QString(const QString&)> writeFixturePictures(const QString& folde
 QString fixturePictureName(int index)
 {
     static const char* const names[fixturePictureKinds] = {
-        "latency-by-size.png", "frame-times.png",   "sign-in-screen.png", "test-run.png",
+        "latency-by-size.png", "frame-times.png",  "sign-in-screen.png", "test-run.png",
         "lake-at-dusk.jpg",    "request-flow.png", "dashboard-dark.png", "decode-time.png"};
     const int round = index / fixturePictureKinds;
     const QString name = QString::fromLatin1(names[index % fixturePictureKinds]);

@@ -1,5 +1,6 @@
-// Pictures of the kind a coding agent makes, drawn here for the fixture shelf of docs/shots: charts, screenshots
-// of made-up programs, a terminal, a diagram and photographs, so the tiles show thumbnails as a user sees them.
+// Pictures of the kind a coding agent makes, drawn here for the fixture shelf of docs/shots: charts,
+// screenshots of made-up programs, a terminal, a diagram and photographs, so the tiles show thumbnails as a
+// user sees them.
 #pragma once
 
 #include "core/shelf/ShelfGroups.h"
@@ -18,8 +19,8 @@ inline constexpr int fixturePictureKinds = 8;
 
 // One picture of `kind`; `seed` varies its colours and figures. The same arguments draw the same pixels.
 QImage fixturePicture(FixturePicture kind, int seed, QSize size = QSize(800, 600));
-// Writes a picture for each id as "<id>.png" into `folder`, the kinds taking turns; answers the path of an id's picture (empty for
-// an id that was not written).
+// Writes a picture for each id as "<id>.png" into `folder`, the kinds taking turns; answers the path of an
+// id's picture (empty for an id that was not written).
 std::function<QString(const QString&)> writeFixturePictures(const QString& folder, const QStringList& ids);
 // The file name that suits the picture written for the index-th id ("latency-by-size.png").
 QString fixturePictureName(int index);

@@ -1,7 +1,7 @@
 // Sound and video in the preview: a short WAV written here plays with the sound off until asked for, pauses
 // and resumes; a file the player cannot read turns into the fallback.
-#include "app/preview/NameLabel.h"
 #include "app/preview/MediaPreview.h"
+#include "app/preview/NameLabel.h"
 #include "app/preview/PreviewHost.h"
 #include "app/preview/PreviewPanel.h"
 #include "tests/support/TestRegistry.h"
@@ -122,7 +122,8 @@ private Q_SLOTS:
     {
         const QString path = write("3ab04c9e.wav", wav(2.0));
         // A name longer than any screen is wide: cut, and the window still fits.
-        const QString name = QStringLiteral("voice note ") + QString(230, QLatin1Char('v')) + QStringLiteral(".wav");
+        const QString name =
+            QStringLiteral("voice note ") + QString(230, QLatin1Char('v')) + QStringLiteral(".wav");
         struct : Scheduler {
             Id after(double, std::function<void()>) override { return ++last; }
             void cancel(Id) override {}
@@ -208,12 +209,13 @@ private Q_SLOTS:
         // A two-second VP8 clip in WebM, 64×36. Each opening is a new pipeline; none may end in the fallback.
         for (int run = 0; run < 8; ++run) {
             PreviewPanel panel;
-            panel.load(QUrl::fromLocalFile(test::fixture(QStringLiteral("clip.webm"))), QStringLiteral("clip.webm"));
+            panel.load(QUrl::fromLocalFile(test::fixture(QStringLiteral("clip.webm"))),
+                       QStringLiteral("clip.webm"));
             auto* preview = qobject_cast<MediaPreview*>(panel.content());
             QVERIFY(preview);
-            QTRY_VERIFY2_WITH_TIMEOUT(panel.content()->objectName() == QStringLiteral("fallback") ||
-                                          !preview->frame().isNull(),
-                                      qPrintable(QStringLiteral("run %1").arg(run)), 30000);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                panel.content()->objectName() == QStringLiteral("fallback") || !preview->frame().isNull(),
+                qPrintable(QStringLiteral("run %1").arg(run)), 30000);
             QCOMPARE(panel.content()->objectName(), QStringLiteral("media"));
             QCOMPARE(preview->frame().size(), QSize(64, 36));
         }
@@ -226,11 +228,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("next");
         QTest::newRow("first attempt, nothing shown") << false << 1 << int(MediaPreview::Next::retry);
         QTest::newRow("second attempt, nothing shown") << false << 2 << int(MediaPreview::Next::retry);
-        QTest::newRow("every attempt failed") << false << MediaPreview::maxAttempts
-                                              << int(MediaPreview::Next::fallBack);
+        QTest::newRow("every attempt failed")
+            << false << MediaPreview::maxAttempts << int(MediaPreview::Next::fallBack);
         QTest::newRow("failed after a frame showed") << true << 1 << int(MediaPreview::Next::keep);
-        QTest::newRow("failed late on the last attempt") << true << MediaPreview::maxAttempts
-                                                         << int(MediaPreview::Next::keep);
+        QTest::newRow("failed late on the last attempt")
+            << true << MediaPreview::maxAttempts << int(MediaPreview::Next::keep);
     }
     void failuresAreTriedAgainBeforeTheFallback()
     {

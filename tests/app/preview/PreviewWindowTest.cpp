@@ -2,9 +2,9 @@
 // what cannot be shown, untrusted SVGs kept from other files, bounded text reads, the transition picture, and
 // the keys handed to the shelf.
 #include "app/platform/ScreenSpace.h"
-#include "app/preview/NameLabel.h"
 #include "app/preview/FallbackPreview.h"
 #include "app/preview/ImagePreview.h"
+#include "app/preview/NameLabel.h"
 #include "app/preview/PdfPreview.h"
 #include "app/preview/PreviewHost.h"
 #include "app/preview/SvgPreview.h"
@@ -12,18 +12,18 @@
 #include "app/preview/TransitionPicture.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QElapsedTimer>
 #include <QImageWriter>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfView>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QElapsedTimer>
-#include <QPointer>
 #include <QtTest>
 #include <map>
 
@@ -70,10 +70,12 @@ protected:
     {
         if (const QWidget* z = panel_.zoomPicture(); z && z != zoom) zoom = z;
         if (watched == zoom && event->type() == QEvent::Paint) zoomGeometries.append(zoom->geometry());
-        if (watched == &panel_ && event->type() == QEvent::Paint && panel_.QWidget::isVisible() && !panelPainted) {
+        if (watched == &panel_ && event->type() == QEvent::Paint && panel_.QWidget::isVisible() &&
+            !panelPainted) {
             panelPainted = true;
             zoomThereWhenPanelPainted = zoom && zoom->isVisible();
-            if (zoomThereWhenPanelPainted) zoomAtHandOff = const_cast<QWidget*>(zoom.data())->grab().toImage();
+            if (zoomThereWhenPanelPainted)
+                zoomAtHandOff = const_cast<QWidget*>(zoom.data())->grab().toImage();
         }
         return false;
     }
@@ -329,8 +331,9 @@ private Q_SLOTS:
         solid(132, 99, Qt::red).save(path("zoom-thumb.png"));
         const Rect tile = ScreenSpace::fromQt(QRectF(60, 40, 132, 99));
         ZoomWatch watch(host.panel());
-        host.controller().show(QUrl::fromLocalFile(path("zoom.png")), "zoom.png", std::nullopt,
-                               [tile] { return std::optional<Rect>(tile); }, path("zoom-thumb.png"));
+        host.controller().show(
+            QUrl::fromLocalFile(path("zoom.png")), "zoom.png", std::nullopt,
+            [tile] { return std::optional<Rect>(tile); }, path("zoom-thumb.png"));
         QVERIFY(host.panel().zoomPicture());
         QVERIFY(!host.panel().QWidget::isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(watch.panelPainted && !host.panel().zoomPicture(), 30000);
@@ -347,7 +350,8 @@ private Q_SLOTS:
         const QImage last = watch.zoomAtHandOff;
         const QPoint middle = window.center() - watch.zoomGeometries.first().topLeft();
         const QColor seen = last.pixelColor(middle * last.devicePixelRatio());
-        QVERIFY2(qAbs(seen.red() - QColor(Qt::darkCyan).red()) < 24 && qAbs(seen.green() - QColor(Qt::darkCyan).green()) < 24,
+        QVERIFY2(qAbs(seen.red() - QColor(Qt::darkCyan).red()) < 24 &&
+                     qAbs(seen.green() - QColor(Qt::darkCyan).green()) < 24,
                  qPrintable(seen.name()));
 
         // Closing starts from the window's look, with the window already gone.
@@ -358,7 +362,8 @@ private Q_SLOTS:
         const QImage start = const_cast<QWidget*>(closing)->grab().toImage();
         const QPoint at = window.center() - closing->geometry().topLeft();
         const QColor first = start.pixelColor(at * start.devicePixelRatio());
-        QVERIFY2(qAbs(first.green() - QColor(Qt::darkCyan).green()) < 24 && first.red() < 60, qPrintable(first.name()));
+        QVERIFY2(qAbs(first.green() - QColor(Qt::darkCyan).green()) < 24 && first.red() < 60,
+                 qPrintable(first.name()));
         QTRY_VERIFY_WITH_TIMEOUT(!host.panel().zoomPicture(), 30000);
         QVERIFY(!host.controller().isOpen());
     }
@@ -417,7 +422,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("first");
         QTest::addColumn<QByteArray>("line");
-        QTest::newRow("csv") << "table.csv" << QByteArray("name,size,when\n") << QByteArray("shot.png,2048,noon\n");
+        QTest::newRow("csv") << "table.csv" << QByteArray("name,size,when\n")
+                             << QByteArray("shot.png,2048,noon\n");
         QTest::newRow("json") << "data.json" << QByteArray("[\n") << QByteArray("  {\"a\": 1},\n");
         QTest::newRow("text") << "notes.txt" << QByteArray("First line\n") << QByteArray("more words\n");
         QTest::newRow("markdown") << "readme.md" << QByteArray("# Title\n\n") << QByteArray("- a point\n");
@@ -456,12 +462,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("item");
-        QTest::newRow("file of no kind") << QByteArray(2048, '\1') << "3ab04c9e1f2d77d5.bin" << "build cache";
+        QTest::newRow("file of no kind") << QByteArray(2048, '\1') << "3ab04c9e1f2d77d5.bin"
+                                         << "build cache";
         QTest::newRow("unreadable picture") << QByteArray::fromHex("89504e470d0a1a0a") + "garbage"
                                             << "5be1e0c47a21d9f0.png"
                                             << "chart.png";
         QTest::newRow("unplayable sound")
-            << QByteArray("RIFF\0\0\0\0WAVEjunkjunkjunk", 24) + QByteArray(512, '\x5a') << "c0ffee12d4e5a6b7.wav"
+            << QByteArray("RIFF\0\0\0\0WAVEjunkjunkjunk", 24) + QByteArray(512, '\x5a')
+            << "c0ffee12d4e5a6b7.wav"
             << "voice note.wav";
     }
     void fallbackShowsTheItemsOwnName()
@@ -489,8 +497,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("renderer");
-        QTest::newRow("picture") << ".png" << "image";
-        QTest::newRow("file of no kind") << ".bin" << "fallback";
+        QTest::newRow("picture") << ".png"
+                                 << "image";
+        QTest::newRow("file of no kind") << ".bin"
+                                         << "fallback";
     }
     void longNamesAreCutAndTheWindowFitsTheScreen()
     {
@@ -510,7 +520,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&host.panel()));
         QCOMPARE(host.panel().content()->objectName(), renderer);
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-        QVERIFY2(host.panel().width() <= available.width(), qPrintable(QString::number(host.panel().width())));
+        QVERIFY2(host.panel().width() <= available.width(),
+                 qPrintable(QString::number(host.panel().width())));
         QVERIFY(available.contains(host.panel().geometry()));
         // Every label that shows the name shows it cut, inside the window.
         int shown = 0;
@@ -519,7 +530,8 @@ private Q_SLOTS:
             ++shown;
             QVERIFY(label->text().contains(QChar(0x2026)));
             QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
-            QVERIFY(host.panel().rect().contains(QRect(label->mapTo(&host.panel(), QPoint(0, 0)), label->size())));
+            QVERIFY(host.panel().rect().contains(
+                QRect(label->mapTo(&host.panel(), QPoint(0, 0)), label->size())));
         }
         QVERIFY(shown >= 1);
     }

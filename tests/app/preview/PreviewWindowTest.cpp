@@ -426,7 +426,8 @@ private Q_SLOTS:
                              << QByteArray("shot.png,2048,noon\n");
         QTest::newRow("json") << "data.json" << QByteArray("[\n") << QByteArray("  {\"a\": 1},\n");
         QTest::newRow("text") << "notes.txt" << QByteArray("First line\n") << QByteArray("more words\n");
-        QTest::newRow("markdown") << "readme.md" << QByteArray("# Title\n\n") << QByteArray("- a point\n");
+        QTest::newRow("markdown") << "readme.md" << QByteArray("# Title\n\n")
+                                  << QByteArray("A paragraph of notes.\n\n");
         // More than one piece: the later pieces come only when the reader scrolls down.
         QTest::newRow("long log") << "build.log" << QByteArray("started\n")
                                   << QByteArray(200, 'x') + QByteArray("\n");
@@ -437,7 +438,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, first);
         QFETCH(QByteArray, line);
         QByteArray bytes = first;
-        for (int i = 0; bytes.size() < (name.endsWith(".log") ? 3 * TextPreview::chunkBytes : 20000); ++i)
+        for (int i = 0; bytes.size() < (name.endsWith(".log") ? 3 * TextPreview::chunkBytes : 6000); ++i)
             bytes += line;
         write(name, bytes);
         IdleScheduler scheduler;

@@ -173,9 +173,12 @@ void MediaPreview::playerFailed()
 
 MediaPreview::~MediaPreview()
 {
-    // Stopped before the sink and the output go, so no frame arrives half-destroyed.
-    player_->stop();
-    player_->setVideoSink(nullptr);
+    // Stopped before the sink and the output go, so no frame arrives half-destroyed; a player that failed
+    // and waits for its deletion too.
+    for (QMediaPlayer* player : findChildren<QMediaPlayer*>(Qt::FindDirectChildrenOnly)) {
+        player->stop();
+        player->setVideoSink(nullptr);
+    }
 }
 
 bool MediaPreview::isMuted() const

@@ -2,6 +2,7 @@
 #include "app/panel/HoverDetector.h"
 
 #include "app/platform/Ewmh.h"
+#include "app/platform/OwnWindows.h"
 #include "app/platform/RootEvents.h"
 #include "app/platform/ScreenSpace.h"
 #include "app/shelf/QtShelfPorts.h"
@@ -57,6 +58,13 @@ void HoverDetector::start()
             };
         }
         RootEvents::add(*x_, XCB_EVENT_MASK_PROPERTY_CHANGE);
+        {
+            Ewmh ewmh(*x_);
+            const auto window = ewmh.activeWindow();
+            if (window && *window != XCB_NONE)
+                if (const auto pid = ewmh.windowPid(*window); pid && *pid != quint32(::getpid()))
+                    activePid_ = pid;
+        }
         const xcb_atom_t active = x_->atom("_NET_ACTIVE_WINDOW");
         activeWindow_ = x_->subscribe(
             XCB_PROPERTY_NOTIFY,
@@ -84,8 +92,12 @@ void HoverDetector::start()
 
 void HoverDetector::activated(std::optional<quint32> pid)
 {
-    // A window without a pid, or one of ours, does not count as another application.
+    // A window without a pid, or one of ours, does not count as another application; neither does the same
+    // application announced again or another window of it.
     if (!pid || *pid == quint32(::getpid())) return;
+    const bool changed = activePid_ != pid;
+    activePid_ = pid;
+    if (!changed) return;
     if (!machine_.openTarget() || (panels_.dragOutActive && panels_.dragOutActive())) return;
     machine_.reset();
     pendingOpen_.reset();
@@ -100,11 +112,17 @@ void HoverDetector::pressedOutside(int button)
     // Left and right presses only, and only while the shelf is open.
     if (!clickWatch_ || (button != 1 && button != 3)) return;
     if (panels_.dragOutActive && panels_.dragOutActive()) return;
-    // A press on one of our panels that takes the pointer is a press inside.
-    if (monitor_) {
+    // A press on one of our panels that takes the pointer is a press inside, and so is a press on any
+    // other window of ours (a menu, a tip, a toast, the preview, the compare viewer).
+    if (monitor_ && x_) {
         const xcb_window_t under = monitor_->position().child;
-        for (const auto& [id, panel] : panels_.panels())
-            if (under != XCB_NONE && panel->xWindow() == under && panel->takesMouse()) return;
+        bool panel = false;
+        for (const auto& [id, p] : panels_.panels())
+            if (under != XCB_NONE && p->xWindow() == under) {
+                if (p->takesMouse()) return;
+                panel = true;
+            }
+        if (!panel && OwnWindows::contains(*x_, under)) return;
     }
     apply(machine_.clickOutside(), std::nullopt);
 }

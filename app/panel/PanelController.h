@@ -15,6 +15,7 @@
 #include "core/display/StyleChange.h"
 #include "core/shelf/ShelfPorts.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -107,7 +108,10 @@ public:
     const StyleChange& styleChange() const { return styleChange_; }
     bool settlePending() const { return settleTimer_.isActive(); }
     PanelStack& stack() { return stack_; }
-    TipCenter& tips() { return tips_; }
+    TipCenter& tips();
+    // What a test may ask: the open drawer's controls (the toast's Undo, the header's switcher, filter and
+    // menu buttons) as global rectangles, and which panels show.
+    QJsonObject testState() const;
 
 private:
     NotchPanel& makePanel(Display display);
@@ -137,18 +141,6 @@ private:
     std::optional<Display> pressedPanel_;
     int compareKey_ = 9;
     PanelStack stack_{panels_, x_};
-    TipCenter tips_{timeline_};
-    // The model's tooltips port: a key or a wheel event it routes dismisses the tip that is up.
-    class Tips final : public TipsPort {
-    public:
-        explicit Tips(TipCenter& center) : center_(center) {}
-        void refresh() override { center_.dismiss(); }
-        void reset() override { center_.reset(); }
-
-    private:
-        TipCenter& center_;
-    };
-    Tips tipsPort_{tips_};
 };
 
 }  // namespace vireko

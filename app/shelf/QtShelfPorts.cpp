@@ -1,7 +1,9 @@
 #include "app/shelf/QtShelfPorts.h"
 
+#include "app/platform/ScreenSpace.h"
 #include "core/queue/WorkQueue.h"
 
+#include <QCursor>
 #include <QMetaObject>
 #include <QTimer>
 #include <cmath>
@@ -86,6 +88,11 @@ void MemorySettings::setPrefs(const Preferences& prefs)
     const Preferences before = prefs_;
     prefs_ = prefs;
     if (onChange) onChange(prefs_, before);
+}
+
+Point CursorPointer::position() const
+{
+    return ScreenSpace::pointFromQt(QPointF(QCursor::pos()));
 }
 
 }  // namespace vireko

@@ -103,9 +103,14 @@ ActiveDisplayWatcher::Scene ActiveDisplayWatcher::scene() const
         stack.push_back(facts(*x_, ewmh, w));
     const auto desktop = first(ewmh.cardinals(x_->root(), "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL));
     scene.windows = WindowList::windows(stack, desktop);
-    scene.desktopOwner = WindowList::desktopOwner(stack);
-    if (const auto window = ewmh.activeWindow(); window && *window != XCB_NONE)
+    // The desktop is in front while no window is active (a press on the bare root leaves none); a desktop
+    // that no program draws counts as process 0, which is never another application's.
+    scene.desktopOwner = WindowList::desktopOwner(stack).value_or(0);
+    if (const auto window = ewmh.activeWindow(); window && *window != XCB_NONE) {
         if (const auto pid = ewmh.windowPid(*window)) scene.front = std::int32_t(*pid);
+    } else {
+        scene.front = scene.desktopOwner;
+    }
     // Display bounds in root pixels, as the window list has them.
     scene.displays = displays_();
     return scene;

@@ -109,6 +109,7 @@ private Q_SLOTS:
         QCOMPARE(other.result(), KeyGrab::Result::grabbed);
         for (int k : keys) server_->press(xcb_keycode_t(k));
         for (auto it = keys.rbegin(); it != keys.rend(); ++it) server_->release(xcb_keycode_t(*it));
+        server_->sync();
         QTRY_COMPARE(seen, 1);
         settle();
         QCOMPARE(fired_, 0);

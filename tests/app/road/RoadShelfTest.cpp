@@ -145,7 +145,8 @@ private Q_SLOTS:
         };
         QVERIFY(rig_->waitFor(matches));
         const int before = rig_->state().value(u"newCount"_s).toInt();
-        QVERIFY(!rig_->addImage(u"tray-%1.png"_s.arg(++seed_), 64, seed_).isEmpty());
+        const int seed = ++seed_;
+        QVERIFY(!rig_->addImage(u"tray-%1.png"_s.arg(seed), 64, seed).isEmpty());
         QVERIFY(rig_->waitFor([&](const QJsonObject& s) { return s.value(u"newCount"_s).toInt() > before; }));
         QVERIFY(rig_->waitFor(matches));
         // Seeing the items in the drawer brings the count down again.

@@ -53,7 +53,7 @@ void HoverDetector::start()
                 const RawPointerMonitor::Position p = monitor->position();
                 const QScreen* primary = QGuiApplication::primaryScreen();
                 const double ratio = primary ? primary->devicePixelRatio() : 1.0;
-                return PanelController::PointerState{ScreenSpace::pointFromQt(QPointF(p.root) / ratio),
+                return PanelController::PointerState{ScreenSpace::pixelFromQt(p.root, ratio),
                                                      p.buttonDown};
             };
         }

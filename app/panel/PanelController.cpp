@@ -146,7 +146,7 @@ PanelController::PointerState PanelController::currentPointer() const
 {
     if (pointer) return pointer();
     const QPoint p = QCursor::pos();
-    return {ScreenSpace::pointFromQt(QPointF(p)), QGuiApplication::mouseButtons() != Qt::NoButton};
+    return {ScreenSpace::pixelFromQt(p), QGuiApplication::mouseButtons() != Qt::NoButton};
 }
 
 void PanelController::syncPanels()

@@ -92,7 +92,7 @@ void MemorySettings::setPrefs(const Preferences& prefs)
 
 Point CursorPointer::position() const
 {
-    return ScreenSpace::pointFromQt(QPointF(QCursor::pos()));
+    return ScreenSpace::pixelFromQt(QCursor::pos());
 }
 
 }  // namespace vireko

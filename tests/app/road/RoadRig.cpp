@@ -182,24 +182,29 @@ QRect RoadRig::tileFrame(const QString& id) const
     return rect(state().value(u"tileFrames"_s).toObject().value(id));
 }
 
-QRect RoadRig::waitForTile(const QString& id) const
+QRect RoadRig::waitForSettled(const std::function<QRect(const QJsonObject&)>& read) const
 {
+    // The drawer grows as it opens: a frame counts once two polls in a row read the same one.
+    QRect last;
     QRect found;
     waitFor([&](const QJsonObject& s) {
-        found = rect(s.value(u"tileFrames"_s).toObject().value(id));
-        return !found.isEmpty();
+        const QRect now = read(s);
+        const bool settled = !now.isEmpty() && now == last;
+        last = now;
+        if (settled) found = now;
+        return settled;
     });
     return found;
 }
 
+QRect RoadRig::waitForTile(const QString& id) const
+{
+    return waitForSettled([&](const QJsonObject& s) { return rect(s.value(u"tileFrames"_s).toObject().value(id)); });
+}
+
 QRect RoadRig::waitForControl(const QString& name) const
 {
-    QRect found;
-    waitFor([&](const QJsonObject& s) {
-        found = rect(s.value(u"panels"_s).toObject().value(name));
-        return !found.isEmpty();
-    });
-    return found;
+    return waitForSettled([&](const QJsonObject& s) { return rect(s.value(u"panels"_s).toObject().value(name)); });
 }
 
 QRect RoadRig::waitForMenuRow(const QString& title) const

@@ -80,6 +80,8 @@ public:
     QRect waitForControl(const QString& name) const;
     // Waits until the open popup menu has a row with this title; the row's frame (empty when none came).
     QRect waitForMenuRow(const QString& title) const;
+    // Waits until `read` gives the same non-empty rectangle on two polls in a row; empty when it never does.
+    QRect waitForSettled(const std::function<QRect(const QJsonObject&)>& read) const;
     // Clicks (or presses and releases) the middle of a rectangle.
     void clickAt(const QRect& r, int button = 1);
 

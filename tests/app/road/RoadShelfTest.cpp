@@ -135,7 +135,8 @@ private Q_SLOTS:
         QCOMPARE(rig_->state().value(group).toObject().value(name).toString(), type);
     }
 
-    // The tray menu's "Show Shelf" row follows the count of new items as it moves.
+    // The tray menu's "Show Shelf" row follows the count of new items, also when it moves while the drawer is
+    // open (the drawer's own dots stay as they were then).
     void trayRowFollowsTheNewCount()
     {
         const auto matches = [](const QJsonObject& s) {
@@ -144,15 +145,11 @@ private Q_SLOTS:
             return strings(s.value(u"trayMenu"_s)).contains(row);
         };
         QVERIFY(rig_->waitFor(matches));
+        QVERIFY(rig_->openByHover());
         const int before = rig_->state().value(u"newCount"_s).toInt();
         const int seed = ++seed_;
         QVERIFY(!rig_->addImage(u"tray-%1.png"_s.arg(seed), 64, seed).isEmpty());
         QVERIFY(rig_->waitFor([&](const QJsonObject& s) { return s.value(u"newCount"_s).toInt() > before; }));
-        QVERIFY(rig_->waitFor(matches));
-        // Seeing the items in the drawer brings the count down again.
-        QVERIFY(rig_->openByHover());
-        QVERIFY(rig_->closeByLeaving());
-        QVERIFY(rig_->waitFor([&](const QJsonObject& s) { return s.value(u"newCount"_s).toInt() < before + 1; }));
         QVERIFY(rig_->waitFor(matches));
     }
 

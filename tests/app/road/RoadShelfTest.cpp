@@ -283,15 +283,19 @@ private Q_SLOTS:
         QVERIFY(!preview.isEmpty());
         rig_->clickAt(preview);
         QVERIFY(rig_->waitFor([](const QJsonObject& s) { return s.value(u"previewOpen"_s).toBool(); }));
-        std::optional<test::RoadRig::Window> window;
-        QVERIFY(rig_->waitFor([&](const QJsonObject&) {
+        // The largest window that came, once it has grown out of the tile (the zoom's picture) and stopped.
+        const QRect shown = rig_->waitForSettled([&](const QJsonObject&) {
+            QRect largest;
             for (const auto& w : rig_->mappedWindows())
-                if (std::ranges::find(before, w.id) == before.end() && w.frame.width() > 100) window = w;
-            return window.has_value();
-        }));
+                if (std::ranges::find(before, w.id) == before.end() &&
+                    w.frame.width() * w.frame.height() > largest.width() * largest.height())
+                    largest = w.frame;
+            return largest.intersects(tile) ? QRect() : largest;
+        });
+        QVERIFY(!shown.isEmpty());
         const QRect drawer = test::RoadRig::rect(rig_->state().value(u"panels"_s).toObject().value(u"drawerFrame"_s));
         // A point of the preview window away from the drawer.
-        QRect free = window->frame;
+        QRect free = shown;
         if (free.intersects(drawer)) free.setTop(std::max(free.top(), drawer.bottom() + 1));
         QVERIFY(!free.isEmpty());
         rig_->clickAt(free);

@@ -11,6 +11,7 @@
 #include "core/settings/AppSettings.h"
 #include "core/shelf/ShelfModel.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -18,6 +19,18 @@
 #include <unistd.h>
 
 namespace vireko {
+
+namespace {
+
+// Whether the point (y-up) is over a popup menu of ours: choosing from a tile's menu that reaches past the
+// drawer is no leaving of the drawer.
+bool overOwnPopup(const Point& p)
+{
+    const QWidget* popup = QApplication::activePopupWidget();
+    return popup && popup->isVisible() && QRectF(popup->frameGeometry()).contains(ScreenSpace::pointToQt(p));
+}
+
+}  // namespace
 
 HoverDetector::HoverDetector(PanelController& panels, AppSettings& settings, XcbConnection* x)
     : panels_(panels), settings_(settings), x_(x), machine_(Motion::hoverGrace)
@@ -141,7 +154,7 @@ void HoverDetector::tick()
     model.setToastHovered(panels_.messageHovered(p));
     const double t = now();
     const auto closing = machine_.closing(t);
-    const bool inside = panels_.pointerInsideOpen(p, closing);
+    const bool inside = panels_.pointerInsideOpen(p, closing) || (machine_.openTarget() && overOwnPopup(p));
     panels_.tips().pointerMoved(ScreenSpace::pointToQt(p), inside && model.openScreen().has_value());
     model.pointerMoved(p);
     if (model.peekHovered() != peek) model.setPeekHovered(peek);

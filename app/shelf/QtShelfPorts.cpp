@@ -82,14 +82,6 @@ const Animation* ChangeAnimator::current()
     return currentAnimation;
 }
 
-void MemorySettings::setPrefs(const Preferences& prefs)
-{
-    if (prefs == prefs_) return;
-    const Preferences before = prefs_;
-    prefs_ = prefs;
-    if (onChange) onChange(prefs_, before);
-}
-
 Point CursorPointer::position() const
 {
     return ScreenSpace::pixelFromQt(QCursor::pos());

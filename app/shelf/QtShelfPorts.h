@@ -1,5 +1,5 @@
 // The shelf model's ports on Qt: the monotonic clock, single-shot timers, the GUI-thread executor of the
-// engine's callbacks, the animation a change asked for, in-memory preferences and the pointer.
+// engine's callbacks, the animation a change asked for and the pointer.
 #pragma once
 
 #include "core/engine/Engine.h"
@@ -44,18 +44,6 @@ public:
     void animate(const Animation& animation, const std::function<void()>& change) override;
     // The animation of the change running now; none outside a change.
     static const Animation* current();
-};
-
-// Preferences held in memory, reporting each write; the application's settings object takes its place.
-class MemorySettings final : public SettingsPort {
-public:
-    explicit MemorySettings(Preferences prefs = {}) : prefs_(std::move(prefs)) {}
-    Preferences prefs() const override { return prefs_; }
-    void setPrefs(const Preferences& prefs) override;
-    std::function<void(const Preferences& now, const Preferences& before)> onChange;
-
-private:
-    Preferences prefs_;
 };
 
 // The pointer where the X server has it, in the y-up screen space.

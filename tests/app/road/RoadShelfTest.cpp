@@ -135,8 +135,8 @@ private Q_SLOTS:
         QCOMPARE(rig_->state().value(group).toObject().value(name).toString(), type);
     }
 
-    // The tray menu's "Show Shelf" row follows the count of new items, also when it moves while the drawer is
-    // open (the drawer's own dots stay as they were then).
+    // The tray menu's "Show Shelf" row follows the count of new items, also while the drawer is open and
+    // marks the items it shows as seen (its own dots stay as they were until it closes).
     void trayRowFollowsTheNewCount()
     {
         const auto matches = [](const QJsonObject& s) {
@@ -144,12 +144,16 @@ private Q_SLOTS:
             const QString row = n > 0 ? u"Show Shelf (%1 new)"_s.arg(n) : u"Show Shelf"_s;
             return strings(s.value(u"trayMenu"_s)).contains(row);
         };
-        QVERIFY(rig_->waitFor(matches));
-        QVERIFY(rig_->openByHover());
-        const int before = rig_->state().value(u"newCount"_s).toInt();
         const int seed = ++seed_;
         QVERIFY(!rig_->addImage(u"tray-%1.png"_s.arg(seed), 64, seed).isEmpty());
-        QVERIFY(rig_->waitFor([&](const QJsonObject& s) { return s.value(u"newCount"_s).toInt() > before; }));
+        QVERIFY(rig_->waitFor([](const QJsonObject& s) { return s.value(u"newCount"_s).toInt() > 0; }));
+        QVERIFY(rig_->waitFor(matches));
+        QVERIFY(rig_->openByHover());
+        const QRect drawer = rig_->waitForControl(u"drawerFrame"_s);
+        QVERIFY(!drawer.isEmpty());
+        rig_->moveTo(drawer.center().x(), drawer.top() + drawer.height() / 3);
+        QVERIFY(rig_->waitFor([](const QJsonObject& s) { return s.value(u"newCount"_s).toInt() == 0; }));
+        QVERIFY(drawerOpen(rig_->state()));
         QVERIFY(rig_->waitFor(matches));
     }
 
@@ -241,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(drawerOpen(rig_->state()));
     }
 
-    // A press on a tile selects its item.
+    // A press on a tile selects its item at once, before the button comes up.
     void pressSelects()
     {
         QString first;
@@ -252,10 +256,13 @@ private Q_SLOTS:
         QVERIFY(!tile.isEmpty());
         const QRect other = rig_->waitForTile(first);
         QVERIFY(!other.isEmpty());
-        rig_->clickAt(other);
-        QVERIFY(rig_->waitFor([&](const QJsonObject& s) { return s.value(u"selectedItem"_s).toString() == first; }));
-        rig_->clickAt(tile);
-        QVERIFY(rig_->waitFor([&](const QJsonObject& s) { return s.value(u"selectedItem"_s).toString() == second; }));
+        for (const auto& [id, frame] : {std::pair{first, other}, std::pair{second, tile}}) {
+            rig_->press(frame.center().x(), frame.center().y());
+            const bool selected = rig_->waitFor(
+                [&](const QJsonObject& s) { return s.value(u"selectedItem"_s).toString() == id; });
+            rig_->release(frame.center().x(), frame.center().y());
+            QVERIFY(selected);
+        }
         QVERIFY(drawerOpen(rig_->state()));
     }
 

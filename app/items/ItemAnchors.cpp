@@ -39,14 +39,6 @@ QStringList ItemAnchors::shownIDs(std::uint32_t display) const
     return ids;
 }
 
-QRectF ItemAnchors::shownRect(const QString& id, std::uint32_t display) const
-{
-    for (const Anchor& anchor : anchors_.value(id))
-        if (anchor.display == display)
-            if (const QRectF r = visibleGlobalRect(*anchor.node); !r.isEmpty()) return r;
-    return {};
-}
-
 void ItemAnchors::remove(const QString& id, const Node& node)
 {
     const auto found = anchors_.find(id);

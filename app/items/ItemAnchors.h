@@ -29,9 +29,6 @@ public:
     qsizetype count(const QString& id) const { return qsizetype(anchors_.value(id).size()); }
     // The ids with a tile on the display that is at least partly shown, sorted.
     QStringList shownIDs(std::uint32_t display) const;
-    // The shown part of the item's first tile on the display that shows, in Qt's global coordinates; empty
-    // when none shows.
-    QRectF shownRect(const QString& id, std::uint32_t display) const;
 
     std::optional<Rect> frame(const QString& id, std::uint32_t display) const override;
     std::optional<QString> hit(const IdSet& ids, std::uint32_t display,

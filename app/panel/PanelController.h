@@ -31,6 +31,7 @@ namespace vireko {
 class ShelfModel;
 class ShelfModelAdapter;
 class ShelfView;
+class CompositorWatcher;
 
 class PanelController final : public QObject, public PanelService {
     Q_OBJECT
@@ -108,10 +109,12 @@ public:
     const StyleChange& styleChange() const { return styleChange_; }
     bool settlePending() const { return settleTimer_.isActive(); }
     PanelStack& stack() { return stack_; }
-    TipCenter& tips();
-    // What a test may ask: the open drawer's controls (the toast's Undo, the header's switcher, filter and
-    // menu buttons) as global rectangles, and which panels show.
+    // The panels as X holds them (frames, device pixel ratio, shapes), for the test-only state query.
     QJsonObject testState() const;
+    // What a test may ask of the open drawer: its frame and its controls (the toast's Undo, the header's
+    // switcher, filter and menu buttons) as global rectangles.
+    QJsonObject controlsTestState() const;
+    TipCenter& tips();
 
 private:
     NotchPanel& makePanel(Display display);
@@ -124,6 +127,7 @@ private:
     ShelfModelAdapter& adapter_;
     AppSettings& settings_;
     XcbConnection* x_;
+    CompositorWatcher* compositor_;
     QtTimeline timeline_;
     std::map<Display, std::unique_ptr<NotchPanel>> panels_;
     std::map<Display, ShelfView*> views_;

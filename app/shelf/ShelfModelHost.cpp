@@ -137,8 +137,7 @@ QJsonObject ShelfModelHost::testState() const
                                 {u"anchors"_s, type(ports.anchors)},     {u"pointer"_s, type(ports.pointer)},
                                 {u"workspace"_s, type(ports.workspace)}, {u"clipboard"_s, type(ports.clipboard)},
                                 {u"animator"_s, type(ports.animator)},   {u"settings"_s, type(ports.settings)}};
-    return {{u"tileFrames"_s, tiles},
-            {u"ports"_s, portTypes},
+    return {{u"ports"_s, portTypes},
             {u"selectedItem"_s, shelf.selectedItemID().value_or(QString())},
             {u"menuOpen"_s, shelf.isMenuOpen()},
             {u"previewOpen"_s, adapter_->preview().isOpen()},

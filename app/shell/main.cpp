@@ -5,9 +5,10 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FolderPicker.h"
 #include "app/shell/ShellServices.h"
+#include "app/panel/PanelController.h"
 #include "app/shell/StatusItem.h"
 #include "app/shell/WelcomeController.h"
-#include "app/panel/PanelController.h"
+#include "app/shell/WindowTestState.h"
 #include "core/engine/EngineConfig.h"
 #include "core/model/InfoDictionary.h"
 #include "core/model/Log.h"
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
                                      {QStringLiteral("spaces"), type(delegate.spaces())},
                                      {QStringLiteral("statusItem"), type(delegate.statusItem())}});
             if (const auto* panels = dynamic_cast<const PanelController*>(&delegate.panels()))
-                state.insert(QStringLiteral("panels"), panels->testState());
+                state.insert(QStringLiteral("controls"), panels->controlsTestState());
             if (const auto* item = dynamic_cast<const StatusItem*>(&delegate.statusItem()))
                 if (const QMenu* menu = item->menu()) {
                     QJsonArray rows;
@@ -100,6 +101,8 @@ int main(int argc, char** argv)
             if (auto* welcome = dynamic_cast<WelcomeController*>(delegate.welcome()))
                 state.insert(QStringLiteral("welcomeTriedShelf"), welcome->window().triedShelf());
             state.insert(QStringLiteral("reopens"), reopens);
+            const QJsonObject windows = windowTestState(delegate);
+            for (auto it = windows.begin(); it != windows.end(); ++it) state.insert(it.key(), it.value());
             return QJsonDocument(state).toJson(QJsonDocument::Compact);
         });
         instance.handle("hide", [&delegate](const QByteArray& id) {

@@ -204,7 +204,7 @@ QRect RoadRig::waitForTile(const QString& id) const
 
 QRect RoadRig::waitForControl(const QString& name) const
 {
-    return waitForSettled([&](const QJsonObject& s) { return rect(s.value(u"panels"_s).toObject().value(name)); });
+    return waitForSettled([&](const QJsonObject& s) { return rect(s.value(u"controls"_s).toObject().value(name)); });
 }
 
 QRect RoadRig::waitForMenuRow(const QString& title) const

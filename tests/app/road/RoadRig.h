@@ -7,10 +7,10 @@
 #include "tests/support/XvfbServer.h"
 
 #include <QImage>
-#include <QJsonValue>
-#include <QRect>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -72,11 +72,12 @@ public:
 
     // A rectangle as the state gives it ([x, y, width, height] in Qt's global coordinates); empty when absent.
     static QRect rect(const QJsonValue& value);
-    // The shown part of an item's tile in the open drawer; empty when it shows none.
+    // The frame of an item's tile in the open drawer; empty when it shows none.
     QRect tileFrame(const QString& id) const;
-    // Waits until the open drawer shows the item's tile; its shown part (empty when it never shows).
+    // Waits until the open drawer shows the item's tile where it stays; its frame (empty when it never does).
     QRect waitForTile(const QString& id) const;
-    // Waits until one of the open drawer's controls (state "panels": undoButton, menuButton, ...) shows.
+    // Waits until one of the open drawer's controls (state "controls": drawerFrame, undoButton, menuButton,
+    // ...) shows.
     QRect waitForControl(const QString& name) const;
     // Waits until the open popup menu has a row with this title; the row's frame (empty when none came).
     QRect waitForMenuRow(const QString& title) const;

@@ -202,7 +202,7 @@ private Q_SLOTS:
             return;
         }
         // The pointer rests inside the drawer, off the toast, while the window runs out.
-        const QRect drawer = test::RoadRig::rect(rig_->state().value(u"panels"_s).toObject().value(u"drawerFrame"_s));
+        const QRect drawer = test::RoadRig::rect(rig_->state().value(u"controls"_s).toObject().value(u"drawerFrame"_s));
         QVERIFY(!drawer.isEmpty());
         rig_->moveTo(drawer.center().x(), drawer.top() + drawer.height() / 3);
         QVERIFY(rig_->waitFor([&](const QJsonObject& s) {
@@ -271,7 +271,7 @@ private Q_SLOTS:
     {
         QString id;
         QVERIFY(!openWithNewImage(&id).isEmpty());
-        const QRect drawer = test::RoadRig::rect(rig_->state().value(u"panels"_s).toObject().value(u"drawerFrame"_s));
+        const QRect drawer = test::RoadRig::rect(rig_->state().value(u"controls"_s).toObject().value(u"drawerFrame"_s));
         QVERIFY(!drawer.isEmpty());
         rig_->click(drawer.center().x(), drawer.top());
         QVERIFY(rig_->holds(drawerOpen));
@@ -300,7 +300,7 @@ private Q_SLOTS:
             return largest.intersects(tile) ? QRect() : largest;
         });
         QVERIFY(!shown.isEmpty());
-        const QRect drawer = test::RoadRig::rect(rig_->state().value(u"panels"_s).toObject().value(u"drawerFrame"_s));
+        const QRect drawer = test::RoadRig::rect(rig_->state().value(u"controls"_s).toObject().value(u"drawerFrame"_s));
         // A point of the preview window away from the drawer.
         QRect free = shown;
         if (free.intersects(drawer)) free.setTop(std::max(free.top(), drawer.bottom() + 1));

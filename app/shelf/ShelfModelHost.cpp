@@ -122,12 +122,6 @@ QJsonObject ShelfModelHost::testState() const
 {
     const ShelfModel& shelf = adapter_->model();
     const std::optional<PendingUndo>& pending = shelf.pendingUndo();
-    QJsonObject tiles;
-    if (const auto open = shelf.openScreen())
-        for (const QString& id : ItemAnchors::shared().shownIDs(*open)) {
-            const QRectF r = ItemAnchors::shared().shownRect(id, *open);
-            tiles.insert(id, QJsonArray{r.x(), r.y(), r.width(), r.height()});
-        }
     // The class of what sits behind each port, for the check that none is a stand-in.
     const ShelfPorts& ports = shelf.ports();
     const auto type = [](const auto* port) { return port ? QString::fromLatin1(typeid(*port).name()) : QString(); };

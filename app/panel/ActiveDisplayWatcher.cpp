@@ -49,7 +49,8 @@ ActiveDisplay::Displays screenDisplays(XcbConnection* x)
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect g = screen->geometry();
         const double r = screen->devicePixelRatio();
-        displays[ScreenIds::displayNumber(*screen, x)] = Rect(g.x() * r, g.y() * r, g.width() * r, g.height() * r);
+        displays[ScreenIds::displayNumber(*screen, x)] =
+            Rect(g.x() * r, g.y() * r, g.width() * r, g.height() * r);
     }
     return displays;
 }
@@ -128,8 +129,8 @@ void ActiveDisplayWatcher::pressed(QPoint root)
 {
     if (!x_) return;
     const Scene now = scene();
-    tracker_.click(ActiveDisplay::hit(Point{double(root.x()), double(root.y())}, now.windows, now.displays), now.front,
-                   now.desktopOwner);
+    tracker_.click(ActiveDisplay::hit(Point{double(root.x()), double(root.y())}, now.windows, now.displays),
+                   now.front, now.desktopOwner);
     evaluate();
 }
 

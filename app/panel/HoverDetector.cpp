@@ -66,8 +66,7 @@ void HoverDetector::start()
                 const RawPointerMonitor::Position p = monitor->position();
                 const QScreen* primary = QGuiApplication::primaryScreen();
                 const double ratio = primary ? primary->devicePixelRatio() : 1.0;
-                return PanelController::PointerState{ScreenSpace::pixelFromQt(p.root, ratio),
-                                                     p.buttonDown};
+                return PanelController::PointerState{ScreenSpace::pixelFromQt(p.root, ratio), p.buttonDown};
             };
         }
         RootEvents::add(*x_, XCB_EVENT_MASK_PROPERTY_CHANGE);

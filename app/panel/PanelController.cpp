@@ -6,8 +6,8 @@
 #include "app/drawer/HideToast.h"
 #include "app/drawer/ShelfHeader.h"
 #include "app/drawer/ShelfView.h"
-#include "app/items/ItemAnchors.h"
 #include "app/items/DragLift.h"
+#include "app/items/ItemAnchors.h"
 #include "app/items/ShelfArrangements.h"
 #include "app/platform/CompositorWatcher.h"
 #include "app/platform/ScreenIds.h"
@@ -22,7 +22,6 @@
 #include "core/settings/AppSettings.h"
 
 #include <QCursor>
-#include <QJsonArray>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QScreen>
@@ -137,10 +136,13 @@ QJsonObject PanelController::controlsTestState() const
     if (const auto* header = findNode<ShelfHeader>(content)) {
         state.insert(QStringLiteral("projectSwitcher"),
                      rectJson(ItemAnchors::visibleGlobalRect(header->projectSwitcher())));
-        state.insert(QStringLiteral("filterButton"), rectJson(ItemAnchors::visibleGlobalRect(header->filterButton())));
-        state.insert(QStringLiteral("menuButton"), rectJson(ItemAnchors::visibleGlobalRect(header->menuButton())));
+        state.insert(QStringLiteral("filterButton"),
+                     rectJson(ItemAnchors::visibleGlobalRect(header->filterButton())));
+        state.insert(QStringLiteral("menuButton"),
+                     rectJson(ItemAnchors::visibleGlobalRect(header->menuButton())));
     }
-    if (const auto frame = openDrawerFrame(*open)) state.insert(QStringLiteral("drawerFrame"), rectJson(ScreenSpace::toQt(*frame)));
+    if (const auto frame = openDrawerFrame(*open))
+        state.insert(QStringLiteral("drawerFrame"), rectJson(ScreenSpace::toQt(*frame)));
     return state;
 }
 

@@ -42,7 +42,8 @@ ShellParts ShellParts::standard()
     parts.activeDisplay = [](AppSettings&) {
         return std::make_unique<ActiveDisplayWatcher>(XcbConnection::application());
     };
-    parts.hover = [](PanelService& panels, ShelfModelService&, AppSettings& settings) -> std::unique_ptr<HoverService> {
+    parts.hover = [](PanelService& panels, ShelfModelService&,
+                     AppSettings& settings) -> std::unique_ptr<HoverService> {
         auto* controller = dynamic_cast<PanelController*>(&panels);
         if (!controller) qFatal("The hover detector is made on the panel controller");
         return std::make_unique<HoverDetector>(*controller, settings, XcbConnection::application());

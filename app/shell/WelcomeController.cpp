@@ -4,8 +4,8 @@
 #include "app/platform/XcbConnection.h"
 #include "app/shelf/ShelfModelAdapter.h"
 #include "core/engine/EngineConfig.h"
-#include "core/settings/AppSettings.h"
 #include "core/model/InfoDictionary.h"
+#include "core/settings/AppSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +22,8 @@ bool WelcomeController::telemetryConfigured()
 }
 
 // The first step ticks when a shelf opens while the window shows; the projects folder is watched here.
-WelcomeController::WelcomeController(ShelfModelService& model, AppSettings& settings, AppActivation& activation)
+WelcomeController::WelcomeController(ShelfModelService& model, AppSettings& settings,
+                                     AppActivation& activation)
     : settings_(settings)
 {
     projects_ = EngineConfig::make(settings.prefs(), Env::process()).paths.projectsRoot();
@@ -40,9 +41,8 @@ WelcomeController::WelcomeController(ShelfModelService& model, AppSettings& sett
     };
     watchAgentFolder();
     if (ShelfModelAdapter* adapter = model.shelfAdapter())
-        connect(adapter, &ShelfModelAdapter::openScreenChanged, this, [this, adapter] {
-            window_->openScreenChanged(adapter->model().openScreen());
-        });
+        connect(adapter, &ShelfModelAdapter::openScreenChanged, this,
+                [this, adapter] { window_->openScreenChanged(adapter->model().openScreen()); });
 }
 
 WelcomeController::~WelcomeController() = default;

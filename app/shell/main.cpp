@@ -1,11 +1,11 @@
 // Entry point of the vireko executable: one instance per store, no main window, the capture engine running.
+#include "app/panel/PanelController.h"
 #include "app/platform/AppActivation.h"
 #include "app/platform/SingleInstance.h"
 #include "app/platform/TermSignal.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FolderPicker.h"
 #include "app/shell/ShellServices.h"
-#include "app/panel/PanelController.h"
 #include "app/shell/StatusItem.h"
 #include "app/shell/WelcomeController.h"
 #include "app/shell/WindowTestState.h"
@@ -17,10 +17,10 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMenu>
-#include <typeinfo>
 #include <QJsonObject>
+#include <QMenu>
 #include <cstdio>
+#include <typeinfo>
 
 using namespace vireko;
 

@@ -39,7 +39,8 @@ xcb_window_t activeWindow(xcb_connection_t* c, xcb_window_t root)
     xcb_get_property_reply_t* r =
         xcb_get_property_reply(c, xcb_get_property(c, 0, root, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
     xcb_window_t window = XCB_NONE;
-    if (r && xcb_get_property_value_length(r) >= 4) window = *static_cast<xcb_window_t*>(xcb_get_property_value(r));
+    if (r && xcb_get_property_value_length(r) >= 4)
+        window = *static_cast<xcb_window_t*>(xcb_get_property_value(r));
     std::free(r);
     return window;
 }
@@ -58,8 +59,8 @@ ForeignWindow::ForeignWindow(xcb_connection_t* c, xcb_window_t root, QRect frame
     // Where it asks to be, as a program that remembers its place does.
     const uint32_t hints[18] = {1u | 2u, uint32_t(frame.x()), uint32_t(frame.y()), uint32_t(frame.width()),
                                 uint32_t(frame.height())};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id_, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
-                        hints);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id_, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                        18, hints);
     xcb_map_window(c, id_);
     xcb_flush(c);
 }

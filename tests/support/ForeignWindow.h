@@ -2,8 +2,8 @@
 // and the window manager is asked to activate it as a pager asks.
 #pragma once
 
-#include <QRect>
 #include <xcb/xcb.h>
+#include <QRect>
 
 namespace vireko::test {
 

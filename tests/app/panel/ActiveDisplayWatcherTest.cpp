@@ -6,9 +6,9 @@
 #include "tests/support/TestRegistry.h"
 #include "tests/support/XvfbServer.h"
 
+#include <unistd.h>
 #include <QtTest>
 #include <memory>
-#include <unistd.h>
 
 using namespace vireko;
 
@@ -18,7 +18,10 @@ class ActiveDisplayWatcherTest : public QObject {
     std::unique_ptr<XcbConnection> x_;
 
     // Left and right halves of the 1280 × 800 root.
-    static ActiveDisplay::Displays halves() { return {{1, Rect(0, 0, 640, 800)}, {2, Rect(640, 0, 640, 800)}}; }
+    static ActiveDisplay::Displays halves()
+    {
+        return {{1, Rect(0, 0, 640, 800)}, {2, Rect(640, 0, 640, 800)}};
+    }
     void click(int x, int y)
     {
         server_->movePointer(x, y);
@@ -64,7 +67,9 @@ private Q_SLOTS:
 
     void stopsWatchingWithOneDisplayOrWhenOff()
     {
-        ActiveDisplayWatcher single(x_.get(), [] { return ActiveDisplay::Displays{{1, Rect(0, 0, 1280, 800)}}; });
+        ActiveDisplayWatcher single(x_.get(), [] {
+            return ActiveDisplay::Displays{{1, Rect(0, 0, 1280, 800)}};
+        });
         single.start(true);
         QVERIFY(!single.watching());
         ActiveDisplayWatcher two(x_.get(), &halves);

@@ -107,8 +107,10 @@ private Q_SLOTS:
         });
         KeyGrab other(*connection_, space, modifiers, KeyboardMap::of(*connection_).lockVariants());
         QCOMPARE(other.result(), KeyGrab::Result::grabbed);
-        for (int k : keys) server_->press(xcb_keycode_t(k));
-        for (auto it = keys.rbegin(); it != keys.rend(); ++it) server_->release(xcb_keycode_t(*it));
+        for (int k : keys)
+            server_->press(xcb_keycode_t(k));
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+            server_->release(xcb_keycode_t(*it));
         server_->sync();
         QTRY_COMPARE(seen, 1);
         settle();

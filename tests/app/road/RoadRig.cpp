@@ -199,12 +199,14 @@ QRect RoadRig::waitForSettled(const std::function<QRect(const QJsonObject&)>& re
 
 QRect RoadRig::waitForTile(const QString& id) const
 {
-    return waitForSettled([&](const QJsonObject& s) { return rect(s.value(u"tileFrames"_s).toObject().value(id)); });
+    return waitForSettled(
+        [&](const QJsonObject& s) { return rect(s.value(u"tileFrames"_s).toObject().value(id)); });
 }
 
 QRect RoadRig::waitForControl(const QString& name) const
 {
-    return waitForSettled([&](const QJsonObject& s) { return rect(s.value(u"controls"_s).toObject().value(name)); });
+    return waitForSettled(
+        [&](const QJsonObject& s) { return rect(s.value(u"controls"_s).toObject().value(name)); });
 }
 
 QRect RoadRig::waitForMenuRow(const QString& title) const
@@ -232,7 +234,8 @@ std::vector<RoadRig::Window> RoadRig::mappedWindows() const
     for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
         xcb_get_window_attributes_reply_t* attributes =
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
-        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
         if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
             found.push_back({children[i], QRect(geometry->x, geometry->y, geometry->width, geometry->height),
                              bool(attributes->override_redirect)});

@@ -6,6 +6,7 @@
 #include "tests/support/ProgramHome.h"
 #include "tests/support/XvfbServer.h"
 
+#include <xcb/xcb.h>
 #include <QImage>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -16,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-#include <xcb/xcb.h>
 
 namespace vireko::test {
 
@@ -70,7 +70,8 @@ public:
     // Moves the pointer far away and waits until no drawer is open.
     bool closeByLeaving();
 
-    // A rectangle as the state gives it ([x, y, width, height] in Qt's global coordinates); empty when absent.
+    // A rectangle as the state gives it ([x, y, width, height] in Qt's global coordinates); empty when
+    // absent.
     static QRect rect(const QJsonValue& value);
     // The frame of an item's tile in the open drawer; empty when it shows none.
     QRect tileFrame(const QString& id) const;

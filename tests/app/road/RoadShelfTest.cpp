@@ -18,12 +18,12 @@
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRegistry.h"
 
+#include <unistd.h>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QtTest>
 #include <typeinfo>
-#include <unistd.h>
 
 using namespace vireko;
 using namespace Qt::StringLiterals;
@@ -183,7 +183,8 @@ private Q_SLOTS:
         QVERIFY2(!action.isEmpty(), qPrintable(row));
         rig_->clickAt(action);
         QVERIFY(rig_->waitFor([&](const QJsonObject& s) {
-            return !s.value(u"pendingUndo"_s).toString().isEmpty() && !strings(s.value(u"items"_s)).contains(id);
+            return !s.value(u"pendingUndo"_s).toString().isEmpty() &&
+                   !strings(s.value(u"items"_s)).contains(id);
         }));
         // The press on the menu was not a press outside: the drawer shows the toast.
         QVERIFY(drawerOpen(rig_->state()));
@@ -194,7 +195,8 @@ private Q_SLOTS:
         if (undo) {
             rig_->clickAt(undoButton);
             QVERIFY(rig_->waitFor([&](const QJsonObject& s) {
-                return s.value(u"pendingUndo"_s).toString().isEmpty() && strings(s.value(u"items"_s)).contains(id) &&
+                return s.value(u"pendingUndo"_s).toString().isEmpty() &&
+                       strings(s.value(u"items"_s)).contains(id) &&
                        !strings(s.value(u"hidden"_s)).contains(id);
             }));
             QVERIFY(drawerOpen(rig_->state()));
@@ -202,12 +204,13 @@ private Q_SLOTS:
             return;
         }
         // The pointer rests inside the drawer, off the toast, while the window runs out.
-        const QRect drawer = test::RoadRig::rect(rig_->state().value(u"controls"_s).toObject().value(u"drawerFrame"_s));
+        const QRect drawer =
+            test::RoadRig::rect(rig_->state().value(u"controls"_s).toObject().value(u"drawerFrame"_s));
         QVERIFY(!drawer.isEmpty());
         rig_->moveTo(drawer.center().x(), drawer.top() + drawer.height() / 3);
         QVERIFY(rig_->waitFor([&](const QJsonObject& s) {
-            return s.value(u"pendingUndo"_s).toString().isEmpty() && !strings(s.value(u"items"_s)).contains(id) &&
-                   !strings(s.value(u"hidden"_s)).contains(id);
+            return s.value(u"pendingUndo"_s).toString().isEmpty() &&
+                   !strings(s.value(u"items"_s)).contains(id) && !strings(s.value(u"hidden"_s)).contains(id);
         }));
         QVERIFY(rig_->waitFor([&](const QJsonObject&) { return copiesOf(store, bytes) == 0; }));
     }
@@ -228,7 +231,8 @@ private Q_SLOTS:
         const QRect button = rig_->waitForControl(control);
         QVERIFY(!button.isEmpty());
         std::vector<xcb_window_t> before;
-        for (const auto& w : rig_->mappedWindows()) before.push_back(w.id);
+        for (const auto& w : rig_->mappedWindows())
+            before.push_back(w.id);
         rig_->clickAt(button);
         QVERIFY(rig_->waitFor([](const QJsonObject& s) { return s.value(u"menuOpen"_s).toBool(); }));
         std::optional<test::RoadRig::Window> menu;
@@ -238,7 +242,8 @@ private Q_SLOTS:
             return menu.has_value();
         }));
         // Below the control, starting within its width.
-        QVERIFY2(menu->frame.top() >= button.top(), qPrintable(u"menu at %1,%2"_s.arg(menu->frame.x()).arg(menu->frame.y())));
+        QVERIFY2(menu->frame.top() >= button.top(),
+                 qPrintable(u"menu at %1,%2"_s.arg(menu->frame.x()).arg(menu->frame.y())));
         QVERIFY(menu->frame.left() <= button.right() && menu->frame.right() >= button.left());
         rig_->tap({escape});
         QVERIFY(rig_->waitFor([](const QJsonObject& s) { return !s.value(u"menuOpen"_s).toBool(); }));
@@ -271,7 +276,8 @@ private Q_SLOTS:
     {
         QString id;
         QVERIFY(!openWithNewImage(&id).isEmpty());
-        const QRect drawer = test::RoadRig::rect(rig_->state().value(u"controls"_s).toObject().value(u"drawerFrame"_s));
+        const QRect drawer =
+            test::RoadRig::rect(rig_->state().value(u"controls"_s).toObject().value(u"drawerFrame"_s));
         QVERIFY(!drawer.isEmpty());
         rig_->click(drawer.center().x(), drawer.top());
         QVERIFY(rig_->holds(drawerOpen));
@@ -284,7 +290,8 @@ private Q_SLOTS:
         const QRect tile = openWithNewImage(&id);
         QVERIFY(!tile.isEmpty());
         std::vector<xcb_window_t> before;
-        for (const auto& w : rig_->mappedWindows()) before.push_back(w.id);
+        for (const auto& w : rig_->mappedWindows())
+            before.push_back(w.id);
         rig_->clickAt(tile, 3);
         const QRect preview = rig_->waitForMenuRow(u"Preview"_s);
         QVERIFY(!preview.isEmpty());
@@ -300,7 +307,8 @@ private Q_SLOTS:
             return largest.intersects(tile) ? QRect() : largest;
         });
         QVERIFY(!shown.isEmpty());
-        const QRect drawer = test::RoadRig::rect(rig_->state().value(u"controls"_s).toObject().value(u"drawerFrame"_s));
+        const QRect drawer =
+            test::RoadRig::rect(rig_->state().value(u"controls"_s).toObject().value(u"drawerFrame"_s));
         // A point of the preview window away from the drawer.
         QRect free = shown;
         if (free.intersects(drawer)) free.setTop(std::max(free.top(), drawer.bottom() + 1));

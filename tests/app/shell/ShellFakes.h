@@ -240,7 +240,9 @@ struct FakeShell {
             return m;
         };
         p.panels = [](ShelfModelService&, AppSettings&) { return std::make_unique<FakePanels>(); };
-        p.hover = [](PanelService&, ShelfModelService&, AppSettings&) { return std::make_unique<FakeHover>(); };
+        p.hover = [](PanelService&, ShelfModelService&, AppSettings&) {
+            return std::make_unique<FakeHover>();
+        };
         p.scheduler = [this] { return std::make_unique<SchedulerProxy>(*scheduler); };
         p.hotKey = [this](AppSettings&, std::function<void()>) {
             return std::make_unique<FakeHotKey>(journal);

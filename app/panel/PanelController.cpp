@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QScreen>
+#include <cmath>
 #include <xcb/xproto.h>
 
 namespace vireko {
@@ -43,6 +44,13 @@ const T* findNode(const Node& node)
     for (const auto& child : node.children())
         if (const T* found = findNode<T>(*child)) return found;
     return nullptr;
+}
+
+// The pixel a y-up pointer position (a pixel's centre) names, in Qt's logical coordinates.
+QPoint pixelAt(const Point& p)
+{
+    const QPointF at = ScreenSpace::pointToQt(p);
+    return QPoint(int(std::floor(at.x())), int(std::floor(at.y())));
 }
 
 QJsonArray rectJson(const QRectF& r)
@@ -153,9 +161,35 @@ TipCenter& PanelController::tips()
 
 PanelController::PointerState PanelController::currentPointer() const
 {
-    if (pointer) return pointer();
-    const QPoint p = QCursor::pos();
-    return {ScreenSpace::pixelFromQt(p), QGuiApplication::mouseButtons() != Qt::NoButton};
+    PointerState state;
+    if (pointer) {
+        state = pointer();
+    } else {
+        const QPoint p = QCursor::pos();
+        state = {ScreenSpace::pixelFromQt(p), QGuiApplication::mouseButtons() != Qt::NoButton};
+    }
+    state.away = awayAt_ && state.location == *awayAt_;
+    return state;
+}
+
+void PanelController::setPanelHover(bool on)
+{
+    if (on == panelHover_) return;
+    panelHover_ = on;
+    refreshViews();
+}
+
+void PanelController::pointerOver(const NotchPanel& panel, bool over)
+{
+    if (over) {
+        awayAt_.reset();
+        return;
+    }
+    // Under XWayland a pointer that leaves for a Wayland window is over no X window, yet the server still
+    // places it where it was last seen, inside the panel it left: from there on it is nowhere of ours.
+    PointerState state = pointer ? pointer() : PointerState{};
+    if (state.overNoWindow && panel.inputContains(pixelAt(state.location)))
+        awayAt_ = state.location;
 }
 
 void PanelController::syncPanels()
@@ -305,6 +339,10 @@ NotchPanel& PanelController::makePanel(Display id)
     panel->onPointer = [self] {
         if (self && self->onPointer) self->onPointer();
     };
+    NotchPanel* raw = panel.get();
+    panel->onOver = [self, raw](bool over) {
+        if (self) self->pointerOver(*raw, over);
+    };
     panel->onKey = [self](ShelfKey key) {
         if (self) self->model().handle(key);
     };
@@ -369,6 +407,19 @@ void PanelController::refreshView(Display id)
     } else {
         panel.setDrawnArea(QRect());
     }
+    // The hot zone (and a pill's peek cards), and the open drawer with its hover margin.
+    std::vector<QRect> hover;
+    if (panelHover_ && in.layout) {
+        std::vector<Rect> areas{in.layout->hotZone(in.countBadgeWidth)};
+        if (in.layout->style().isPill()) areas.push_back(in.layout->peekCardRect());
+        if (in.openScreen == id) areas.push_back(in.layout->hoverRect(openDrawerRect(*in.layout)));
+        const QRect window(QPoint(0, 0), panel.size());
+        for (const Rect& area : areas) {
+            const QRect local = qtFrame(area).translated(-panel.geometry().topLeft()).intersected(window);
+            if (!local.isEmpty()) hover.push_back(local);
+        }
+    }
+    panel.setHoverRegion(std::move(hover));
     panel.canvas().update();
 }
 
@@ -592,7 +643,7 @@ void PanelController::updateMouseTransparency()
         in.cardMouse = cardMouse_ == id || pressedPeek == id;
         const auto found = m.layouts().find(id);
         in.open = m.openScreen() == id && found != m.layouts().end();
-        in.pointerInOpenDrawer = in.open && openDrawerRect(found->second).contains(state.location);
+        in.pointerInOpenDrawer = in.open && !state.away && openDrawerRect(found->second).contains(state.location);
         in.pointerFree = free;
         in.takesMouse = panel->takesMouse();
         panel->setTakesMouse(PanelPlan::takesMouse(in));

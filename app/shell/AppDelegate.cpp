@@ -380,14 +380,23 @@ void AppDelegate::scheduleUpdateChecks()
     }
 }
 
+void AppDelegate::toggleShelf()
+{
+    if (settings_.prefs().activeDisplayOnly) activeDisplay().evaluate();
+    hover().hotkeyPressed();
+}
+
+void AppDelegate::showShelf()
+{
+    if (!model().hasOpenScreen()) toggleShelf();
+}
+
 void AppDelegate::registerHotKey()
 {
     if (!hotKey_) {
         QPointer<AppDelegate> weak(this);
         hotKey_ = parts_.hotKey(settings_, [weak] {
-            if (!weak) return;
-            if (weak->settings_.prefs().activeDisplayOnly) weak->activeDisplay().evaluate();
-            weak->hover().hotkeyPressed();
+            if (weak) weak->toggleShelf();
         });
     }
     hotKey_->registerHotKey(settings_.prefs().hotkeyKeyCode, settings_.prefs().hotkeyModifiers);
@@ -442,9 +451,7 @@ StatusItemService& AppDelegate::statusItem()
         StatusCallbacks callbacks;
         callbacks.commands = [weak] { return weak ? weak->model().commands() : ShellCommands{}; };
         callbacks.toggleShelf = [weak] {
-            if (!weak) return;
-            if (weak->settings_.prefs().activeDisplayOnly) weak->activeDisplay().evaluate();
-            weak->hover().hotkeyPressed();
+            if (weak) weak->toggleShelf();
         };
         callbacks.unread = [weak] { return weak ? weak->model().newCount() : 0; };
         // Asking for the menu does not make the update controller.

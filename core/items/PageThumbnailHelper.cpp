@@ -74,8 +74,8 @@ std::optional<ImageProbe::Image> PageThumbnailHelper::thumbnail(const QString& p
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD})
-            ::signal(signal, SIG_DFL);
+        for (const int number : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD})
+            ::signal(number, SIG_DFL);
         const rlimit data{memory, memory};
         ::setrlimit(RLIMIT_DATA, &data);
         const rlimit core{0, 0};

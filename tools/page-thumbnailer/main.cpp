@@ -13,6 +13,12 @@
 
 using namespace vireko;
 
+// A false report of mismatched new and delete inside the web engine's library, in sanitizer builds.
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+
 namespace {
 
 constexpr int notMine = 3;

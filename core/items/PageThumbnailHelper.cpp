@@ -76,8 +76,10 @@ std::optional<ImageProbe::Image> PageThumbnailHelper::thumbnail(const QString& p
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         for (const int number : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD})
             ::signal(number, SIG_DFL);
-        const rlimit data{memory, memory};
-        ::setrlimit(RLIMIT_DATA, &data);
+        if (limitsMemory) {
+            const rlimit data{memory, memory};
+            ::setrlimit(RLIMIT_DATA, &data);
+        }
         const rlimit core{0, 0};
         ::setrlimit(RLIMIT_CORE, &core);
     });

@@ -15,6 +15,13 @@ class PageThumbnailHelper {
 public:
     static constexpr const char* helperName = "vireko-page-thumbnailer";
 
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitizer build's helper reserves terabytes of shadow memory at start, which a data limit refuses.
+    static constexpr bool limitsMemory = false;
+#else
+    static constexpr bool limitsMemory = true;
+#endif
+
     struct Limits {
         int timeoutMs = 0;
         // The helper's data segment (RLIMIT_DATA) in bytes: what it may write to, not what it reserves.
@@ -28,7 +35,10 @@ public:
     // Nothing for the kinds the helper does not draw (images, PDF and audio among them).
     static std::optional<Limits> limitsFor(PreviewKind kind);
 
-    bool available() const { return !program_.isEmpty(); }
+    bool available() const
+    {
+        return !program_.isEmpty();
+    }
     // True when the file is of a kind the helper draws.
     static bool draws(const QString& path);
     // The helper's picture of the file, at most `side` pixels on its longer side; nothing when the file is of

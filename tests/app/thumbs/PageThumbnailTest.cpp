@@ -287,8 +287,12 @@ private Q_SLOTS:
         QVERIFY(!helper.thumbnail(page, side));
         QFile limit(report);
         QVERIFY(limit.open(QIODevice::ReadOnly));
-        const qint64 kilobytes = limit.readAll().trimmed().toLongLong();
-        QCOMPARE(kilobytes * 1024, PageThumbnailHelper::limitsFor(PreviewKind::html)->memoryBytes);
+        const QByteArray kilobytes = limit.readAll().trimmed();
+        if (PageThumbnailHelper::limitsMemory)
+            QCOMPARE(kilobytes.toLongLong() * 1024,
+                     PageThumbnailHelper::limitsFor(PreviewKind::html)->memoryBytes);
+        else
+            QCOMPARE(kilobytes, QByteArray("unlimited"));
         QFile pid(pidFile);
         QVERIFY(pid.open(QIODevice::ReadOnly));
         const qint64 child = pid.readAll().trimmed().toLongLong();

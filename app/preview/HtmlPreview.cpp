@@ -26,7 +26,11 @@ HtmlPreview::HtmlPreview(const QUrl& file, Opener opener, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
-    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+    connect(page, &QWebEnginePage::loadFinished, this, [this, shown = false](bool ok) mutable {
+        // Once the page is in, a failed load is a navigation it asked for and was refused (a refresh to
+        // elsewhere): the page stays as it was.
+        if (shown) return;
+        shown = ok;
         Q_EMIT loaded(ok);
         if (!ok) Q_EMIT failed();
     });

@@ -115,6 +115,9 @@ void HtmlSnapshot::start()
     view_->setPage(page);
     view_->resize(viewport);
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        // Once the page is in, a failed load is a navigation it asked for and was refused (a refresh to
+        // elsewhere): the page stays as it was.
+        if (settle_.isActive()) return;
         if (!ok) {
             finish({});
             return;

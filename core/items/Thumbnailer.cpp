@@ -4,8 +4,8 @@
 #include "core/items/DesktopThumbnailers.h"
 #include "core/items/PageThumbnailHelper.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QThread>

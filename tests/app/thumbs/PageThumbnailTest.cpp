@@ -138,19 +138,19 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");  // empty: a committed fixture of that name
         QTest::addColumn<QColor>("colour");       // invalid: a page of dark text on light
         const QByteArray port = QByteArray::number(server_.serverPort());
-        QTest::newRow("html") << u"page.html"_s
-                              << QByteArray(
-                                     "<html><head><link rel='stylesheet' href='http://127.0.0.1:" + port +
-                                     "/style.css'></head><body style='margin:0;background:#fff'>"
-                                     "<div id='b' style='position:fixed;left:0;top:0;width:100%;"
-                                     "height:100%;background:#e0401f'></div>"
-                                     "<img src='http://127.0.0.1:" +
-                                     port +
-                                     "/tracker.png'>"
-                                     "<img src='https://example.com/tracker.png'>"
-                                     "<script>document.getElementById('b').style.background="
-                                     "'#00ff00';</script></body></html>")
-                              << QColor(0xE0, 0x40, 0x1F);
+        // A stylesheet, pictures, a frame and a refresh that would all reach out, and a script that would
+        // paint the block green.
+        const QByteArray remote = "http://127.0.0.1:" + port;
+        const QByteArray html = "<html><head><meta http-equiv='refresh' content='0;url=" + remote +
+                                "/away'><link rel='stylesheet' href='" + remote +
+                                "/style.css'></head><body style='margin:0;background:#fff'>"
+                                "<div id='b' style='position:fixed;left:0;top:0;width:100%;height:100%;"
+                                "background:#e0401f'></div><img src='" +
+                                remote + "/tracker.png'><iframe src='" + remote +
+                                "/frame.html'></iframe><img src='https://example.com/tracker.png'>"
+                                "<script>document.getElementById('b').style.background='#00ff00';</script>"
+                                "</body></html>";
+        QTest::newRow("html") << u"page.html"_s << html << QColor(0xE0, 0x40, 0x1F);
         QTest::newRow("markdown") << u"notes.md"_s
                                   << QByteArray(
                                          "# Findings\n\nThe **parser** keeps every line it reads, and "

@@ -91,6 +91,7 @@ void FolderRow::setFolder(const QString& path, bool overridden)
     reset_->setVisible(overridden);
     if (path == path_) return;
     path_ = path;
+    ++generation_;
     showStatus();
     if (isVisible()) {
         check();
@@ -100,18 +101,35 @@ void FolderRow::setFolder(const QString& path, bool overridden)
 
 void FolderRow::check()
 {
-    const quint64 generation = ++generation_;
+    if (running_) {
+        // The running check reports this folder's status soon enough; another folder's check follows it.
+        again_ = again_ || generation_ != checkedGeneration_;
+        return;
+    }
+    running_ = true;
+    again_ = false;
+    checkedGeneration_ = generation_;
+    const quint64 generation = generation_;
     QPointer<FolderRow> row(this);
     const QString path = path_;
-    QThreadPool::globalInstance()->start([row, generation, path, listable = listable] {
-        PaneRules::FolderStatus status = PaneRules::folderStatus(path, Date::now(), listable);
+    auto run = statusCheck;
+    if (!run)
+        run = [listable = listable](const QString& folder) {
+            return PaneRules::folderStatus(folder, Date::now(), listable);
+        };
+    QThreadPool::globalInstance()->start([row, generation, path, run = std::move(run)] {
+        PaneRules::FolderStatus status = run(path);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [row, generation, status] {
-                // A check for a folder no longer shown is dropped; the newest check wins.
-                if (!row || row->generation_ != generation) return;
-                row->status_ = status;
-                row->showStatus();
+                if (!row) return;
+                row->running_ = false;
+                // A check of a folder no longer shown is dropped, and the shown one is checked now.
+                if (row->generation_ == generation) {
+                    row->status_ = status;
+                    row->showStatus();
+                }
+                if (row->again_ && row->isVisible()) row->check();
             },
             Qt::QueuedConnection);
     });

@@ -11,8 +11,10 @@
 #include "core/model/UserDefaults.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QWidget>
 #include <cstdio>
 
 using namespace vireko;
@@ -64,6 +66,13 @@ int main(int argc, char** argv)
             QJsonObject state = delegate.model().testState();
             state.insert(QStringLiteral("pid"), static_cast<qint64>(QCoreApplication::applicationPid()));
             state.insert(QStringLiteral("reopens"), reopens);
+            // The settings window while it shows: its outer frame and its content, on the screen.
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (!window->isVisible() || !window->inherits("vireko::SettingsWindow")) continue;
+                const auto rect = [](const QRect& r) { return QJsonArray{r.x(), r.y(), r.width(), r.height()}; };
+                state.insert(QStringLiteral("settingsFrame"), rect(window->frameGeometry()));
+                state.insert(QStringLiteral("settingsContent"), rect(window->geometry()));
+            }
             return QJsonDocument(state).toJson(QJsonDocument::Compact);
         });
         instance.handle("hide", [&delegate](const QByteArray& id) {

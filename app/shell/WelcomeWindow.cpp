@@ -12,6 +12,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -221,6 +223,38 @@ private:
     QString previous_;
 };
 
+// The window's own close button: a cross in a circle that shows on hover.
+class WelcomeClose : public QAbstractButton {
+public:
+    explicit WelcomeClose(QWidget* parent) : QAbstractButton(parent)
+    {
+        setFixedSize(22, 22);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setAccessibleName(QStringLiteral("Close"));
+        setToolTip(QStringLiteral("Close"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle = QRectF(rect()).adjusted(2, 2, -2, -2);
+        if (underMouse() || isDown()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(SettingsColors::selectedRow());
+            p.drawEllipse(circle);
+        }
+        const QPointF c = circle.center();
+        p.setPen(QPen(SettingsColors::secondaryText(), 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(c + QPointF(-4, -4), c + QPointF(4, 4));
+        p.drawLine(c + QPointF(-4, 4), c + QPointF(4, -4));
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+};
+
 // A small switch, on or off.
 class WelcomeSwitch : public QAbstractButton {
 public:
@@ -284,9 +318,9 @@ bool WelcomeWindow::isDue(const UserDefaults& defaults)
 
 WelcomeWindow::WelcomeWindow(Hooks hooks, UserDefaults& defaults, AppActivation& activation, bool claudeFound,
                              QWidget* parent)
-    // A utility window: window managers that do not honour the Motif hints (openbox) still give it neither
-    // an iconify nor a maximise button.
-    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    // The page fills the whole window, up to its top edge, with only a close button of its own: some window
+    // managers (openbox) put iconify and maximise buttons on every title bar they draw, whatever the hints.
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       hooks_(std::move(hooks)),
       defaults_(defaults),
       activation_(activation),
@@ -414,6 +448,11 @@ WelcomeWindow::WelcomeWindow(Hooks hooks, UserDefaults& defaults, AppActivation&
     }
     stepsLayout->addStretch(1);
     page_->addWidget(steps);
+
+    // The close button, at the top right where the desktop puts it, over the page.
+    closeButton_ = new WelcomeClose(this);
+    closeButton_->setObjectName(QStringLiteral("closeButton"));
+    connect(closeButton_, &QAbstractButton::clicked, this, [this] { close(); });
 
     done_ = new QPushButton(WelcomeText::done, this);
     done_->setMinimumWidth(90);
@@ -612,8 +651,28 @@ bool WelcomeWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void WelcomeWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (closeButton_) {
+        closeButton_->move(width() - closeButton_->width() - 10, 10);
+        closeButton_->raise();
+    }
+}
+
+void WelcomeWindow::mousePressEvent(QMouseEvent* event)
+{
+    // The page's background moves the window, as a title bar would.
+    if (event->button() == Qt::LeftButton && windowHandle() && windowHandle()->startSystemMove()) return;
+    QWidget::mousePressEvent(event);
+}
+
 void WelcomeWindow::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
     // Done is the default button: Return and Enter close the window.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         done_->click();

@@ -23,6 +23,7 @@ class QVBoxLayout;
 
 namespace vireko {
 
+class WelcomeClose;
 class WelcomeSymbol;
 class WelcomeSwitch;
 
@@ -78,6 +79,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The page in the desktop's light or dark colours.
@@ -103,6 +106,7 @@ private:
     QWidget* shareButtons_ = nullptr;
     QLabel* shareResult_ = nullptr;
     QPushButton* done_ = nullptr;
+    WelcomeClose* closeButton_ = nullptr;
     QPointer<QWidget> buttonsGhost_;
 
     std::unique_ptr<Timeline> ownTimeline_;

@@ -203,13 +203,30 @@ private Q_SLOTS:
         QVERIFY(window->triedShelf());
     }
 
-    void neitherIconifiedNorMaximised()
+    void onlyAClosingButton_data()
     {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("close button") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void onlyAClosingButton()
+    {
+        QFETCH(bool, escape);
         auto window = make(false);
-        QCOMPARE(window->windowType(), Qt::Tool);
-        QVERIFY(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
-        QVERIFY(!window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-        QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        // No title bar of the window manager's, so none of its iconify and maximise buttons.
+        QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        window->present();
+        auto* close = window->findChild<QAbstractButton*>(QStringLiteral("closeButton"));
+        QVERIFY(close && close->isVisible());
+        QVERIFY(close->geometry().right() > window->width() - 40 && close->geometry().top() < 30);
+        int closes = 0;
+        window->onClose = [&] { ++closes; };
+        if (escape)
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        else
+            close->click();
+        QCOMPARE(closes, 1);
+        QVERIFY(!window->isVisible());
     }
 
     void aDarkDesktopGivesADarkPage()

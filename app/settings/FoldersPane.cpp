@@ -57,6 +57,7 @@ FolderRow::FolderRow(const QString& title, QWidget* parent)
     : SettingRow(title, std::nullopt, new QWidget, parent),
       dot_(new QLabel),
       text_(new ElidedLabel),
+      statusText_(new QLabel),
       reset_(new QPushButton(QStringLiteral("Use Default"))),
       change_(new QPushButton(QStringLiteral("Change…")))
 {
@@ -70,9 +71,15 @@ FolderRow::FolderRow(const QString& title, QWidget* parent)
     QPalette palette = text_->palette();
     palette.setColor(QPalette::WindowText, SettingsColors::secondaryText());
     text_->setPalette(palette);
+    // The path gives way when the row is short of room; the status is always read whole.
+    statusText_->setFont(small);
+    statusText_->setPalette(palette);
+    statusText_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     dot_->setFixedSize(7, 7);
     lineLayout->addWidget(dot_, 0, Qt::AlignVCenter);
-    lineLayout->addWidget(text_, 1);
+    lineLayout->addWidget(text_, 0);
+    lineLayout->addWidget(statusText_, 0);
+    lineLayout->addStretch(1);
     labelColumn_->addWidget(line);
 
     auto* controls = new QHBoxLayout(control());
@@ -137,9 +144,9 @@ void FolderRow::check()
 
 void FolderRow::showStatus()
 {
-    QString text = PaneRules::abbreviatedPath(path_);
-    if (status_) text += QStringLiteral(" · ") + status_->text;
-    text_->setText(text);
+    text_->setText(PaneRules::abbreviatedPath(path_));
+    statusText_->setText(status_ ? QStringLiteral("· ") + status_->text : QString());
+    statusText_->setVisible(status_.has_value());
     text_->setToolTip(path_);
     QPixmap dot(14, 14);
     dot.fill(Qt::transparent);

@@ -25,6 +25,8 @@ public:
     QString path() const { return path_; }
     const std::optional<PaneRules::FolderStatus>& status() const { return status_; }
     QPushButton* changeButton() const { return change_; }
+    QLabel* statusLabel() const { return statusText_; }
+    ElidedLabel* pathLabel() const { return text_; }
     QPushButton* resetButton() const { return reset_; }
     // The check runs off the GUI thread, once on showing, on a new folder and every 60 s while shown. At
     // most one runs at a time: on a slow disk a check asked for meanwhile is dropped, unless the folder
@@ -54,6 +56,7 @@ private:
     bool again_ = false;
     QLabel* dot_;
     ElidedLabel* text_;
+    QLabel* statusText_;
     QPushButton* reset_;
     QPushButton* change_;
     QTimer timer_;

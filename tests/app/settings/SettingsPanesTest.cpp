@@ -463,6 +463,14 @@ private Q_SLOTS:
         pane.sessions()->check();
         QTRY_COMPARE(pane.sessions()->status(), std::optional<S>(S{false, u"Can't be read"_s}));
 
+        // Short of room, the path gives way and the status is still read whole.
+        pane.resize(330, pane.height());
+        QTRY_VERIFY(pane.sessions()->pathLabel()->width() < pane.sessions()->pathLabel()->sizeHint().width());
+        QLabel* status = pane.sessions()->statusLabel();
+        QCOMPARE(status->text(), u"· Can't be read"_s);
+        QVERIFY(status->isVisible());
+        QVERIFY(status->width() >= status->fontMetrics().horizontalAdvance(status->text()));
+
         QTest::mouseClick(pane.sessions()->resetButton(), Qt::LeftButton);
         QVERIFY(!f.settings.prefs().claudeHome);
         QVERIFY(!f.stored(u"claudeHome"_s));

@@ -94,26 +94,29 @@ void RowReveal::setShown(QWidget* row, bool shown)
         motion->ghost = ghost;
         row->hide();
     }
+    // Done once it has settled: the driver runs this after its last frame, when the value may go.
+    motion->fraction->setOnSettled([this, done = motion.get()] { settle(done); });
     motion->fraction->animate(shown ? 1 : 0, animation);
     moving_.push_back(std::move(motion));
 }
 
 void RowReveal::frame()
 {
-    for (auto it = moving_.begin(); it != moving_.end();) {
-        Move& motion = **it;
-        const int height = int(std::lround(std::clamp(motion.fraction->value(), 0.0, 1.0) * motion.height));
-        if (motion.ghost)
-            motion.ghost->setFixedHeight(height);
-        else if (motion.row)
-            motion.row->setMaximumHeight(height);
-        if (!motion.row || !motion.fraction->isMoving()) {
-            finish(motion);
-            it = moving_.erase(it);
-        } else {
-            ++it;
-        }
+    for (const auto& motion : moving_) {
+        const int height = int(std::lround(std::clamp(motion->fraction->value(), 0.0, 1.0) * motion->height));
+        if (motion->ghost)
+            motion->ghost->setFixedHeight(height);
+        else if (motion->row)
+            motion->row->setMaximumHeight(height);
     }
+}
+
+void RowReveal::settle(Move* done)
+{
+    auto it = std::find_if(moving_.begin(), moving_.end(), [done](const auto& m) { return m.get() == done; });
+    if (it == moving_.end()) return;
+    finish(**it);
+    moving_.erase(it);
 }
 
 void RowReveal::finish(Move& motion)

@@ -52,6 +52,7 @@ private:
     };
 
     void frame();
+    void settle(Move* done);
     void finish(Move& motion);
     std::vector<std::unique_ptr<Move>>::iterator find(const QWidget* row);
 

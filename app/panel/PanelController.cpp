@@ -2,10 +2,16 @@
 #include "app/panel/PanelController.h"
 
 #include "app/canvas/AnimationScope.h"
+#include "app/drawer/ChipButton.h"
+#include "app/drawer/HideToast.h"
+#include "app/drawer/ShelfHeader.h"
 #include "app/drawer/ShelfView.h"
 #include "app/items/DragLift.h"
+#include "app/items/ItemAnchors.h"
 #include "app/items/ShelfArrangements.h"
+#include "app/platform/CompositorWatcher.h"
 #include "app/platform/ScreenIds.h"
+#include "app/platform/WindowShape.h"
 #include "app/platform/ScreenSpace.h"
 #include "app/shelf/QtShelfPorts.h"
 #include "app/shelf/ShelfModelAdapter.h"
@@ -17,7 +23,9 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QScreen>
+#include <cmath>
 #include <xcb/xproto.h>
 
 namespace vireko {
@@ -29,6 +37,27 @@ double uptime()
     return MonotonicClock().now();
 }
 
+template <typename T>
+const T* findNode(const Node& node)
+{
+    if (const auto* found = dynamic_cast<const T*>(&node)) return found;
+    for (const auto& child : node.children())
+        if (const T* found = findNode<T>(*child)) return found;
+    return nullptr;
+}
+
+// The pixel a y-up pointer position (a pixel's centre) names, in Qt's logical coordinates.
+QPoint pixelAt(const Point& p)
+{
+    const QPointF at = ScreenSpace::pointToQt(p);
+    return QPoint(int(std::floor(at.x())), int(std::floor(at.y())));
+}
+
+QJsonArray rectJson(const QRectF& r)
+{
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
 QRect qtFrame(const Rect& r)
 {
     return ScreenSpace::toQt(r).toAlignedRect();
@@ -37,8 +66,16 @@ QRect qtFrame(const Rect& r)
 }  // namespace
 
 PanelController::PanelController(ShelfModelAdapter& model, AppSettings& settings, XcbConnection* x)
-    : adapter_(model), settings_(settings), x_(x), styleChange_(settings.prefs().displayStyle)
+    : adapter_(model),
+      settings_(settings),
+      x_(x),
+      compositor_(new CompositorWatcher(QGuiApplication::platformName() == QLatin1String("xcb") ? x : nullptr, this)),
+      styleChange_(settings.prefs().displayStyle)
 {
+    // A compositor that leaves or arrives while we run changes how every panel keeps its transparent parts.
+    connect(compositor_, &CompositorWatcher::runningChanged, this, [this](bool running) {
+        for (auto& [id, panel] : panels_) panel->setCompositor(running);
+    });
     settleTimer_.setSingleShot(true);
     connect(&settleTimer_, &QTimer::timeout, this, &PanelController::syncPanels);
     styleTimer_.setSingleShot(true);
@@ -67,16 +104,12 @@ PanelController::PanelController(ShelfModelAdapter& model, AppSettings& settings
     PreviewHost& preview = adapter_.previewHost();
     preview.setPanels(&stack_);
     stack_.covers.push_back([&preview] { return PanelStack::shown(preview.panel().shelfCovers()); });
-    tips_.canShow = [this](Display d) { return this->model().tipsMayShow(d); };
-    this->model().setTipsPort(tipsPort_);
 }
 
 PanelController::~PanelController()
 {
-    static NoTips noTips;
-    model().setTipsPort(noTips);
     adapter_.previewHost().setPanels(nullptr);
-    // The views' tip anchors and the tip center go before the panels that hold them.
+    // The views' tip anchors go before the panels that hold them.
     views_.clear();
     panels_.clear();
 }
@@ -98,11 +131,65 @@ ShelfModel& PanelController::model() const
     return adapter_.model();
 }
 
+QJsonObject PanelController::controlsTestState() const
+{
+    QJsonObject state;
+    const std::optional<Display> open = model().openScreen();
+    const auto view = open ? views_.find(*open) : views_.end();
+    if (view == views_.end() || !view->second->content()) return state;
+    const DrawerContent& content = *view->second->content();
+    if (const Node* capsule = content.toast().capsule())
+        if (const auto* undo = findNode<ChipButton>(*capsule))
+            state.insert(QStringLiteral("undoButton"), rectJson(ItemAnchors::visibleGlobalRect(*undo)));
+    if (const auto* header = findNode<ShelfHeader>(content)) {
+        state.insert(QStringLiteral("projectSwitcher"),
+                     rectJson(ItemAnchors::visibleGlobalRect(header->projectSwitcher())));
+        state.insert(QStringLiteral("filterButton"),
+                     rectJson(ItemAnchors::visibleGlobalRect(header->filterButton())));
+        state.insert(QStringLiteral("menuButton"),
+                     rectJson(ItemAnchors::visibleGlobalRect(header->menuButton())));
+    }
+    if (const auto frame = openDrawerFrame(*open))
+        state.insert(QStringLiteral("drawerFrame"), rectJson(ScreenSpace::toQt(*frame)));
+    return state;
+}
+
+TipCenter& PanelController::tips()
+{
+    return adapter_.tips();
+}
+
 PanelController::PointerState PanelController::currentPointer() const
 {
-    if (pointer) return pointer();
-    const QPoint p = QCursor::pos();
-    return {ScreenSpace::pointFromQt(QPointF(p)), QGuiApplication::mouseButtons() != Qt::NoButton};
+    PointerState state;
+    if (pointer) {
+        state = pointer();
+    } else {
+        const QPoint p = QCursor::pos();
+        state = {ScreenSpace::pixelFromQt(p), QGuiApplication::mouseButtons() != Qt::NoButton};
+    }
+    state.away = awayAt_ && state.location == *awayAt_;
+    return state;
+}
+
+void PanelController::setPanelHover(bool on)
+{
+    if (on == panelHover_) return;
+    panelHover_ = on;
+    refreshViews();
+}
+
+void PanelController::pointerOver(const NotchPanel& panel, bool over)
+{
+    if (over) {
+        awayAt_.reset();
+        return;
+    }
+    // Under XWayland a pointer that leaves for a Wayland window is over no X window, yet the server still
+    // places it where it was last seen, inside the panel it left: from there on it is nowhere of ours.
+    PointerState state = pointer ? pointer() : PointerState{};
+    if (state.overNoWindow && panel.inputContains(pixelAt(state.location)))
+        awayAt_ = state.location;
 }
 
 void PanelController::syncPanels()
@@ -227,6 +314,7 @@ void PanelController::fadeIn(Display id)
 NotchPanel& PanelController::makePanel(Display id)
 {
     auto panel = std::make_unique<NotchPanel>(id, timeline_, x_);
+    panel->setCompositor(compositor_->running());
     ShelfViewHooks hooks;
     hooks.setPeeking = [this](bool peeking, Display d) { model().setPeeking(peeking, d); };
     hooks.peekTapped = [this](Display d) {
@@ -235,19 +323,31 @@ NotchPanel& PanelController::makePanel(Display id)
     hooks.clearVisibility = [this](Display d) { model().clearVisibility(d); };
     // The open drawer's body: the arrangement of the display's layout kind, bound to the shelf model.
     hooks.content.arrangement = shelfArrangements(adapter_, id, &Date::now, &panel->cursors());
+    // The toast's Undo, the empty shelf's buttons and the header's menus, each opened under its control.
+    hooks.content.undo = [this] { model().undoLast(); };
+    hooks.content.clearFilters = [this] { model().clearFilters(); };
+    hooks.content.watchFolder = [this] { model().commands.watchFolder(); };
+    hooks.header.showProjectMenu = [this](const QRectF& r) { adapter_.showProjectMenu(r.toAlignedRect()); };
+    hooks.header.showFilterMenu = [this](const QRectF& r) { adapter_.showFilterMenu(r.toAlignedRect()); };
+    hooks.header.showShelfMenu = [this](const QRectF& r) { adapter_.showShelfMenu(r.toAlignedRect()); };
+    hooks.header.clearFilters = [this] { model().clearFilters(); };
     auto& view = panel->canvas().root().add<ShelfView>(panel->canvas().driver(), id, std::move(hooks));
-    view.setTips(&tips_);
+    view.setTips(&tips());
     views_[id] = &view;
     panel->setCompareKey(compareKey_);
     QPointer<PanelController> self(this);
     panel->onPointer = [self] {
         if (self && self->onPointer) self->onPointer();
     };
+    NotchPanel* raw = panel.get();
+    panel->onOver = [self, raw](bool over) {
+        if (self) self->pointerOver(*raw, over);
+    };
     panel->onKey = [self](ShelfKey key) {
         if (self) self->model().handle(key);
     };
     panel->onAnyPress = [self] {
-        if (self) self->tips_.dismiss();
+        if (self) self->tips().dismiss();
     };
     // Not taken (no open strip there, or the controller gone): the content scrolls as usual.
     panel->onWheel = [self, id](const QWheelEvent& event) { return self && self->adapter_.wheel(event, id); };
@@ -307,6 +407,19 @@ void PanelController::refreshView(Display id)
     } else {
         panel.setDrawnArea(QRect());
     }
+    // The hot zone (and a pill's peek cards), and the open drawer with its hover margin.
+    std::vector<QRect> hover;
+    if (panelHover_ && in.layout) {
+        std::vector<Rect> areas{in.layout->hotZone(in.countBadgeWidth)};
+        if (in.layout->style().isPill()) areas.push_back(in.layout->peekCardRect());
+        if (in.openScreen == id) areas.push_back(in.layout->hoverRect(openDrawerRect(*in.layout)));
+        const QRect window(QPoint(0, 0), panel.size());
+        for (const Rect& area : areas) {
+            const QRect local = qtFrame(area).translated(-panel.geometry().topLeft()).intersected(window);
+            if (!local.isEmpty()) hover.push_back(local);
+        }
+    }
+    panel.setHoverRegion(std::move(hover));
     panel.canvas().update();
 }
 
@@ -530,11 +643,50 @@ void PanelController::updateMouseTransparency()
         in.cardMouse = cardMouse_ == id || pressedPeek == id;
         const auto found = m.layouts().find(id);
         in.open = m.openScreen() == id && found != m.layouts().end();
-        in.pointerInOpenDrawer = in.open && openDrawerRect(found->second).contains(state.location);
+        in.pointerInOpenDrawer = in.open && !state.away && openDrawerRect(found->second).contains(state.location);
         in.pointerFree = free;
         in.takesMouse = panel->takesMouse();
         panel->setTakesMouse(PanelPlan::takesMouse(in));
     }
+}
+
+QJsonObject PanelController::testState() const
+{
+    const auto rects = [](const std::vector<QRect>& list) {
+        QJsonArray out;
+        for (const QRect& r : list) out.append(QJsonArray{r.x(), r.y(), r.width(), r.height()});
+        return out;
+    };
+    QJsonArray panels;
+    for (const auto& [id, panel] : panels_) {
+        const QRect g = panel->geometry();
+        QJsonObject entry{{QStringLiteral("display"), qint64(id)},
+                          {QStringLiteral("visible"), panel->isVisible()},
+                          {QStringLiteral("frame"), QJsonArray{g.x(), g.y(), g.width(), g.height()}},
+                          {QStringLiteral("ratio"), panel->devicePixelRatio()},
+                          {QStringLiteral("compositor"), panel->compositor()},
+                          {QStringLiteral("takesMouse"), panel->takesMouse()}};
+        if (const xcb_window_t w = panel->xWindow(); w && x_) {
+            entry.insert(QStringLiteral("bounding"), rects(WindowShape::rectangles(*x_, w, false)));
+            entry.insert(QStringLiteral("input"), rects(WindowShape::rectangles(*x_, w, true)));
+        }
+        panels.append(entry);
+    }
+    QJsonObject layouts;
+    for (const auto& [id, layout] : model().layouts()) {
+        const QRect panel = qtFrame(layout.panelFrame());
+        const QRect drawer = qtFrame(openDrawerRect(layout));
+        const QRect screen = qtFrame(layout.screenFrame());
+        const QRect visible = qtFrame(layout.visibleFrame());
+        layouts.insert(QString::number(id),
+                       QJsonObject{{QStringLiteral("panel"), rects({panel})[0]},
+                                   {QStringLiteral("drawer"), rects({drawer})[0]},
+                                   {QStringLiteral("screen"), rects({screen})[0]},
+                                   {QStringLiteral("visible"), rects({visible})[0]}});
+    }
+    return {{QStringLiteral("panels"), panels},
+            {QStringLiteral("layouts"), layouts},
+            {QStringLiteral("compositor"), compositor_->running()}};
 }
 
 }  // namespace vireko

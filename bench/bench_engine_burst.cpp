@@ -6,6 +6,7 @@
 // Usage: bench_engine_burst [files (20000)]
 #include "bench/AgentCorpus.h"
 #include "bench/Load.h"
+#include "bench/Process.h"
 #include "core/engine/Engine.h"
 #include "core/engine/EngineConfig.h"
 #include "core/model/Log.h"
@@ -33,16 +34,6 @@ namespace {
 
 constexpr double captureLimit = 120.0;
 
-double statusMiB(const char* key)
-{
-    QFile file(u"/proc/self/status"_s);
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
-
 bool writeAndClose(const std::string& path, const QByteArray& bytes)
 {
     const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
@@ -58,13 +49,6 @@ double writeAll(const QString& folder, const std::vector<QByteArray>& images, co
     for (std::size_t i = 0; i < images.size(); ++i)
         if (!writeAndClose(base + std::to_string(i) + ".png", images[i])) return -1;
     return monotonicSeconds();
-}
-
-// Forgets the process's peak resident memory, so that the next phase's is its own.
-void resetPeak()
-{
-    QFile file(u"/proc/self/clear_refs"_s);
-    if (file.open(QIODevice::WriteOnly)) file.write("5");
 }
 
 struct Burst {
@@ -124,8 +108,7 @@ Burst burst(const std::vector<QByteArray>& images, bool waitForThumbnails)
             written - start, seen.load(), count, result.bare);
     }
 
-    resetPeak();
-    result.baseMiB = statusMiB("VmRSS:");
+    result.baseMiB = bench::statusMiB("VmRSS:");
     EngineConfig config(VirekoPaths{root + u"/claude"_s, scratch, root + u"/support"_s, root + u"/chrome"_s},
                         30, {}, EngineConfig::maxItemsDefault);
     // As the application makes it (CoreEngine): at normal priority.
@@ -156,7 +139,7 @@ Burst burst(const std::vector<QByteArray>& images, bool waitForThumbnails)
         for (const ShelfItem& item : store.items())
             result.thumbs += QFile::exists(store.thumbURL(item.id).toLocalFile()) ? 1 : 0;
     });
-    result.peakMiB = statusMiB("VmHWM:");
+    result.peakMiB = bench::statusMiB("VmHWM:");
     std::printf(
         "  engine: written in %.3f s; fully captured %s%.3f s after the first write (%lld of %d stored, "
         "%lld missed, %d snapshots)\n",
@@ -177,11 +160,9 @@ Burst burst(const std::vector<QByteArray>& images, bool waitForThumbnails)
     return result;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// One burst in this process, afresh: its lines, and its figure against its goal.
+int runBurst(int count, bool loaded)
 {
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
     bench::AgentCorpus corpus(20250602);
     std::vector<QByteArray> images;
     qint64 bytes = 0;
@@ -189,32 +170,38 @@ int main(int argc, char** argv)
         images.push_back(corpus.image(48 + i % 64, 48 + i % 32, 1500 + i % 3000));
         bytes += images.back().size();
     }
-    std::printf("burst: %d PNG images, %.1f MB, into one scratchpad\n", count, double(bytes) / 1e6);
     Log::setSink([](Log::Category, Log::Level, const QString&) {});
+    const char* name = loaded ? "loaded" : "quiet";
+    std::printf("%s: %d PNG images, %.1f MB, into one scratchpad\n", name, count, double(bytes) / 1e6);
+    // Quiet, every thumbnail is waited for; loaded, only the capture.
+    const Burst run = burst(images, !loaded);
+    const double goal = loaded ? 30.0 : 8.0;
+    const bool ok = run.captured > 0 && run.captured <= goal;
+    const double memory = run.peakMiB - run.baseMiB;
+    const bool lean = memory * 1048576 <= 150e6;
+    std::printf(
+        "burst %-6s: every file stored %.2f s after the first write; reference bare inotify %.2f s; goal <= "
+        "%.0f s: %s; engine peak %.1f MiB above the images held, goal <= 150 MB: %s\n",
+        name, run.captured, run.bare, goal, ok ? "met" : "NOT met", memory, lean ? "met" : "NOT met");
+    return run.stored == count && ok && lean ? 0 : 1;
+}
 
-    std::printf("quiet:\n");
-    const Burst quiet = burst(images, true);
-    Burst loaded;
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--burst") == 0)
+        return runBurst(std::max(1, std::atoi(argv[2])), std::strcmp(argv[3], "loaded") == 0);
+    const std::string count = argc > 1 ? std::to_string(std::max(1, std::atoi(argv[1]))) : "20000";
+    // Each burst in a process of its own, so that its peak memory is its own.
+    const bool quiet = bench::runChild(argv[0], {"--burst", count, "quiet"});
+    bool loaded = false;
     {
         const bench::Spinners busy;
-        std::printf("loaded (%d spinners at nice 0 on %u processors):\n", busy.count(),
+        std::printf("\n(loaded: %d spinners at nice 0 on %u processors)\n", busy.count(),
                     std::thread::hardware_concurrency());
-        loaded = burst(images, false);
-        std::printf("  load average %.1f at the end\n", bench::loadAverage());
+        loaded = bench::runChild(argv[0], {"--burst", count, "loaded"});
+        std::printf("(load average %.1f at the end)\n", bench::loadAverage());
     }
-
-    bool met = true;
-    for (const auto& [name, run, goal] :
-         {std::tuple<const char*, const Burst*, double>{"quiet", &quiet, 8.0},
-          std::tuple<const char*, const Burst*, double>{"loaded", &loaded, 30.0}}) {
-        const bool ok = run->captured > 0 && run->captured <= goal;
-        const double memory = run->peakMiB - run->baseMiB;
-        const bool lean = memory * 1048576 <= 150e6;
-        met = met && ok && lean;
-        std::printf(
-            "burst %-6s: every file stored %.2f s after the first write; reference bare inotify %.2f s; goal "
-            "<= %.0f s: %s; engine peak %.1f MiB, goal <= 150 MB: %s\n",
-            name, run->captured, run->bare, goal, ok ? "met" : "NOT met", memory, lean ? "met" : "NOT met");
-    }
-    return quiet.stored == count && loaded.stored == count && met ? 0 : 1;
+    return quiet && loaded ? 0 : 1;
 }

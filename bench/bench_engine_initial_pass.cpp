@@ -5,6 +5,7 @@
 // Usage: bench_engine_initial_pass [total transcript MiB (2048)] [scratchpad images (3000)]
 //                                  [thumbnail helpers (0: the engine's default)]
 #include "bench/AgentCorpus.h"
+#include "bench/Process.h"
 #include "core/engine/Engine.h"
 #include "core/engine/EngineConfig.h"
 #include "core/engine/ImageProbe.h"
@@ -33,8 +34,6 @@
 using namespace vireko;
 using namespace Qt::StringLiterals;
 
-extern char** environ;
-
 namespace {
 
 constexpr int sessionCount = 320;
@@ -55,32 +54,6 @@ struct Layout {
 double seconds(double since)
 {
     return monotonicSeconds() - since;
-}
-
-// A "VmHWM:" or "VmRSS:" line of /proc/self/status, in MiB.
-double statusMiB(const char* key)
-{
-    QFile file(u"/proc/self/status"_s);
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
-
-// Runs this program again with `arguments` in a fresh process; true when it succeeded. (The child's own
-// VmHWM is its peak: ru_maxrss of a spawned child also counts the parent's memory it ran in before exec.)
-bool runChild(const char* self, const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv{const_cast<char*>(self)};
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // ---- The generated home
@@ -199,7 +172,7 @@ EngineConfig configFor(const Layout& layout)
 
 int runPass(const Layout& layout, const char* label, int helpers)
 {
-    const double hwmAtEntry = statusMiB("VmHWM:");
+    const double hwmAtEntry = bench::statusMiB("VmHWM:");
     auto queue = std::make_shared<ThreadQueue>("bench-engine");
     const double loadStart = monotonicSeconds();
     auto engine =
@@ -219,8 +192,8 @@ int runPass(const Layout& layout, const char* label, int helpers)
             firstAt = monotonicSeconds();
         }
     });
-    const double hwmBefore = statusMiB("VmHWM:");
-    const double rssBefore = statusMiB("VmRSS:");
+    const double hwmBefore = bench::statusMiB("VmHWM:");
+    const double rssBefore = bench::statusMiB("VmRSS:");
     const double start = monotonicSeconds();
     engine->start(false);
     queue->sync([] {});
@@ -228,7 +201,7 @@ int runPass(const Layout& layout, const char* label, int helpers)
     engine->waitForThumbnails();
     const double thumbnailed = seconds(start);
     const int used = engine->thumbnailWorkers;
-    const double hwmAfter = statusMiB("VmHWM:");
+    const double hwmAfter = bench::statusMiB("VmHWM:");
     qint64 thumbs = 0;
 
     qint64 items = 0, fromScratch = 0, fromTranscripts = 0, sessions = 0, prompts = 0, offsets = 0,
@@ -268,7 +241,7 @@ int runPass(const Layout& layout, const char* label, int helpers)
     std::printf(
         "  peak resident memory (VmHWM): %.1f MiB at entry, %.1f MiB with the store loaded (VmRSS %.1f), "
         "%.1f MiB after the pass (+%.1f MiB), %.1f MiB after stop\n",
-        hwmAtEntry, hwmBefore, rssBefore, hwmAfter, hwmAfter - hwmBefore, statusMiB("VmHWM:"));
+        hwmAtEntry, hwmBefore, rssBefore, hwmAfter, hwmAfter - hwmBefore, bench::statusMiB("VmHWM:"));
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
     std::printf("  peak resident memory of one thumbnail helper: %.1f MiB (the largest)\n",
@@ -315,7 +288,7 @@ int runReference(const Layout& layout, const char* self)
     const double work = seconds(start);
     std::printf("reference, bare work on the same %d scratchpad images (%.1f MB): %.3f s, %.2f ms an image\n",
                 n, double(bytes) / 1e6, work, work * 1e3 / std::max(n, 1));
-    std::printf("  peak resident memory (VmHWM): %.1f MiB\n", statusMiB("VmHWM:"));
+    std::printf("  peak resident memory (VmHWM): %.1f MiB\n", bench::statusMiB("VmHWM:"));
     vips_shutdown();
     return 0;
 }
@@ -349,7 +322,7 @@ int runThreadReference(const Layout& layout)
         "reference, the same thumbnails on %d threads in one process (vector code off): %.3f s "
         "(%d made)\n",
         threads, seconds(start), made.load());
-    std::printf("  peak resident memory (VmHWM): %.1f MiB\n", statusMiB("VmHWM:"));
+    std::printf("  peak resident memory (VmHWM): %.1f MiB\n", bench::statusMiB("VmHWM:"));
     return 0;
 }
 
@@ -403,7 +376,7 @@ int main(int argc, char** argv)
             {"thread reference", {"--threads", root}},
         };
         for (const auto& run : runs) {
-            if (!runChild(argv[0], run.arguments)) {
+            if (!bench::runChild(argv[0], run.arguments)) {
                 std::fprintf(stderr, "%s failed\n", run.label);
                 failed = 1;
                 break;

@@ -9,6 +9,7 @@
 #include "bench/Load.h"
 #include "core/engine/Engine.h"
 #include "core/engine/EngineConfig.h"
+#include "core/model/Log.h"
 #include "core/model/VirekoPaths.h"
 #include "core/queue/WorkQueue.h"
 
@@ -231,6 +232,8 @@ int main(int argc, char** argv)
         else
             files = std::max(1, std::atoi(argv[i]));
     }
+    // Each "added" line would measure the terminal.
+    Log::setSink([](Log::Category, Log::Level, const QString&) {});
     const Run quiet = measure(files, ThreadQueue::TimerWake::timerfd);
     Run loaded;
     int spinners = 0;

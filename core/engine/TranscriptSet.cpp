@@ -207,7 +207,9 @@ std::vector<bool> TranscriptSet::readTakingAll(const QStringList& paths, const s
     const auto hasRoom = [&](qsizetype i) { return i == head || waiting < readAhead; };
 
     const auto work = [&] {
-        ThreadPriority::lowerThisThread();
+        // The shelf waits for this read: batch work at the program's own nice level, so that a machine busy
+        // on every processor still gives it a fair share while interactive work keeps preempting it.
+        ThreadPriority::setBatch(true);
         std::unique_lock lock(mutex);
         for (;;) {
             if (next >= count) return;

@@ -56,7 +56,7 @@ public:
     // offset nor a later one is stored, later batches are not handed out, and the path is closed so that
     // its next read starts again from the stored offset. Whether every batch was taken.
     bool readTaking(const QString& path, Date now, const Take& take);
-    // readTaking() of each path, with the reading and parsing spread over up to `threads` bulk threads,
+    // readTaking() of each path, with the reading and parsing spread over up to `threads` batch threads,
     // file by file; the batches reach `take` on the calling thread all the same: path after path in the
     // given order, each path's in file order, as they are made. Files are read ahead of the one handed out
     // while their waiting batches hold under `readAhead` bytes. `now` is asked as each path's turn ends.

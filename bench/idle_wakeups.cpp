@@ -2,11 +2,12 @@
 // drawer closed and the pointer at rest, in a table of homes that run side by side: one captured item and no
 // agent home, a scratch root that does not exist, a watched folder that does not exist, and a store of
 // 20,000 items. After 5 s to settle and once the thread pool's idle threads have expired, it counts the
-// context switches (voluntary and involuntary, of every thread) over 30 s, next to a bare QApplication event
-// loop measured on the same server in the same run. Once more, on a server of its own, after the drawer has
+// times every thread was woken and run (from its scheduler statistics) over 30 s, next to a bare
+// QApplication event loop measured on the same server in the same run. Once more, on a server of its own, after the drawer has
 // opened on hover and closed. Each thread's count is printed too, so a thread that wakes shows by name.
 //
 //   bench_idle_wakeups [seconds]     (the reference re-runs this program with --reference)
+#include "core/model/UserDefaults.h"
 #include "core/store/Store.h"
 #include "tests/support/ProgramHome.h"
 #include "tests/support/TestImages.h"
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -46,16 +48,28 @@ long long field(const QByteArray& status, const char* name)
     return 0;
 }
 
+// Times each thread was put on a processor: the third figure of its schedstat, which every kernel with
+// scheduler statistics keeps; where there is none, its voluntary and involuntary context switches.
+long long timesRun(const QString& task)
+{
+    QFile schedstat(task + u"/schedstat"_s);
+    if (schedstat.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> figures = schedstat.readAll().trimmed().split(' ');
+        if (figures.size() >= 3) return figures[2].toLongLong();
+    }
+    QFile status(task + u"/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray text = status.readAll();
+    return field(text, "voluntary_ctxt_switches:") + field(text, "nonvoluntary_ctxt_switches:");
+}
+
 Switches switches(qint64 pid)
 {
     Switches s;
     const QString tasks = u"/proc/%1/task"_s.arg(pid);
     for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(tasks + u'/' + tid + u"/status"_s);
         QFile comm(tasks + u'/' + tid + u"/comm"_s);
-        if (!status.open(QIODevice::ReadOnly)) continue;
-        const QByteArray text = status.readAll();
-        const long long n = field(text, "voluntary_ctxt_switches:") + field(text, "nonvoluntary_ctxt_switches:");
+        const long long n = timesRun(tasks + u'/' + tid);
         const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : QString();
         s.byThread[tid + u' ' + name] = n;
         s.total += n;
@@ -150,11 +164,10 @@ std::vector<long long> measure(const std::vector<Home>& homes, double seconds)
             std::printf("%s\n", qPrintable(line));
         counts.push_back(count);
     }
-    for (Running& r : running) {
-        if (!r.pid) continue;
-        ::kill(pid_t(r.pid), SIGTERM);
-        if (!r.process->waitForFinished(15000)) r.process->kill();
-    }
+    for (Running& r : running)
+        if (r.pid) ::kill(pid_t(r.pid), SIGTERM);
+    for (Running& r : running)
+        if (r.pid && !r.process->waitForFinished(15000)) r.process->kill();
     return counts;
 }
 
@@ -227,8 +240,12 @@ int main(int argc, char** argv)
     const auto noFolder = place(u"no-folder"_s);
     oneItem(*noFolder);
     const QString missingFolder = dir.path() + u"/gone/watched"_s;
-    vireko::test::writeFile(noFolder->defaultsPath(),
-                            u"{\"watchedFolders\": [\"%1\"]}"_s.arg(missingFolder).toUtf8());
+    QDir().mkpath(QFileInfo(noFolder->defaultsPath()).absolutePath());
+    vireko::UserDefaults defaults(noFolder->defaultsPath());
+    if (!defaults.set(u"watchedFolders"_s, vireko::DefaultsValue(QStringList{missingFolder}))) {
+        std::fprintf(stderr, "cannot write the settings\n");
+        return 1;
+    }
     const auto large = place(u"large"_s);
     oneItem(*large);
     if (!writeStore(large->supportDir(), 20000)) {

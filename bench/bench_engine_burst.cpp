@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <atomic>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -171,6 +172,13 @@ int runBurst(int count, bool loaded)
         bytes += images.back().size();
     }
     Log::setSink([](Log::Category, Log::Level, const QString&) {});
+    // The spinners start once the images are made, so that making them does not wait for the load.
+    std::optional<bench::Spinners> busy;
+    if (loaded) {
+        busy.emplace();
+        std::printf("(loaded: %d spinners at nice 0 on %u processors)\n", busy->count(),
+                    std::thread::hardware_concurrency());
+    }
     const char* name = loaded ? "loaded" : "quiet";
     std::printf("%s: %d PNG images, %.1f MB, into one scratchpad\n", name, count, double(bytes) / 1e6);
     // Quiet, every thumbnail is waited for; loaded, only the capture.
@@ -183,6 +191,7 @@ int runBurst(int count, bool loaded)
         "burst %-6s: every file stored %.2f s after the first write; reference bare inotify %.2f s; goal <= "
         "%.0f s: %s; engine peak %.1f MiB above the images held, goal <= 150 MB: %s\n",
         name, run.captured, run.bare, goal, ok ? "met" : "NOT met", memory, lean ? "met" : "NOT met");
+    if (loaded) std::printf("(load average %.1f at the end)\n", bench::loadAverage());
     return run.stored == count && ok && lean ? 0 : 1;
 }
 
@@ -195,13 +204,7 @@ int main(int argc, char** argv)
     const std::string count = argc > 1 ? std::to_string(std::max(1, std::atoi(argv[1]))) : "20000";
     // Each burst in a process of its own, so that its peak memory is its own.
     const bool quiet = bench::runChild(argv[0], {"--burst", count, "quiet"});
-    bool loaded = false;
-    {
-        const bench::Spinners busy;
-        std::printf("\n(loaded: %d spinners at nice 0 on %u processors)\n", busy.count(),
-                    std::thread::hardware_concurrency());
-        loaded = bench::runChild(argv[0], {"--burst", count, "loaded"});
-        std::printf("(load average %.1f at the end)\n", bench::loadAverage());
-    }
+    std::printf("\n");
+    const bool loaded = bench::runChild(argv[0], {"--burst", count, "loaded"});
     return quiet && loaded ? 0 : 1;
 }

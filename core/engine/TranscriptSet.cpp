@@ -179,7 +179,7 @@ std::vector<bool> TranscriptSet::readTakingAll(const QStringList& paths, const s
         std::optional<quint64> stored;             // else the stored offset to make one from
         std::unique_ptr<TranscriptTailer> made;    // the one made for this read
         std::deque<std::pair<TranscriptBatch, std::optional<quint64>>> batches;
-        std::deque<qint64> costs;                  // the bytes of transcript behind each waiting batch
+        std::deque<qint64> costs;                  // the bytes each waiting batch holds (heldBytes)
         std::optional<quint64> end;
         bool refused = false;                      // the taker refused a batch: the rest is not kept
         bool blocked = false;                      // its reader waits for room
@@ -199,7 +199,7 @@ std::vector<bool> TranscriptSet::readTakingAll(const QStringList& paths, const s
     std::condition_variable room;     // the read-ahead fell under its bound, or the head moved on
     qsizetype next = 0;               // the next file a thread takes
     qsizetype head = 0;               // the file being handed out
-    qint64 waiting = 0;               // bytes of transcript behind the batches not yet handed out
+    qint64 waiting = 0;               // bytes held by what was read and not yet handed out
     int roomWaiters = 0;
     // What a file taken ahead holds besides its batches (its tailer and the reader's buffers, roughly),
     // so that a run of files with little in them is not read arbitrarily far ahead.

@@ -6,6 +6,7 @@
 #include "app/platform/ScreenSpace.h"
 #include "app/shelf/QtShelfPorts.h"
 #include "core/display/ShelfKeyRule.h"
+#include "core/model/DesktopSession.h"
 #include "core/motion/Motion.h"
 #include "core/settings/AppSettings.h"
 #include "core/shelf/ShelfModel.h"
@@ -53,7 +54,7 @@ void HoverDetector::start()
                 const QScreen* primary = QGuiApplication::primaryScreen();
                 const double ratio = primary ? primary->devicePixelRatio() : 1.0;
                 return PanelController::PointerState{ScreenSpace::pointFromQt(QPointF(p.root) / ratio),
-                                                     p.buttonDown};
+                                                     p.buttonDown, p.child == XCB_NONE};
             };
         }
         RootEvents::add(*x_, XCB_EVENT_MASK_PROPERTY_CHANGE);
@@ -68,6 +69,9 @@ void HoverDetector::start()
             },
             x_->root());
     }
+    // Without root raw motion, or on a Wayland session where it stays silent while the pointer is over
+    // other programs' windows, the panels hear the pointer over their hot zones and open drawers themselves.
+    panels_.setPanelHover(!monitor_ || !monitor_->active() || waylandSession);
     QPointer<HoverDetector> self(this);
     panels_.onPointer = [self] {
         if (self) self->tick();
@@ -112,18 +116,21 @@ void HoverDetector::pressedOutside(int button)
 void HoverDetector::tick()
 {
     ShelfModel& model = panels_.model();
-    const Point p = panels_.currentPointer().location;
-    const auto hit = panels_.hotDisplay(p);
+    const PanelController::PointerState state = panels_.currentPointer();
+    const Point p = state.location;
+    // A pointer that went where the server cannot follow is over nothing of ours.
+    const bool here = !state.away;
+    const auto hit = here ? panels_.hotDisplay(p) : std::nullopt;
     std::optional<Display> peek;
     if (!model.openScreen()) {
-        peek = panels_.peekDisplay(p);
+        if (here) peek = panels_.peekDisplay(p);
         if (!peek) peek = panels_.pressedPeekDisplay();
     }
     panels_.setCardMouse(peek);
-    model.setToastHovered(panels_.messageHovered(p));
+    model.setToastHovered(here && panels_.messageHovered(p));
     const double t = now();
     const auto closing = machine_.closing(t);
-    const bool inside = panels_.pointerInsideOpen(p, closing);
+    const bool inside = here && panels_.pointerInsideOpen(p, closing);
     panels_.tips().pointerMoved(ScreenSpace::pointToQt(p), inside && model.openScreen().has_value());
     model.pointerMoved(p);
     if (model.peekHovered() != peek) model.setPeekHovered(peek);
@@ -191,9 +198,10 @@ void HoverDetector::updateKeyPanel(const std::optional<Pointer>& given)
     if (given) {
         pointer = *given;
     } else {
-        const Point p = panels_.currentPointer().location;
-        const auto hot = panels_.hotDisplay(p);
-        pointer = {hot ? std::optional(hot->display) : std::nullopt, panels_.pointerInsideOpen(p, std::nullopt)};
+        const PanelController::PointerState state = panels_.currentPointer();
+        const auto hot = state.away ? std::nullopt : panels_.hotDisplay(state.location);
+        pointer = {hot ? std::optional(hot->display) : std::nullopt,
+                   !state.away && panels_.pointerInsideOpen(state.location, std::nullopt)};
     }
     const auto target = machine_.openTarget();
     const bool pointerInside = target && (pointer.insideOpen || pointer.hot == target);

@@ -7,6 +7,7 @@
 #include "app/panel/PanelController.h"
 #include "app/platform/RawPointerMonitor.h"
 #include "core/display/HoverMachine.h"
+#include "core/model/DesktopSession.h"
 
 #include <QObject>
 #include <QTimer>
@@ -49,6 +50,8 @@ public:
     std::function<double()> clock;
     // Whether the preview or the compare viewer shows (the open panel may keep the keys then).
     std::function<bool()> previewShowing;
+    // A Wayland session (XWayland): root motion is silent while the pointer is over other programs.
+    bool waylandSession = DesktopSession::kind(Env::process()) == DesktopSession::Kind::xwayland;
 
     const HoverMachine& machine() const { return machine_; }
     bool deadlineArmed() const { return timer_.isActive(); }

@@ -1,7 +1,8 @@
 // The window that carries the shelf on one display: frameless, override-redirect, always on top, never
 // focused, translucent. Whether the pointer reaches it is its XShape input region (empty: the pointer
 // passes through), written only when that decision changes and again after each geometry change. Without
-// a compositor its bounding region is cut to the drawn area instead, so no black shows around it.
+// a compositor its bounding region is cut to the drawn area instead, so no black shows around it. What is
+// written to X is in device pixels.
 #pragma once
 
 #include "app/canvas/Animated.h"
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWheelEvent;
 
@@ -40,12 +42,23 @@ public:
     // Pointer pass-through: false lets every press and movement through to the windows beneath.
     void setTakesMouse(bool takes);
     bool takesMouse() const { return takesMouse_; }
+    // Where the pointer reaches the panel while it does not take the mouse (window coordinates): the hot
+    // zone and the open drawer, so that the panel itself hears the pointer arrive, move and leave where the
+    // server reports no movement elsewhere. Empty: nowhere.
+    void setHoverRegion(std::vector<QRect> rects);
+    const std::vector<QRect>& hoverRegion() const { return hoverRegion_; }
+    // Whether a point (Qt's global logical coordinates) is in the panel's input region.
+    bool inputContains(const QPoint& global) const;
     // Key status: while allowed, the shelf's keys are grabbed for this panel.
     void setAllowsKey(bool allows);
     bool allowsKey() const { return allowsKey_; }
     void setCompareKey(int macKeyCode);
-    // The drawn area, in window pixels, for the bounding region where no compositor runs.
+    // The drawn area, in the window's logical pixels, for the bounding region where no compositor runs.
     void setDrawnArea(const std::optional<QRect>& area);
+    // Whether a compositor blends our transparent pixels now: with one the window keeps its plain shape,
+    // without one its bounding region is cut to the drawn area.
+    void setCompositor(bool running);
+    bool compositor() const { return compositor_; }
 
     xcb_window_t xWindow() const;
     const PanelKeys* keys() const { return keys_.get(); }
@@ -57,6 +70,8 @@ public:
     std::function<void()> onPress;
     std::function<void()> onAnyPress;
     std::function<void()> onPointer;
+    // The server moved the pointer over the panel (true) or it left the panel (false); before onPointer.
+    std::function<void(bool over)> onOver;
     // A wheel or touchpad event over the content; true when it was taken, else the content scrolls.
     std::function<bool(const QWheelEvent&)> onWheel;
 
@@ -67,6 +82,7 @@ protected:
 
 private:
     void writeInputShape();
+    void writeBoundingShape();
 
     std::uint32_t display_;
     XcbConnection* x_;
@@ -75,9 +91,12 @@ private:
     bool takesMouse_ = false;
     bool allowsKey_ = false;
     bool compositor_ = true;
+    // A bounding region of ours is on the window (not the plain rectangle).
+    bool shaped_ = false;
     std::unique_ptr<PanelKeys> keys_;
     int compareKey_ = 9;
     std::optional<QRect> drawnArea_;
+    std::vector<QRect> hoverRegion_;
     ResizeCursorTracker cursors_;
 };
 

@@ -5,7 +5,9 @@
 #include "app/drawer/ShelfView.h"
 #include "app/items/DragLift.h"
 #include "app/items/ShelfArrangements.h"
+#include "app/platform/CompositorWatcher.h"
 #include "app/platform/ScreenIds.h"
+#include "app/platform/WindowShape.h"
 #include "app/platform/ScreenSpace.h"
 #include "app/shelf/QtShelfPorts.h"
 #include "app/shelf/ShelfModelAdapter.h"
@@ -17,6 +19,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QScreen>
 #include <xcb/xproto.h>
 
@@ -37,8 +40,16 @@ QRect qtFrame(const Rect& r)
 }  // namespace
 
 PanelController::PanelController(ShelfModelAdapter& model, AppSettings& settings, XcbConnection* x)
-    : adapter_(model), settings_(settings), x_(x), styleChange_(settings.prefs().displayStyle)
+    : adapter_(model),
+      settings_(settings),
+      x_(x),
+      compositor_(new CompositorWatcher(QGuiApplication::platformName() == QLatin1String("xcb") ? x : nullptr, this)),
+      styleChange_(settings.prefs().displayStyle)
 {
+    // A compositor that leaves or arrives while we run changes how every panel keeps its transparent parts.
+    connect(compositor_, &CompositorWatcher::runningChanged, this, [this](bool running) {
+        for (auto& [id, panel] : panels_) panel->setCompositor(running);
+    });
     settleTimer_.setSingleShot(true);
     connect(&settleTimer_, &QTimer::timeout, this, &PanelController::syncPanels);
     styleTimer_.setSingleShot(true);
@@ -100,9 +111,35 @@ ShelfModel& PanelController::model() const
 
 PanelController::PointerState PanelController::currentPointer() const
 {
-    if (pointer) return pointer();
-    const QPoint p = QCursor::pos();
-    return {ScreenSpace::pointFromQt(QPointF(p)), QGuiApplication::mouseButtons() != Qt::NoButton};
+    PointerState state;
+    if (pointer) {
+        state = pointer();
+    } else {
+        const QPoint p = QCursor::pos();
+        state = {ScreenSpace::pointFromQt(QPointF(p)), QGuiApplication::mouseButtons() != Qt::NoButton};
+    }
+    state.away = awayAt_ && state.location == *awayAt_;
+    return state;
+}
+
+void PanelController::setPanelHover(bool on)
+{
+    if (on == panelHover_) return;
+    panelHover_ = on;
+    refreshViews();
+}
+
+void PanelController::pointerOver(const NotchPanel& panel, bool over)
+{
+    if (over) {
+        awayAt_.reset();
+        return;
+    }
+    // Under XWayland a pointer that leaves for a Wayland window is over no X window, yet the server still
+    // places it where it was last seen, inside the panel it left: from there on it is nowhere of ours.
+    PointerState state = pointer ? pointer() : PointerState{};
+    if (state.overNoWindow && panel.inputContains(ScreenSpace::pointToQt(state.location).toPoint()))
+        awayAt_ = state.location;
 }
 
 void PanelController::syncPanels()
@@ -227,6 +264,7 @@ void PanelController::fadeIn(Display id)
 NotchPanel& PanelController::makePanel(Display id)
 {
     auto panel = std::make_unique<NotchPanel>(id, timeline_, x_);
+    panel->setCompositor(compositor_->running());
     ShelfViewHooks hooks;
     hooks.setPeeking = [this](bool peeking, Display d) { model().setPeeking(peeking, d); };
     hooks.peekTapped = [this](Display d) {
@@ -242,6 +280,10 @@ NotchPanel& PanelController::makePanel(Display id)
     QPointer<PanelController> self(this);
     panel->onPointer = [self] {
         if (self && self->onPointer) self->onPointer();
+    };
+    NotchPanel* raw = panel.get();
+    panel->onOver = [self, raw](bool over) {
+        if (self) self->pointerOver(*raw, over);
     };
     panel->onKey = [self](ShelfKey key) {
         if (self) self->model().handle(key);
@@ -307,6 +349,19 @@ void PanelController::refreshView(Display id)
     } else {
         panel.setDrawnArea(QRect());
     }
+    // The hot zone (and a pill's peek cards), and the open drawer with its hover margin.
+    std::vector<QRect> hover;
+    if (panelHover_ && in.layout) {
+        std::vector<Rect> areas{in.layout->hotZone(in.countBadgeWidth)};
+        if (in.layout->style().isPill()) areas.push_back(in.layout->peekCardRect());
+        if (in.openScreen == id) areas.push_back(in.layout->hoverRect(openDrawerRect(*in.layout)));
+        const QRect window(QPoint(0, 0), panel.size());
+        for (const Rect& area : areas) {
+            const QRect local = qtFrame(area).translated(-panel.geometry().topLeft()).intersected(window);
+            if (!local.isEmpty()) hover.push_back(local);
+        }
+    }
+    panel.setHoverRegion(std::move(hover));
     panel.canvas().update();
 }
 
@@ -530,11 +585,50 @@ void PanelController::updateMouseTransparency()
         in.cardMouse = cardMouse_ == id || pressedPeek == id;
         const auto found = m.layouts().find(id);
         in.open = m.openScreen() == id && found != m.layouts().end();
-        in.pointerInOpenDrawer = in.open && openDrawerRect(found->second).contains(state.location);
+        in.pointerInOpenDrawer = in.open && !state.away && openDrawerRect(found->second).contains(state.location);
         in.pointerFree = free;
         in.takesMouse = panel->takesMouse();
         panel->setTakesMouse(PanelPlan::takesMouse(in));
     }
+}
+
+QJsonObject PanelController::testState() const
+{
+    const auto rects = [](const std::vector<QRect>& list) {
+        QJsonArray out;
+        for (const QRect& r : list) out.append(QJsonArray{r.x(), r.y(), r.width(), r.height()});
+        return out;
+    };
+    QJsonArray panels;
+    for (const auto& [id, panel] : panels_) {
+        const QRect g = panel->geometry();
+        QJsonObject entry{{QStringLiteral("display"), qint64(id)},
+                          {QStringLiteral("visible"), panel->isVisible()},
+                          {QStringLiteral("frame"), QJsonArray{g.x(), g.y(), g.width(), g.height()}},
+                          {QStringLiteral("ratio"), panel->devicePixelRatio()},
+                          {QStringLiteral("compositor"), panel->compositor()},
+                          {QStringLiteral("takesMouse"), panel->takesMouse()}};
+        if (const xcb_window_t w = panel->xWindow(); w && x_) {
+            entry.insert(QStringLiteral("bounding"), rects(WindowShape::rectangles(*x_, w, false)));
+            entry.insert(QStringLiteral("input"), rects(WindowShape::rectangles(*x_, w, true)));
+        }
+        panels.append(entry);
+    }
+    QJsonObject layouts;
+    for (const auto& [id, layout] : model().layouts()) {
+        const QRect panel = qtFrame(layout.panelFrame());
+        const QRect drawer = qtFrame(openDrawerRect(layout));
+        const QRect screen = qtFrame(layout.screenFrame());
+        const QRect visible = qtFrame(layout.visibleFrame());
+        layouts.insert(QString::number(id),
+                       QJsonObject{{QStringLiteral("panel"), rects({panel})[0]},
+                                   {QStringLiteral("drawer"), rects({drawer})[0]},
+                                   {QStringLiteral("screen"), rects({screen})[0]},
+                                   {QStringLiteral("visible"), rects({visible})[0]}});
+    }
+    return {{QStringLiteral("panels"), panels},
+            {QStringLiteral("layouts"), layouts},
+            {QStringLiteral("compositor"), compositor_->running()}};
 }
 
 }  // namespace vireko

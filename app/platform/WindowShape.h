@@ -12,10 +12,15 @@ namespace vireko {
 
 namespace WindowShape {
 
+// A rectangle in a window's logical pixels as the device pixels the server takes: edges scaled by the
+// window's device pixel ratio, widened to whole pixels.
+QRect devicePixels(const QRect& logical, double ratio);
 // Whether the server has XShape 1.1 (input regions).
 bool available(XcbConnection& connection);
 // Empty: the pointer passes through; a rectangle (window pixels): only it takes the pointer.
 void setInput(XcbConnection& connection, xcb_window_t window, const std::optional<QRect>& rect);
+// Only these rectangles (window pixels) take the pointer; none: it passes through everywhere.
+void setInput(XcbConnection& connection, xcb_window_t window, const std::vector<QRect>& rects);
 // The bounding region as the rectangles given; none puts back the plain window rectangle.
 void setBounding(XcbConnection& connection, xcb_window_t window, const std::optional<std::vector<QRect>>& rects);
 // The rectangles of a region as the server holds it (input or bounding), for checks.

@@ -6,6 +6,7 @@
 #include "app/panel/HoverDetector.h"
 #include "app/panel/PanelController.h"
 #include "app/platform/AppActivation.h"
+#include "app/platform/ScreenWatcher.h"
 #include "app/platform/TermSignal.h"
 #include "app/shelf/ShelfModelAdapter.h"
 #include "app/shelf/ShelfModelHost.h"
@@ -181,14 +182,12 @@ void AppDelegate::didFinishLaunching()
     // 15. From here on the engine captures and publishes.
     model().startEngine();
 
-    // 16. Screens coming and going.
-    if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
+    // 16. Screens coming and going, resized, and their work areas changing.
+    if (qobject_cast<QGuiApplication*>(app)) {
         const auto resync = [weak] {
             if (weak) weak->screensChanged();
         };
-        connect(gui, &QGuiApplication::screenAdded, this, resync);
-        connect(gui, &QGuiApplication::screenRemoved, this, resync);
-        connect(gui, &QGuiApplication::primaryScreenChanged, this, resync);
+        new ScreenWatcher(resync, this);
     }
 
     // 17. SIGTERM, read on this thread.
@@ -380,14 +379,23 @@ void AppDelegate::scheduleUpdateChecks()
     }
 }
 
+void AppDelegate::toggleShelf()
+{
+    if (settings_.prefs().activeDisplayOnly) activeDisplay().evaluate();
+    hover().hotkeyPressed();
+}
+
+void AppDelegate::showShelf()
+{
+    if (!model().hasOpenScreen()) toggleShelf();
+}
+
 void AppDelegate::registerHotKey()
 {
     if (!hotKey_) {
         QPointer<AppDelegate> weak(this);
         hotKey_ = parts_.hotKey(settings_, [weak] {
-            if (!weak) return;
-            if (weak->settings_.prefs().activeDisplayOnly) weak->activeDisplay().evaluate();
-            weak->hover().hotkeyPressed();
+            if (weak) weak->toggleShelf();
         });
     }
     hotKey_->registerHotKey(settings_.prefs().hotkeyKeyCode, settings_.prefs().hotkeyModifiers);
@@ -442,9 +450,7 @@ StatusItemService& AppDelegate::statusItem()
         StatusCallbacks callbacks;
         callbacks.commands = [weak] { return weak ? weak->model().commands() : ShellCommands{}; };
         callbacks.toggleShelf = [weak] {
-            if (!weak) return;
-            if (weak->settings_.prefs().activeDisplayOnly) weak->activeDisplay().evaluate();
-            weak->hover().hotkeyPressed();
+            if (weak) weak->toggleShelf();
         };
         callbacks.unread = [weak] { return weak ? weak->model().newCount() : 0; };
         // Asking for the menu does not make the update controller.

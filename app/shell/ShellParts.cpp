@@ -19,6 +19,7 @@
 #include "app/shell/WelcomeController.h"
 #include "app/telemetry/TelemetryController.h"
 #include "app/update/UpdateController.h"
+#include "core/model/DesktopSession.h"
 #include "core/model/Feedback.h"
 #include "core/model/WelcomeText.h"
 #include "core/motion/Motion.h"
@@ -51,10 +52,14 @@ ShellParts ShellParts::standard()
     };
     parts.spaces = [] { return std::make_unique<DesktopWatcher>(XcbConnection::application()); };
 
-    // Global hot key, on our own X connection (none on Wayland without XWayland).
+    // Global hot key, on our own X connection (none on Wayland without XWayland); on a Wayland session
+    // through the desktop portal on the session bus.
     parts.hotKey = [](AppSettings& settings, std::function<void()> pressed) {
-        return std::make_unique<HotKeyRegistration>(settings, std::move(pressed),
-                                                    XcbConnection::application());
+        std::optional<QDBusConnection> portal;
+        if (DesktopSession::kind(Env::process()) == DesktopSession::Kind::xwayland)
+            portal = QDBusConnection::sessionBus();
+        return std::make_unique<HotKeyRegistration>(settings, std::move(pressed), XcbConnection::application(),
+                                                    std::move(portal));
     };
 
     // Main menu commands and the tray icon.

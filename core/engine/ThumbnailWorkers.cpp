@@ -164,8 +164,8 @@ bool ThumbnailWorkers::spawn(Helper& helper)
     posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
     const QByteArray path = QFile::encodeName(helper_);
     char* argv[] = {const_cast<char*>(path.constData()), nullptr};
-    // Thumbnails are bulk work: the helper runs as SCHED_BATCH and reads in the idle I/O class, at the
-    // application's nice level, so that a busy machine slows it without starving it.
+    // Thumbnails are bulk work: the helper runs as SCHED_BATCH and reads at the lowest best-effort I/O
+    // level, at the application's nice level, so that a busy machine slows it without starving it.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     const sched_param param{};
@@ -181,7 +181,7 @@ bool ThumbnailWorkers::spawn(Helper& helper)
     }
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (failed == 0) ThreadPriority::setIdleIo(pid);
+    if (failed == 0) ThreadPriority::setLowIo(pid);
     ::close(pair[1]);
     if (failed != 0) {
         ::close(pair[0]);

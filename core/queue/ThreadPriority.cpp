@@ -13,7 +13,8 @@ namespace {
 
 // From linux/ioprio.h, which not every set of headers carries.
 constexpr int ioprioClassShift = 13;
-constexpr int ioprioClassIdle = 3;
+constexpr int ioprioClassBestEffort = 2;
+constexpr int ioprioLowestLevel = 7;
 constexpr int ioprioWhoProcess = 1;
 
 pid_t threadId()
@@ -46,15 +47,22 @@ bool lowerThisThread()
     return batch && niced;
 }
 
-bool setIdleIo(pid_t pid)
+bool setLowIo(pid_t pid)
 {
-    return syscall(SYS_ioprio_set, ioprioWhoProcess, pid, ioprioClassIdle << ioprioClassShift) == 0;
+    return syscall(SYS_ioprio_set, ioprioWhoProcess, pid,
+                   (ioprioClassBestEffort << ioprioClassShift) | ioprioLowestLevel) == 0;
 }
 
 int ioClass(pid_t pid)
 {
     const long value = syscall(SYS_ioprio_get, ioprioWhoProcess, pid);
     return value < 0 ? -1 : int(value >> ioprioClassShift);
+}
+
+int ioLevel(pid_t pid)
+{
+    const long value = syscall(SYS_ioprio_get, ioprioWhoProcess, pid);
+    return value < 0 ? -1 : int(value & ((1 << ioprioClassShift) - 1));
 }
 
 }  // namespace vireko::ThreadPriority

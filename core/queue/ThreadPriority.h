@@ -19,11 +19,13 @@ bool lowerThisThread();
 bool setBatch(bool batch);
 bool isBatch();
 
-// The idle I/O class for a process of this user's (0: the calling one): it reads the disk only when no one
-// else does. Whether it took.
-bool setIdleIo(pid_t pid);
-// The I/O class of a process (IOPRIO_CLASS_*), or -1 when it cannot be read.
+// The lowest level of the best-effort I/O class for a process of this user's (0: the calling one): its
+// reads queue behind everyone else's but are never starved outright, as the idle class can be under a
+// steady load (a helper starved that long would be taken for hung). Whether it took.
+bool setLowIo(pid_t pid);
+// The I/O class (IOPRIO_CLASS_*) and level of a process, or -1 when it cannot be read.
 int ioClass(pid_t pid);
+int ioLevel(pid_t pid);
 
 // While it lives, the calling thread runs as SCHED_BATCH; its policy before is restored after.
 class BatchScope {

@@ -1,4 +1,4 @@
-// Scheduling classes: batch work entered and left, bulk threads lowered, the idle I/O class set and read.
+// Scheduling classes: batch work entered and left, bulk threads lowered, the low I/O level set and read.
 #include "core/queue/ThreadPriority.h"
 #include "tests/support/TestRegistry.h"
 
@@ -48,19 +48,19 @@ private Q_SLOTS:
         QCOMPARE(nice, std::max(ThreadPriority::bulkNice, getpriority(PRIO_PROCESS, 0)));
     }
 
-    void idleIoClass()
+    void lowIoLevel()
     {
-        int before = -1, after = -1;
+        int klass = -1, level = -1;
         bool set = false;
         std::thread([&] {
             const pid_t self = pid_t(syscall(SYS_gettid));
-            before = ThreadPriority::ioClass(self);
-            set = ThreadPriority::setIdleIo(self);
-            after = ThreadPriority::ioClass(self);
+            set = ThreadPriority::setLowIo(self);
+            klass = ThreadPriority::ioClass(self);
+            level = ThreadPriority::ioLevel(self);
         }).join();
         QVERIFY(set);
-        QVERIFY(before != 3);
-        QCOMPARE(after, 3);  // IOPRIO_CLASS_IDLE
+        QCOMPARE(klass, 2);  // IOPRIO_CLASS_BE
+        QCOMPARE(level, 7);  // its lowest level
     }
 };
 

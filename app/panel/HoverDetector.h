@@ -43,7 +43,8 @@ public:
     void updateKeyPanel(const std::optional<Pointer>& pointer);
     // A button went down anywhere on the screen.
     void pressedOutside(int button);
-    // Another application's window became active.
+    // A window became active (its process, when it has one): an open shelf closes when that is another
+    // application than the one active before.
     void activated(std::optional<quint32> pid);
 
     // Seconds since an arbitrary start; replaceable for tests.
@@ -72,6 +73,8 @@ private:
     QTimer timer_;
     std::optional<double> timerDeadline_;
     std::optional<Display> pendingOpen_;
+    // The process of the other application that was active last.
+    std::optional<quint32> activePid_;
     bool clickWatch_ = false;
 };
 

@@ -121,7 +121,10 @@ public:
     PanelStack& stack() { return stack_; }
     // The panels as X holds them (frames, device pixel ratio, shapes), for the test-only state query.
     QJsonObject testState() const;
-    TipCenter& tips() { return tips_; }
+    // What a test may ask of the open drawer: its frame and its controls (the toast's Undo, the header's
+    // switcher, filter and menu buttons) as global rectangles.
+    QJsonObject controlsTestState() const;
+    TipCenter& tips();
 
 private:
     NotchPanel& makePanel(Display display);
@@ -157,18 +160,6 @@ private:
     std::optional<Point> awayAt_;
     int compareKey_ = 9;
     PanelStack stack_{panels_, x_};
-    TipCenter tips_{timeline_};
-    // The model's tooltips port: a key or a wheel event it routes dismisses the tip that is up.
-    class Tips final : public TipsPort {
-    public:
-        explicit Tips(TipCenter& center) : center_(center) {}
-        void refresh() override { center_.dismiss(); }
-        void reset() override { center_.reset(); }
-
-    private:
-        TipCenter& center_;
-    };
-    Tips tipsPort_{tips_};
 };
 
 }  // namespace vireko

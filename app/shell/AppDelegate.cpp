@@ -270,7 +270,8 @@ void AppDelegate::screensChanged()
 {
     panels().syncPanels();
     activeDisplay().start(settings_.prefs().activeDisplayOnly);
-    if (!model().hasOpenScreen()) hover().displaysChanged();
+    // An open shelf closes: the screen or desktop it was opened on is not the one in front any more.
+    hover().displaysChanged();
 }
 
 void AppDelegate::openSettings(std::optional<Pane> pane)
@@ -462,11 +463,14 @@ StatusItemService& AppDelegate::statusItem()
             if (weak) weak->updates().showWaiting();
         };
         statusItem_ = parts_.statusItem(std::move(callbacks));
-        // The menu's "Show Shelf (N new)" row follows the count of new items.
+        // The menu's "Show Shelf (N new)" row follows the count of new items, which moves with the items'
+        // seen marks, their hiding and the arrivals.
         if (ShelfModelAdapter* adapter = model().shelfAdapter())
-            connect(adapter, &ShelfModelAdapter::unreadCountChanged, this, [weak] {
-                if (weak) weak->statusItem().refreshIcon();
-            });
+            for (auto signal : {&ShelfModelAdapter::signalUnreadChanged, &ShelfModelAdapter::groupsChanged,
+                                &ShelfModelAdapter::unreadCountChanged, &ShelfModelAdapter::versionChanged})
+                connect(adapter, signal, this, [weak] {
+                    if (weak) weak->statusItem().refreshIcon();
+                });
     }
     return *statusItem_;
 }

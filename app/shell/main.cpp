@@ -1,11 +1,14 @@
 // Entry point of the vireko executable: one instance per store, no main window, the capture engine running.
 #include "app/panel/HoverDetector.h"
+#include "app/panel/PanelController.h"
 #include "app/platform/AppActivation.h"
 #include "app/platform/SingleInstance.h"
 #include "app/platform/TermSignal.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FolderPicker.h"
 #include "app/shell/ShellServices.h"
+#include "app/shell/StatusItem.h"
+#include "app/shell/WelcomeController.h"
 #include "app/shell/WindowTestState.h"
 #include "core/engine/EngineConfig.h"
 #include "core/model/CommandLine.h"
@@ -15,9 +18,12 @@
 #include "core/model/UserDefaults.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <cstdio>
+#include <typeinfo>
 #include <vector>
 
 using namespace vireko;
@@ -114,6 +120,36 @@ int main(int argc, char** argv)
         instance.handle("state", [&delegate, &reopens](const QByteArray&) {
             QJsonObject state = delegate.model().testState();
             state.insert(QStringLiteral("pid"), static_cast<qint64>(QCoreApplication::applicationPid()));
+            // The class of each subsystem the program runs with, for the check that none is a stand-in.
+            const auto type = [](const auto& part) { return QString::fromLatin1(typeid(part).name()); };
+            state.insert(QStringLiteral("parts"),
+                         QJsonObject{{QStringLiteral("model"), type(delegate.model())},
+                                     {QStringLiteral("panels"), type(delegate.panels())},
+                                     {QStringLiteral("activeDisplay"), type(delegate.activeDisplay())},
+                                     {QStringLiteral("hover"), type(delegate.hover())},
+                                     {QStringLiteral("spaces"), type(delegate.spaces())},
+                                     {QStringLiteral("statusItem"), type(delegate.statusItem())}});
+            if (const auto* panels = dynamic_cast<const PanelController*>(&delegate.panels()))
+                state.insert(QStringLiteral("controls"), panels->controlsTestState());
+            if (const auto* item = dynamic_cast<const StatusItem*>(&delegate.statusItem()))
+                if (const QMenu* menu = item->menu()) {
+                    QJsonArray rows;
+                    for (const QAction* action : menu->actions())
+                        if (!action->isSeparator()) rows.append(action->text());
+                    state.insert(QStringLiteral("trayMenu"), rows);
+                }
+            // The popup menu that is open, row by row, in global coordinates.
+            if (const auto* menu = qobject_cast<const QMenu*>(QApplication::activePopupWidget())) {
+                QJsonObject rows;
+                for (QAction* action : menu->actions()) {
+                    if (action->isSeparator() || !action->isVisible()) continue;
+                    const QRect r = menu->actionGeometry(action).translated(menu->mapToGlobal(QPoint(0, 0)));
+                    rows.insert(action->text(), QJsonArray{r.x(), r.y(), r.width(), r.height()});
+                }
+                state.insert(QStringLiteral("menu"), rows);
+            }
+            if (auto* welcome = dynamic_cast<WelcomeController*>(delegate.welcome()))
+                state.insert(QStringLiteral("welcomeTriedShelf"), welcome->window().triedShelf());
             state.insert(QStringLiteral("reopens"), reopens);
             const QJsonObject windows = windowTestState(delegate);
             for (auto it = windows.begin(); it != windows.end(); ++it) state.insert(it.key(), it.value());

@@ -1,10 +1,12 @@
 // The capture engine's initial pass over a generated agent home (320 sessions, 2 GiB of transcripts, 3,000
 // scratchpad images, half of them recent): its time and peak resident memory on a first start and on a
 // restart over the store the first one left, next to the bare work on the same images (read, SHA-256, copy,
-// thumbnail) in the same run. Each measured part runs in a process of its own, started afresh.
+// thumbnail) in the same run; and the first start over a home of a quarter of everything, for how the time
+// to the first snapshot grows with the work. Each measured part runs in a process of its own, started afresh.
 // Usage: bench_engine_initial_pass [total transcript MiB (2048)] [scratchpad images (3000)]
-//                                  [thumbnail helpers (0: the engine's default)]
+//                                  [thumbnail helpers (0: the engine's default)] [sessions (320)]
 #include "bench/AgentCorpus.h"
+#include "bench/Process.h"
 #include "core/engine/Engine.h"
 #include "core/engine/EngineConfig.h"
 #include "core/engine/ImageProbe.h"
@@ -33,11 +35,9 @@
 using namespace vireko;
 using namespace Qt::StringLiterals;
 
-extern char** environ;
-
 namespace {
 
-constexpr int sessionCount = 320;
+constexpr int defaultSessions = 320;
 constexpr int projectCount = 12;
 constexpr double recentWindow = 600.0;
 
@@ -57,32 +57,6 @@ double seconds(double since)
     return monotonicSeconds() - since;
 }
 
-// A "VmHWM:" or "VmRSS:" line of /proc/self/status, in MiB.
-double statusMiB(const char* key)
-{
-    QFile file(u"/proc/self/status"_s);
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
-
-// Runs this program again with `arguments` in a fresh process; true when it succeeded. (The child's own
-// VmHWM is its peak: ru_maxrss of a spawned child also counts the parent's memory it ran in before exec.)
-bool runChild(const char* self, const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv{const_cast<char*>(self)};
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // ---- The generated home
 
 struct Generated {
@@ -96,7 +70,7 @@ struct Generated {
     qint64 transcriptImages = 0;
 };
 
-bool generate(const Layout& layout, qint64 totalBytes, int imageCount, Generated& out)
+bool generate(const Layout& layout, qint64 totalBytes, int imageCount, int sessionCount, Generated& out)
 {
     bench::AgentCorpus corpus(20250601);
     auto& random = corpus.random();
@@ -199,7 +173,7 @@ EngineConfig configFor(const Layout& layout)
 
 int runPass(const Layout& layout, const char* label, int helpers)
 {
-    const double hwmAtEntry = statusMiB("VmHWM:");
+    const double hwmAtEntry = bench::statusMiB("VmHWM:");
     auto queue = std::make_shared<ThreadQueue>("bench-engine");
     const double loadStart = monotonicSeconds();
     auto engine =
@@ -219,8 +193,8 @@ int runPass(const Layout& layout, const char* label, int helpers)
             firstAt = monotonicSeconds();
         }
     });
-    const double hwmBefore = statusMiB("VmHWM:");
-    const double rssBefore = statusMiB("VmRSS:");
+    const double hwmBefore = bench::statusMiB("VmHWM:");
+    const double rssBefore = bench::statusMiB("VmRSS:");
     const double start = monotonicSeconds();
     engine->start(false);
     queue->sync([] {});
@@ -228,7 +202,7 @@ int runPass(const Layout& layout, const char* label, int helpers)
     engine->waitForThumbnails();
     const double thumbnailed = seconds(start);
     const int used = engine->thumbnailWorkers;
-    const double hwmAfter = statusMiB("VmHWM:");
+    const double hwmAfter = bench::statusMiB("VmHWM:");
     qint64 thumbs = 0;
 
     qint64 items = 0, fromScratch = 0, fromTranscripts = 0, sessions = 0, prompts = 0, offsets = 0,
@@ -251,6 +225,11 @@ int runPass(const Layout& layout, const char* label, int helpers)
     const double stop = seconds(stopStart);
     engine.reset();
 
+    // The figures for the summary, beside the generated home.
+    if (QFile figures(layout.root + u"/figures-"_s + QString::fromUtf8(label).left(5) + u".txt"_s);
+        figures.open(QIODevice::WriteOnly))
+        figures.write(QByteArray::number(firstAt.load() ? firstAt.load() - start : -1.0) + ' ' +
+                      QByteArray::number(hwmAfter));
     std::printf("%s:\n", label);
     std::printf("  store load (engine made):          %8.3f s\n", load);
     std::printf("  start(false) to the first snapshot: %7.3f s  (%lld items in it, %d snapshot%s)\n",
@@ -268,7 +247,7 @@ int runPass(const Layout& layout, const char* label, int helpers)
     std::printf(
         "  peak resident memory (VmHWM): %.1f MiB at entry, %.1f MiB with the store loaded (VmRSS %.1f), "
         "%.1f MiB after the pass (+%.1f MiB), %.1f MiB after stop\n",
-        hwmAtEntry, hwmBefore, rssBefore, hwmAfter, hwmAfter - hwmBefore, statusMiB("VmHWM:"));
+        hwmAtEntry, hwmBefore, rssBefore, hwmAfter, hwmAfter - hwmBefore, bench::statusMiB("VmHWM:"));
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
     std::printf("  peak resident memory of one thumbnail helper: %.1f MiB (the largest)\n",
@@ -315,7 +294,7 @@ int runReference(const Layout& layout, const char* self)
     const double work = seconds(start);
     std::printf("reference, bare work on the same %d scratchpad images (%.1f MB): %.3f s, %.2f ms an image\n",
                 n, double(bytes) / 1e6, work, work * 1e3 / std::max(n, 1));
-    std::printf("  peak resident memory (VmHWM): %.1f MiB\n", statusMiB("VmHWM:"));
+    std::printf("  peak resident memory (VmHWM): %.1f MiB\n", bench::statusMiB("VmHWM:"));
     vips_shutdown();
     return 0;
 }
@@ -349,7 +328,7 @@ int runThreadReference(const Layout& layout)
         "reference, the same thumbnails on %d threads in one process (vector code off): %.3f s "
         "(%d made)\n",
         threads, seconds(start), made.load());
-    std::printf("  peak resident memory (VmHWM): %.1f MiB\n", statusMiB("VmHWM:"));
+    std::printf("  peak resident memory (VmHWM): %.1f MiB\n", bench::statusMiB("VmHWM:"));
     return 0;
 }
 
@@ -367,17 +346,28 @@ int main(int argc, char** argv)
     const qint64 totalBytes = (argc > 1 ? std::max(1ll, std::atoll(argv[1])) : 2048ll) << 20;
     const int imageCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3000;
     const std::string helpers = argc > 3 ? argv[3] : "0";
+    const int sessionCount = argc > 4 ? std::max(4, std::atoi(argv[4])) : defaultSessions;
 
     const Layout layout{bench::makeTemporaryFolder("vireko-bench-pass")};
-    if (layout.root.isEmpty()) {
+    const Layout quarter{bench::makeTemporaryFolder("vireko-bench-quarter")};
+    if (layout.root.isEmpty() || quarter.root.isEmpty()) {
         std::perror("mkdtemp");
         return 1;
     }
     const std::string root = QFile::encodeName(layout.root).toStdString();
+    const std::string quarterRoot = QFile::encodeName(quarter.root).toStdString();
+    const auto figures = [](const Layout& at, const char* label) {
+        QFile file(at.root + u"/figures-"_s + QString::fromUtf8(label).left(5) + u".txt"_s);
+        const QList<QByteArray> values =
+            file.open(QIODevice::ReadOnly) ? file.readAll().split(' ') : QList<QByteArray>{};
+        return values.size() == 2 ? std::pair{values[0].toDouble(), values[1].toDouble()} : std::pair{-1.0, -1.0};
+    };
 
     const double generationStart = monotonicSeconds();
     Generated made;
-    const bool generated = generate(layout, totalBytes, imageCount, made);
+    Generated quarterMade;
+    const bool generated = generate(layout, totalBytes, imageCount, sessionCount, made) &&
+                           generate(quarter, totalBytes / 4, imageCount / 4, sessionCount / 4, quarterMade);
     const double generation = seconds(generationStart);
     int failed = 0;
     if (!generated) {
@@ -387,7 +377,7 @@ int main(int argc, char** argv)
         std::printf(
             "agent home: %d sessions, %lld transcripts, %.1f MB (%lld transcripts of %.1f MB modified "
             "within %.0f s), %lld images read back in them; %lld scratchpad images, %.1f MB, %lld of "
-            "them recent\n",
+            "them recent (and a home of a quarter of that)\n",
             sessionCount, (long long)made.transcripts, double(made.transcriptBytes) / 1e6,
             (long long)made.recentTranscripts, double(made.recentBytes) / 1e6, recentWindow,
             (long long)made.transcriptImages, (long long)made.images, double(made.imageBytes) / 1e6,
@@ -399,20 +389,37 @@ int main(int argc, char** argv)
         } runs[] = {
             {"first start, empty store", {"--pass", root, "first start, empty store", helpers}},
             {"restart over the stored state", {"--pass", root, "restart over the stored state", helpers}},
+            {"quarter home, first start", {"--pass", quarterRoot, "quarter home, first start", helpers}},
             {"reference", {"--reference", root}},
             {"thread reference", {"--threads", root}},
         };
         for (const auto& run : runs) {
-            if (!runChild(argv[0], run.arguments)) {
+            if (!bench::runChild(argv[0], run.arguments)) {
                 std::fprintf(stderr, "%s failed\n", run.label);
                 failed = 1;
                 break;
             }
             std::printf("\n");
         }
+        if (!failed) {
+            const auto [first, peak] = figures(layout, "first start, empty store");
+            const auto [small, smallPeak] = figures(quarter, "quarter home, first start");
+            const double ratio = small > 0 ? first / small : 0;
+            std::printf(
+                "first snapshot, first start: %.3f s; reference the quarter home in the same run %.3f s; goal "
+                "<= 1 s: %s\n",
+                first, small, first > 0 && first <= 1.0 ? "met" : "NOT met");
+            std::printf("first snapshot at 4x the work: %.2fx the quarter home's; goal <= 4x: %s\n", ratio,
+                        ratio > 0 && ratio <= 4.0 ? "met" : "NOT met");
+            std::printf(
+                "engine peak (VmHWM) after the first pass: %.1f MiB; reference the quarter home %.1f MiB; goal "
+                "<= 150 MB: %s\n",
+                peak, smallPeak, peak > 0 && peak * 1048576 <= 150e6 ? "met" : "NOT met");
+        }
     }
     const double removeStart = monotonicSeconds();
     QDir(layout.root).removeRecursively();
+    QDir(quarter.root).removeRecursively();
     std::printf("generated data removed in %.1f s; generation took %.1f s\n", seconds(removeStart),
                 generation);
     return failed;

@@ -1,12 +1,15 @@
 // The capture engine's delay from the close of an image written into a scratchpad folder to the first
-// snapshot that holds it, over 50 files, next to a bare inotify loop seeing the same close in the same run.
-// Two ways of writing are measured: renamed in from a folder outside (one event), and written in place.
-// The whole run is made twice: with the queue's timers on a timerfd, and as the reference with them on the
-// poll timeout alone, whose kernel slack grows with the delay and the queue thread's nice level.
-// Usage: bench_engine_latency [files (50)]
+// snapshot that holds it, over 30 files per way of writing, next to a bare inotify loop seeing the same close
+// in the same run. Two ways of writing are measured: renamed in from a folder outside (one event), and
+// written in place. The whole run is made twice: on a quiet machine, and loaded, beside twice the processors
+// of busy spinners at the normal priority that the benchmark starts itself. With --poll-reference, a third
+// run has the queue's timers on the poll timeout alone, whose kernel slack grows with the delay.
+// Usage: bench_engine_latency [files (30)] [--poll-reference]
 #include "bench/AgentCorpus.h"
+#include "bench/Load.h"
 #include "core/engine/Engine.h"
 #include "core/engine/EngineConfig.h"
+#include "core/model/Log.h"
 #include "core/model/VirekoPaths.h"
 #include "core/queue/WorkQueue.h"
 
@@ -21,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -130,7 +134,8 @@ Run measure(int files, ThreadQueue::TimerWake timerWake)
 
     EngineConfig config(VirekoPaths{root + u"/claude"_s, scratch, root + u"/support"_s, root + u"/chrome"_s},
                         30, {}, EngineConfig::maxItemsRange.upper);
-    auto queue = std::make_shared<ThreadQueue>("bench-engine", true, timerWake);
+    // As the application makes it (CoreEngine): at normal priority.
+    auto queue = std::make_shared<ThreadQueue>("bench-engine", false, timerWake);
     auto engine = std::make_unique<Engine>(config, queue, [](std::function<void()> work) { work(); });
     std::atomic<int> snapshots{0};
     engine->setOnSnapshot([&](const Snapshot& snapshot) {
@@ -219,10 +224,28 @@ Run measure(int files, ThreadQueue::TimerWake timerWake)
 
 int main(int argc, char** argv)
 {
-    const int files = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-    const Run timerfd = measure(files, ThreadQueue::TimerWake::timerfd);
-    const Run pollTimeout = measure(files, ThreadQueue::TimerWake::pollTimeout);
-    if (timerfd.failed || pollTimeout.failed) return 1;
+    int files = 30;
+    bool pollReference = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--poll-reference") == 0)
+            pollReference = true;
+        else
+            files = std::max(1, std::atoi(argv[i]));
+    }
+    // Each "added" line would measure the terminal.
+    Log::setSink([](Log::Category, Log::Level, const QString&) {});
+    const Run quiet = measure(files, ThreadQueue::TimerWake::timerfd);
+    Run loaded;
+    int spinners = 0;
+    double load = 0;
+    {
+        const bench::Spinners busy;
+        spinners = busy.count();
+        loaded = measure(files, ThreadQueue::TimerWake::timerfd);
+        load = bench::loadAverage();
+    }
+    const Run pollTimeout = pollReference ? measure(files, ThreadQueue::TimerWake::pollTimeout) : Run{};
+    if (quiet.failed || loaded.failed || pollTimeout.failed) return 1;
 
     // The fixed delays on each road (Engine.cpp). Renamed in, the file makes one event; the watcher sends it
     // at once (no-defer after a quiet spell), handle() finds the file under 0.3 s old and leaves it to
@@ -242,14 +265,33 @@ int main(int argc, char** argv)
             value -= fixed;
         return values;
     };
+    const auto inPlaceLess = [&](const Phase& inPlace, int* early) {
+        std::vector<double> values;
+        for (double value : inPlace.engine) {
+            if (early) *early += value < full ? 1 : 0;
+            values.push_back(value - (value < full ? settle : full));
+        }
+        return values;
+    };
+    // Both ways of writing together, less their fixed delays: the capture's own time.
+    const auto capture = [&](const Run& run) {
+        std::vector<double> all = less(run.renamed.engine, full);
+        const std::vector<double> inPlace = inPlaceLess(run.inPlace, nullptr);
+        all.insert(all.end(), inPlace.begin(), inPlace.end());
+        return all;
+    };
+    const auto bare = [](const Run& run) {
+        std::vector<double> all = run.renamed.bare;
+        all.insert(all.end(), run.inPlace.bare.begin(), run.inPlace.bare.end());
+        return all;
+    };
 
     const auto report = [&](const char* title, const Run& run) {
         const Phase& renamed = run.renamed;
         const Phase& inPlace = run.inPlace;
         std::printf(
             "\n== %s\nengine: one scratchpad image at a time, 256 x 256 PNG of %lld bytes, %d files per way "
-            "of "
-            "writing, %d snapshots in all\n",
+            "of writing, %d snapshots in all\n",
             title, run.imageBytes, files, run.snapshots);
         std::printf("times from the close of the file in ms: median, p90\n");
         std::printf("\n%s (%zu files%s):\n", renamed.name, renamed.engine.size(),
@@ -263,25 +305,40 @@ int main(int argc, char** argv)
             "and the publish coalescing %.3f s)\n",
             settle, Engine::publishDelay);
 
-        std::vector<double> inPlaceLess;
         int early = 0;
-        for (double value : inPlace.engine) {
-            early += value < full ? 1 : 0;
-            inPlaceLess.push_back(value - (value < full ? settle : full));
-        }
+        const std::vector<double> inPlaceValues = inPlaceLess(inPlace, &early);
         std::printf("\n%s (%zu files%s):\n", inPlace.name, inPlace.engine.size(),
                     inPlace.lost ? ", some lost" : "");
         row("engine, close to the snapshot", inPlace.engine);
-        row("engine minus fixed delays", inPlaceLess);
+        row("engine minus fixed delays", inPlaceValues);
         row("bare inotify, IN_CLOSE_WRITE (scratchpad)", inPlace.bare);
         std::printf(
             "  (fixed: 0.350 s for %zu files whose events came in one batch; 0.300 s for %d whose open "
             "went out alone and whose publish joined the one of the second batch)\n",
             inPlace.engine.size() - std::size_t(early), early);
     };
-    report("queue timers on a timerfd", timerfd);
-    report("reference, same run: queue timers on the poll timeout (nice 10)", pollTimeout);
-    return timerfd.renamed.lost + timerfd.inPlace.lost + pollTimeout.renamed.lost + pollTimeout.inPlace.lost
-               ? 1
-               : 0;
+    report("quiet", quiet);
+    std::printf("\n(loaded: %d spinners at nice 0 on %u processors, load average %.1f at the end)", spinners,
+                std::thread::hardware_concurrency(), load);
+    report("loaded", loaded);
+    if (pollReference) report("queue timers on the poll timeout, quiet", pollTimeout);
+
+    // The figures: capture time less the fixed delays, next to the bare loop of the same run.
+    std::printf("\n");
+    bool met = true;
+    for (const auto& [name, run] : {std::pair<const char*, const Run*>{"quiet", &quiet},
+                                    std::pair<const char*, const Run*>{"loaded", &loaded}}) {
+        const std::vector<double> values = capture(*run);
+        const bool ok = median(values) <= 0.008 && percentile90(values) <= 0.025 &&
+                        !run->renamed.lost && !run->inPlace.lost;
+        met = met && ok;
+        std::printf(
+            "capture %-6s: median %.2f ms, p90 %.2f ms (less fixed delays); reference bare inotify median "
+            "%.2f ms, p90 %.2f ms; goal median <= 8 ms, p90 <= 25 ms: %s\n",
+            name, median(values) * 1e3, percentile90(values) * 1e3, median(bare(*run)) * 1e3,
+            percentile90(bare(*run)) * 1e3, ok ? "met" : "NOT met");
+    }
+    const int lost = quiet.renamed.lost + quiet.inPlace.lost + loaded.renamed.lost + loaded.inPlace.lost +
+                     pollTimeout.renamed.lost + pollTimeout.inPlace.lost;
+    return lost || !met ? 1 : 0;
 }

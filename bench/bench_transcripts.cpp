@@ -1,7 +1,14 @@
 // Throughput of a full transcript read through the set, tailer and parser, next to simdjson merely parsing
-// the same lines, over a generated corpus of session and sub-agent transcripts of at least 500 MB.
+// the same lines, over a generated corpus shaped like a real agent home: about 700 session and sub-agent
+// transcripts whose sizes spread log-normally around 750 KB, a few of them over 20 MB. The start's threaded
+// read is measured beside one thread DOM-parsing every file and beside the same number of threads DOM-parsing
+// the files in no order, once on a quiet machine and once beside twice the processors of busy spinners.
+// Usage: bench_transcripts [read-ahead bytes of the threaded read (its default)]
 #include "core/engine/TranscriptParser.h"
 #include "core/engine/TranscriptSet.h"
+#include "core/queue/ThreadPriority.h"
+
+#include "bench/Load.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -11,6 +18,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -24,7 +32,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 corpusTarget = 520ll << 20;
+constexpr int fileCount = 700;
+constexpr double medianBytes = 750e3;
+constexpr double spread = 0.9;  // of the sizes' logarithm
+constexpr int largeFiles = 4;   // of 20 to 32 MB
 constexpr int runs = 3;
 
 // Every stored offset is 0: each transcript is read whole, not only its tail.
@@ -136,10 +147,10 @@ private:
         return out;
     }
 
-    // 100 KB to 5 MB of image, spread evenly on a log scale.
+    // 100 KB to 1.5 MB of image, spread evenly on a log scale.
     QByteArray imageBase64()
     {
-        const double bytes = 100e3 * std::pow(50.0, double(random_() % 1000) / 1000.0);
+        const double bytes = 100e3 * std::pow(15.0, double(random_() % 1000) / 1000.0);
         const qsizetype length = qsizetype(bytes * 4 / 3) / 4 * 4;
         const qsizetype start = qsizetype(random_() % quint64(base64_.size() - length)) / 4 * 4;
         return base64_.mid(start, length);
@@ -157,8 +168,9 @@ double seconds(auto start)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const qint64 readAhead = argc > 1 ? std::max(1ll, std::atoll(argv[1])) : TranscriptSet::readAheadBytes;
     QTemporaryDir dir;
     if (!dir.isValid()) {
         std::fprintf(stderr, "cannot make a temporary folder\n");
@@ -166,18 +178,22 @@ int main()
     }
     const QString projects = dir.path() + u"/projects"_s;
 
-    // The corpus: sessions in a few projects, each with some sub-agent transcripts.
+    // The corpus: sessions in a few projects, one in three a sub-agent's, the large ones spread among them.
     std::mt19937_64 random(20250601);
     Corpus corpus(random);
+    std::lognormal_distribution<double> size(std::log(medianBytes), spread);
     QStringList paths;
     qint64 total = 0;
-    for (int n = 0; total < corpusTarget; ++n) {
-        const QString slug = u"-home-dev-project%1"_s.arg(n % 4);
+    std::vector<qint64> sizes;
+    for (int n = 0; n < fileCount; ++n) {
+        const QString slug = u"-home-dev-project%1"_s.arg(n % 9);
         const QString session = u"%1-5b7d-4c2a-9e1f-0a1b2c3d4e5f"_s.arg(n, 8, 16, QChar(u'0'));
         const bool sub = n % 3 == 2;
         const QString path = sub ? u"%1/%2/%3/subagents/agent-%4.jsonl"_s.arg(projects, slug, session).arg(n)
                                  : u"%1/%2/%3.jsonl"_s.arg(projects, slug, session);
-        const QByteArray content = corpus.session(session, sub ? 4 << 20 : 12 << 20, sub);
+        const bool large = n % (fileCount / largeFiles) == 17;
+        const qint64 bytes = large ? qint64(20e6 + double(random() % 12000000)) : qint64(size(random));
+        const QByteArray content = corpus.session(session, std::max<qint64>(bytes, 2000), sub);
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
@@ -186,8 +202,10 @@ int main()
         }
         paths.append(path);
         total += content.size();
+        sizes.push_back(content.size());
     }
     const double megabytes = double(total) / 1e6;
+    std::sort(sizes.begin(), sizes.end());
 
     // A full read through the set, its tailers and the parser, from the page cache.
     FromTheStart store;
@@ -241,52 +259,89 @@ int main()
         bestParse = std::min(bestParse, seconds(start));
     }
     const double bare = megabytes / bestParse;
+    files.clear();
+    files.shrink_to_fit();
 
     // The start's read: the same files through readTakingAll() on several threads, the batches handed back
-    // in order on this thread; next to the fair reference, one thread that reads each file in one call and
-    // parses its lines with the simdjson DOM parser.
+    // in order on this thread; next to one thread that reads each file in one call and parses its lines with
+    // the simdjson DOM parser, and to as many threads of the same kind as the start's doing that in no order.
     const int threads = TranscriptSet::defaultThreads();
-    double bestAll = 1e9;
-    qint64 batchesAll = 0;
-    for (int run = 0; run < runs; ++run) {
-        TranscriptSet set(QUrl::fromLocalFile(projects), store);
-        batchesAll = 0;
-        const auto start = std::chrono::steady_clock::now();
-        set.readTakingAll(
-            paths, [] { return Date::now(); },
-            [&](const QString&, const TranscriptBatch&) {
-                ++batchesAll;
-                return true;
-            },
-            threads);
-        bestAll = std::min(bestAll, seconds(start));
-    }
-    double bestLoad = 1e9;
-    qint64 parsedAgain = 0;
-    for (int run = 0; run < runs; ++run) {
-        parsedAgain = 0;
-        const auto start = std::chrono::steady_clock::now();
-        for (const QString& path : paths) {
-            simdjson::padded_string file;
-            if (simdjson::padded_string::load(QFile::encodeName(path).toStdString()).get(file)) continue;
-            const char* data = file.data();
-            const char* end = data + file.size();
-            while (data < end) {
-                const char* feed = static_cast<const char*>(std::memchr(data, '\n', size_t(end - data)));
-                const size_t length = size_t((feed ? feed : end) - data);
-                if (length > 0) {
-                    simdjson::dom::element element;
-                    if (!parser.parse(data, length, false).get(element)) ++parsedAgain;
-                }
-                data += length + 1;
+    const auto parseFile = [](simdjson::dom::parser& domParser, const QString& path) {
+        qint64 n = 0;
+        simdjson::padded_string file;
+        if (simdjson::padded_string::load(QFile::encodeName(path).toStdString()).get(file)) return n;
+        const char* data = file.data();
+        const char* end = data + file.size();
+        while (data < end) {
+            const char* feed = static_cast<const char*>(std::memchr(data, '\n', size_t(end - data)));
+            const size_t length = size_t((feed ? feed : end) - data);
+            if (length > 0) {
+                simdjson::dom::element element;
+                if (!domParser.parse(data, length, false).get(element)) ++n;
             }
+            data += length + 1;
         }
-        bestLoad = std::min(bestLoad, seconds(start));
+        return n;
+    };
+    struct Start {
+        double all = 1e9;     // readTakingAll
+        double one = 1e9;     // one thread, DOM
+        double spread = 1e9;  // the same threads, DOM, no order
+        qint64 batches = 0;
+    };
+    const auto measureStart = [&] {
+        Start start;
+        for (int run = 0; run < runs; ++run) {
+            TranscriptSet set(QUrl::fromLocalFile(projects), store);
+            qint64 batchesAll = 0;
+            const auto begin = std::chrono::steady_clock::now();
+            set.readTakingAll(
+                paths, [] { return Date::now(); },
+                [&](const QString&, const TranscriptBatch&) {
+                    ++batchesAll;
+                    return true;
+                },
+                threads, readAhead);
+            start.all = std::min(start.all, seconds(begin));
+            start.batches = batchesAll;
+        }
+        for (int run = 0; run < runs; ++run) {
+            const auto begin = std::chrono::steady_clock::now();
+            for (const QString& path : paths)
+                parseFile(parser, path);
+            start.one = std::min(start.one, seconds(begin));
+        }
+        for (int run = 0; run < runs; ++run) {
+            std::atomic<qsizetype> next{0};
+            const auto begin = std::chrono::steady_clock::now();
+            std::vector<std::thread> pool;
+            for (int t = 0; t < threads; ++t)
+                pool.emplace_back([&] {
+                    ThreadPriority::setBatch(true);  // as the start's readers
+                    simdjson::dom::parser own;
+                    for (qsizetype i = next++; i < paths.size(); i = next++)
+                        parseFile(own, paths[i]);
+                });
+            for (std::thread& thread : pool)
+                thread.join();
+            start.spread = std::min(start.spread, seconds(begin));
+        }
+        return start;
+    };
+    const Start quiet = measureStart();
+    Start loaded;
+    int spinners = 0;
+    {
+        const bench::Spinners busy;
+        spinners = busy.count();
+        loaded = measureStart();
     }
 
-    std::printf("corpus: %lld transcripts, %.1f MB, %lld lines (%lld parse), generated in %s\n",
-                (long long)paths.size(), megabytes, (long long)lines, (long long)parsed,
-                qPrintable(QDir::tempPath()));
+    std::printf(
+        "corpus: %lld transcripts, %.1f MB (median %.0f KB, largest %.1f MB), %lld lines (%lld parse), "
+        "generated in %s\n",
+        (long long)paths.size(), megabytes, double(sizes[sizes.size() / 2]) / 1e3, double(sizes.back()) / 1e6,
+        (long long)lines, (long long)parsed, qPrintable(QDir::tempPath()));
     std::printf(
         "full read through set, tailer and parser: %8.1f MB/s  (%lld batches, %lld candidates, "
         "%lld prompts, %lld titles)\n",
@@ -294,12 +349,20 @@ int main()
     std::printf("simdjson DOM parse of the same lines:     %8.1f MB/s\n", bare);
     std::printf("ratio: %.2f of the bare parse (target at least 0.50), best of %d runs each\n", tailed / bare,
                 runs);
-    std::printf("start's read on %d threads (readTakingAll):  %8.1f MB/s  (%lld batches)\n", threads,
-                megabytes / bestAll, (long long)batchesAll);
-    std::printf(
-        "reference, one thread, each file read in one call and DOM-parsed: %8.1f MB/s  (%lld lines)\n",
-        megabytes / bestLoad, (long long)parsedAgain);
-    std::printf("ratio: %.2f of the reference (target at least 1.50), best of %d runs each\n",
-                bestLoad / bestAll, runs);
-    return 0;
+    bool met = true;
+    for (const auto& [name, start] :
+         {std::pair<const char*, const Start*>{"quiet", &quiet}, std::pair<const char*, const Start*>{"loaded", &loaded}}) {
+        const double overOne = start->one / start->all;
+        const double overSpread = start->spread / start->all;
+        const bool ok = overOne >= 1.5 && overSpread >= 0.8;
+        met = met && ok;
+        std::printf(
+            "start read %-6s: %d threads %.1f MB/s (%lld batches); reference one thread DOM %.1f MB/s (%.2fx), "
+            "%d threads DOM in no order %.1f MB/s (%.2fx); goal >= 1.50x and >= 0.80x: %s\n",
+            name, threads, megabytes / start->all, (long long)start->batches, megabytes / start->one, overOne,
+            threads, megabytes / start->spread, overSpread, ok ? "met" : "NOT met");
+    }
+    std::printf("(loaded: %d spinners at nice 0 on %u processors; best of %d runs each)\n", spinners,
+                std::thread::hardware_concurrency(), runs);
+    return met ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "app/canvas/TabularText.h"
 #include "app/canvas/Canvas.h"
+#include "app/canvas/MenuRows.h"
 #include "app/canvas/ShelfStyle.h"
 #include "app/drawer/ShelfTips.h"
 #include "app/drawer/ShelfView.h"
@@ -220,7 +221,10 @@ void SessionChipNode::showMenu(const QPointF& at)
         if (toggle) toggle();
     });
     menu->addSeparator();
-    QObject::connect(menu->addAction(titles[1]), &QAction::triggered, menu, [del = delete_] {
+    QAction* remove = menu->addAction(titles[1]);
+    MenuRows::use(menu);
+    MenuRows::setDestructive(remove);
+    QObject::connect(remove, &QAction::triggered, menu, [del = delete_] {
         if (del) del();
     });
     menu->popup(c->mapToGlobal(at.toPoint()));

@@ -2,6 +2,7 @@
 
 #include "app/canvas/TabularText.h"
 #include "app/canvas/Canvas.h"
+#include "app/canvas/MenuRows.h"
 #include "app/canvas/ShelfStyle.h"
 #include "app/drawer/ShelfTips.h"
 #include "app/drawer/ShelfView.h"
@@ -168,10 +169,12 @@ bool SessionRowNode::pressed(const PointerEvent& event)
         if (!c) return true;
         auto* menu = new QMenu(c);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(menu->addAction(QStringLiteral("Delete Session’s Items")), &QAction::triggered, menu,
-                         [del = delete_] {
-                             if (del) del();
-                         });
+        QAction* remove = menu->addAction(QStringLiteral("Delete Session’s Items"));
+        MenuRows::use(menu);
+        MenuRows::setDestructive(remove);
+        QObject::connect(remove, &QAction::triggered, menu, [del = delete_] {
+            if (del) del();
+        });
         menu->popup(c->mapToGlobal(event.canvasPosition.toPoint()));
         return true;
     }

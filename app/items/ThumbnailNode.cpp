@@ -4,6 +4,7 @@
 #include "app/canvas/Animated.h"
 #include "app/canvas/AnimationScope.h"
 #include "app/canvas/Canvas.h"
+#include "app/canvas/MenuRows.h"
 #include "app/canvas/ShelfStyle.h"
 #include "app/drawer/ShelfTips.h"
 #include "app/drawer/ShelfView.h"
@@ -392,6 +393,7 @@ void ThumbnailNode::showMenu()
     if (!c) return;
     auto* menu = new QMenu(c);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    MenuRows::use(menu);
     ItemHost* host = &host_;
     const ShelfItem item = item_;
     for (const ItemMenuEntry& entry : menuEntries()) {
@@ -400,6 +402,7 @@ void ThumbnailNode::showMenu()
             continue;
         }
         QAction* action = menu->addAction(entry.label);
+        MenuRows::setDestructive(action, entry.destructive);
         const ItemAction what = *entry.action;
         QObject::connect(action, &QAction::triggered, menu,
                          [host, what, item] { host->perform(what, item); });

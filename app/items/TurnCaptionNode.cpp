@@ -4,6 +4,7 @@
 #include "app/canvas/Animated.h"
 #include "app/canvas/Canvas.h"
 #include "app/canvas/Icons.h"
+#include "app/canvas/MenuRows.h"
 #include "app/canvas/ShelfStyle.h"
 #include "app/drawer/ShelfTips.h"
 #include "app/drawer/ShelfView.h"
@@ -196,7 +197,10 @@ bool TurnCaptionNode::pressed(const PointerEvent& event)
             if (toggle) toggle();
         });
         menu->addSeparator();
-        QObject::connect(menu->addAction(menu_[1]), &QAction::triggered, menu, [del = delete_] {
+        QAction* remove = menu->addAction(menu_[1]);
+        MenuRows::use(menu);
+        MenuRows::setDestructive(remove);
+        QObject::connect(remove, &QAction::triggered, menu, [del = delete_] {
             if (del) del();
         });
         menu->popup(c->mapToGlobal(event.canvasPosition.toPoint()));

@@ -120,7 +120,8 @@ AboutPane::AboutPane(SettingsAdapter& settings, UpdateService& updates, InfoDict
                 [this, url = *url] { openURL(url); });
     if (Feedback::address(info_))
         addLink(QStringLiteral("envelope"), QStringLiteral("Send Feedback…"), [this] { sendFeedback(); });
-    linkSection->card()->setVisible(!links_.isEmpty());
+    // Without a link there is no section at all, so no heading stands over nothing.
+    linkSection->setVisible(!links_.isEmpty());
     watch();
 }
 

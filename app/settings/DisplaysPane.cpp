@@ -38,7 +38,7 @@ DisplaysPane::DisplaysPane(SettingsAdapter& settings, QWidget* parent) : PaneVie
     connect(style_, &SegmentedPicker::activated, this, [this](int index) {
         const DisplayStyleChoice style =
             index == 1 ? DisplayStyleChoice::pill(lastSide_) : DisplayStyleChoice::notch();
-        edit([style](Preferences& p) { p.displayStyle = style; });
+        revealingEdit([style](Preferences& p) { p.displayStyle = style; });
     });
     connect(side_, &QComboBox::activated, this, [this](int index) {
         lastSide_ = allPillSides[std::size_t(index)];
@@ -77,7 +77,7 @@ void DisplaysPane::refresh()
     const DisplayStyleChoice style = settings_.prefs().displayStyle;
     showChoice(style_, style.isPill() ? 1 : 0);
     preview_->setPreferences(settings_.prefs());
-    position_->setVisible(style.isPill());
+    reveal_.setShown(position_, style.isPill());
     if (auto side = style.pillSide())
         showChoice(side_,
                    int(std::find(allPillSides.begin(), allPillSides.end(), *side) - allPillSides.begin()));

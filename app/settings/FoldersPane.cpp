@@ -57,6 +57,7 @@ FolderRow::FolderRow(const QString& title, QWidget* parent)
     : SettingRow(title, std::nullopt, new QWidget, parent),
       dot_(new QLabel),
       text_(new ElidedLabel),
+      statusText_(new QLabel),
       reset_(new QPushButton(QStringLiteral("Use Default"))),
       change_(new QPushButton(QStringLiteral("Change…")))
 {
@@ -70,9 +71,15 @@ FolderRow::FolderRow(const QString& title, QWidget* parent)
     QPalette palette = text_->palette();
     palette.setColor(QPalette::WindowText, SettingsColors::secondaryText());
     text_->setPalette(palette);
+    // The path gives way when the row is short of room; the status is always read whole.
+    statusText_->setFont(small);
+    statusText_->setPalette(palette);
+    statusText_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     dot_->setFixedSize(7, 7);
     lineLayout->addWidget(dot_, 0, Qt::AlignVCenter);
-    lineLayout->addWidget(text_, 1);
+    lineLayout->addWidget(text_, 0);
+    lineLayout->addWidget(statusText_, 0);
+    lineLayout->addStretch(1);
     labelColumn_->addWidget(line);
 
     auto* controls = new QHBoxLayout(control());
@@ -91,6 +98,7 @@ void FolderRow::setFolder(const QString& path, bool overridden)
     reset_->setVisible(overridden);
     if (path == path_) return;
     path_ = path;
+    ++generation_;
     showStatus();
     if (isVisible()) {
         check();
@@ -100,18 +108,35 @@ void FolderRow::setFolder(const QString& path, bool overridden)
 
 void FolderRow::check()
 {
-    const quint64 generation = ++generation_;
+    if (running_) {
+        // The running check reports this folder's status soon enough; another folder's check follows it.
+        again_ = again_ || generation_ != checkedGeneration_;
+        return;
+    }
+    running_ = true;
+    again_ = false;
+    checkedGeneration_ = generation_;
+    const quint64 generation = generation_;
     QPointer<FolderRow> row(this);
     const QString path = path_;
-    QThreadPool::globalInstance()->start([row, generation, path, listable = listable] {
-        PaneRules::FolderStatus status = PaneRules::folderStatus(path, Date::now(), listable);
+    auto run = statusCheck;
+    if (!run)
+        run = [listable = listable](const QString& folder) {
+            return PaneRules::folderStatus(folder, Date::now(), listable);
+        };
+    QThreadPool::globalInstance()->start([row, generation, path, run = std::move(run)] {
+        PaneRules::FolderStatus status = run(path);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [row, generation, status] {
-                // A check for a folder no longer shown is dropped; the newest check wins.
-                if (!row || row->generation_ != generation) return;
-                row->status_ = status;
-                row->showStatus();
+                if (!row) return;
+                row->running_ = false;
+                // A check of a folder no longer shown is dropped, and the shown one is checked now.
+                if (row->generation_ == generation) {
+                    row->status_ = status;
+                    row->showStatus();
+                }
+                if (row->again_ && row->isVisible()) row->check();
             },
             Qt::QueuedConnection);
     });
@@ -119,9 +144,9 @@ void FolderRow::check()
 
 void FolderRow::showStatus()
 {
-    QString text = PaneRules::abbreviatedPath(path_);
-    if (status_) text += QStringLiteral(" · ") + status_->text;
-    text_->setText(text);
+    text_->setText(PaneRules::abbreviatedPath(path_));
+    statusText_->setText(status_ ? QStringLiteral("· ") + status_->text : QString());
+    statusText_->setVisible(status_.has_value());
     text_->setToolTip(path_);
     QPixmap dot(14, 14);
     dot.fill(Qt::transparent);

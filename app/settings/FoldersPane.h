@@ -25,11 +25,21 @@ public:
     QString path() const { return path_; }
     const std::optional<PaneRules::FolderStatus>& status() const { return status_; }
     QPushButton* changeButton() const { return change_; }
+    QLabel* statusLabel() const { return statusText_; }
+    ElidedLabel* pathLabel() const { return text_; }
     QPushButton* resetButton() const { return reset_; }
-    // The check runs off the GUI thread, once on showing, on a new folder and every 60 s while shown.
+    // The check runs off the GUI thread, once on showing, on a new folder and every 60 s while shown. At
+    // most one runs at a time: on a slow disk a check asked for meanwhile is dropped, unless the folder
+    // changed, whose check then starts when the running one ends.
     void check();
+    bool checking() const { return running_; }
+    // Whether the 60 s checks are scheduled; never while the row is hidden.
+    bool checksScheduled() const { return timer_.isActive(); }
     // Whether a folder can be listed; replaceable because a test running as root can open any folder.
     PaneRules::ListTest listable = PaneRules::canList;
+    // The whole check of a folder, run off the GUI thread; none checks with `listable`. Tests put a slow
+    // disk in its place.
+    std::function<PaneRules::FolderStatus(const QString& path)> statusCheck;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,9 +50,13 @@ private:
 
     QString path_;
     std::optional<PaneRules::FolderStatus> status_;
-    quint64 generation_ = 0;
+    quint64 generation_ = 0;  // the folder shown; a new one counts up
+    quint64 checkedGeneration_ = 0;  // the folder the running check is for
+    bool running_ = false;
+    bool again_ = false;
     QLabel* dot_;
     ElidedLabel* text_;
+    QLabel* statusText_;
     QPushButton* reset_;
     QPushButton* change_;
     QTimer timer_;

@@ -20,7 +20,7 @@ GeneralPane::GeneralPane(SettingsAdapter& settings, QWidget* parent) : PaneView(
 {
     FormSection* first = form_->section();
     launch_ = first->add(new SettingToggle(QStringLiteral("Launch at login"), std::nullopt));
-    menuBar_ = first->add(new SettingToggle(QStringLiteral("Show menu bar icon"), std::nullopt));
+    menuBar_ = first->add(new SettingToggle(QStringLiteral("Show tray icon"), std::nullopt));
 
     FormSection* opening = form_->section(QStringLiteral("Opening the shelf"));
     recorder_ = new KeyRecorder(KeyRecorder::Kind::shortcut, settings_);
@@ -58,7 +58,7 @@ GeneralPane::GeneralPane(SettingsAdapter& settings, QWidget* parent) : PaneView(
     connect(menuBar_->toggle(), &QAbstractButton::toggled, this,
             [this](bool on) { edit([on](Preferences& p) { p.showInMenuBar = on; }); });
     connect(hover_->toggle(), &QAbstractButton::toggled, this,
-            [this](bool on) { edit([on](Preferences& p) { p.hoverEnabled = on; }); });
+            [this](bool on) { revealingEdit([on](Preferences& p) { p.hoverEnabled = on; }); });
     connect(quiet_->toggle(), &QAbstractButton::toggled, this,
             [this](bool on) { edit([on](Preferences& p) { p.quietMode = on; }); });
     connect(slider_, &QSlider::valueChanged, this, [this](int index) {
@@ -87,7 +87,7 @@ void GeneralPane::refresh()
         shortcut_->setDetail(QStringLiteral("Opens and closes the shelf on display."));
 
     hover_->setOn(p.hoverEnabled);
-    delay_->setVisible(p.hoverEnabled);
+    reveal_.setShown(delay_, p.hoverEnabled);
     {
         QSignalBlocker block(slider_);
         slider_->setValue(int((p.hoverDwellMs - Preferences::dwellRange.lower + dwellStep / 2) / dwellStep));

@@ -2,6 +2,7 @@
 // the stored values whenever the settings object publishes anything.
 #pragma once
 
+#include "app/settings/RowReveal.h"
 #include "app/settings/SettingsWidgets.h"
 #include "core/model/Env.h"
 
@@ -23,6 +24,8 @@ public:
 
     // Shows the current preferences: values, details and which rows are there.
     virtual void refresh() = 0;
+    // How rows come and go while the pane is on screen.
+    RowReveal& reveal() { return reveal_; }
 
 protected:
     // Called by each pane's constructor once its rows exist.
@@ -30,9 +33,17 @@ protected:
     // Stores an edited copy of the preferences.
     template <typename Edit>
     void edit(Edit&& change);
+    // The same, for a control whose write brings rows in and out with the reveal animation.
+    template <typename Edit>
+    void revealingEdit(Edit&& change)
+    {
+        RowReveal::Revealing scope(reveal_);
+        edit(std::forward<Edit>(change));
+    }
 
     SettingsAdapter& settings_;
     PaneForm* form_;
+    RowReveal reveal_;
 };
 
 }  // namespace vireko

@@ -383,6 +383,7 @@ Stepper::Stepper(const QString& accessibleName, QWidget* parent) : QWidget(paren
     setAccessibleName(accessibleName);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QSize Stepper::sizeHint() const
@@ -403,6 +404,22 @@ void Stepper::paintEvent(QPaintEvent*)
     const double mid = r.center().y();
     p.drawPolyline(QPolygonF({QPointF(cx - 3, mid - 3), QPointF(cx, mid - 6), QPointF(cx + 3, mid - 3)}));
     p.drawPolyline(QPolygonF({QPointF(cx - 3, mid + 3), QPointF(cx, mid + 6), QPointF(cx + 3, mid + 3)}));
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(53, 132, 228, 120), 2));
+        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+}
+
+void Stepper::keyPressEvent(QKeyEvent* event)
+{
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    if (event->key() == Qt::Key_Up)
+        Q_EMIT stepped(1, shift);
+    else if (event->key() == Qt::Key_Down)
+        Q_EMIT stepped(-1, shift);
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void Stepper::mousePressEvent(QMouseEvent* event)
@@ -471,6 +488,11 @@ void WholeNumberField::commit()
     shown_ = number;
     field_->setText(QString::number(number));
     unit_->setText(PaneRules::unitWord(number, one_, many_));
+}
+
+void WholeNumberField::commitTyping()
+{
+    if (field_->text() != QString::number(shown_)) commit();
 }
 
 void WholeNumberField::step(int direction, bool shift)

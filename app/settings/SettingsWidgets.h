@@ -144,7 +144,8 @@ QComboBox* menuPicker(const QString& accessibleName, const QStringList& options,
 void showChoice(QComboBox* picker, int index);
 void showChoice(SegmentedPicker* picker, int index);
 
-// Up and down halves of a small stepper; Shift is read from the click.
+// Up and down halves of a small stepper; Shift is read from the click or the key. Tab reaches it, and the
+// Up and Down arrows step it as its halves do.
 class Stepper : public QWidget {
     Q_OBJECT
 public:
@@ -157,6 +158,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A whole number of one preference: typed text is committed on Return or when the field loses the focus,
@@ -168,6 +170,8 @@ public:
                      qint64 step, QString one, QString many, int width, QWidget* parent = nullptr);
 
     void commit();
+    // Commits typing that has not been committed yet; nothing when the field shows what is stored.
+    void commitTyping();
     void step(int direction, bool shift);
     QLineEdit* field() const { return field_; }
     Stepper* stepper() const { return stepper_; }

@@ -14,6 +14,7 @@
 #include "app/shell/SettingsAdapter.h"
 #include "app/update/AppIcon.h"
 #include "core/model/Feedback.h"
+#include "core/settings/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -253,6 +254,10 @@ void SettingsWindow::buildPane()
     // pane already shown stays as it is.
     if (pane_ && shownPane_ == pane) return;
     shownPane_ = pane;
+    // A number typed into the pane that goes counts as entered: leaving the pane is leaving its field.
+    if (pane_)
+        for (WholeNumberField* field : pane_->findChildren<WholeNumberField*>())
+            field->commitTyping();
     delete pane_;
     switch (pane) {
         case SettingsPane::general:
@@ -298,6 +303,8 @@ void SettingsWindow::show(std::optional<Pane> pane)
 void SettingsWindow::closeEvent(QCloseEvent* event)
 {
     navigation_.setVisible(false);
+    for (WholeNumberField* field : findChildren<WholeNumberField*>())
+        field->commitTyping();
     saveFrame();
     if (onClose) onClose();
     std::optional<AppActivation::Window> back = previous_;
@@ -350,34 +357,30 @@ void SettingsWindow::paintEvent(QPaintEvent*)
 
 void SettingsWindow::restoreFrame()
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(contentWidth / 2, contentHeight / 2));
-    }
+    QList<QRect> areas;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) areas << primary->availableGeometry();
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen()) areas << screen->availableGeometry();
+    if (!areas.isEmpty()) move(areas.first().center() - QPoint(contentWidth / 2, contentHeight / 2));
     auto stored = settings_.settings().defaults().value(frameKey);
     if (!stored) return;
     auto text = stored->text();
     if (!text) return;
-    const QStringList parts = text->split(QLatin1Char(' '));
-    if (parts.size() != 4) return;
-    bool ok[4] = {};
-    const int x = parts[0].toInt(&ok[0]);
-    const int y = parts[1].toInt(&ok[1]);
-    const int h = parts[3].toInt(&ok[3]);
-    parts[2].toInt(&ok[2]);
-    if (!(ok[0] && ok[1] && ok[2] && ok[3])) return;
-    // A stored frame lower than the minimum grows to it; the width is always the window's own.
-    move(x, y);
-    resize(contentWidth, std::max(h, contentHeight));
+    const auto saved = WindowFrame::parse(*text);
+    if (!saved) return;
+    // A stored frame lower than the minimum grows to it; the width is always the window's own. The frame is
+    // placed by its outer corner, as it was saved, on a screen that is there now.
+    const QSize size(contentWidth, std::max(saved->content.height(), contentHeight));
+    resize(size);
+    move(WindowFrame::fitted(saved->topLeft, size, areas));
 }
 
 void SettingsWindow::saveFrame()
 {
-    const QRect g = geometry();
-    settings_.settings().defaults().set(
-        frameKey,
-        DefaultsValue(QStringLiteral("%1 %2 %3 %4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())));
+    // Only a window on screen has a frame of its own: a hidden one kept its place when it closed.
+    if (!isVisible()) return;
+    settings_.settings().defaults().set(frameKey,
+                                        DefaultsValue(WindowFrame::text({frameGeometry().topLeft(), size()})));
 }
 
 }  // namespace vireko

@@ -51,6 +51,9 @@ public:
     ~SettingsWindow() override;
 
     void show(std::optional<Pane> pane) override;
+    // Keeps the frame of the window on screen (outer corner and content size) for the next launch; closing
+    // calls it, and so does a quit with the window open.
+    void saveFrame() override;
 
     SettingsNavigation& navigation() { return navigation_; }
     PaneView* paneView() const { return pane_; }
@@ -76,7 +79,6 @@ private:
     void buildPane();
     void clearFocusSoon();
     void restoreFrame();
-    void saveFrame();
 
     SettingsAdapter& settings_;
     UpdateService& updates_;

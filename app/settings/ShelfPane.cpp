@@ -84,10 +84,10 @@ ShelfPane::ShelfPane(SettingsAdapter& settings, Env::Environment env, QWidget* p
     connect(activeOnly_->toggle(), &QAbstractButton::toggled, this,
             [this](bool on) { edit([on](Preferences& p) { p.activeDisplayOnly = on; }); });
     connect(signal_, &SegmentedPicker::activated, this, [this](int i) {
-        edit([i](Preferences& p) { p.arrivalSignal = allArrivalSignals[std::size_t(i)]; });
+        revealingEdit([i](Preferences& p) { p.arrivalSignal = allArrivalSignals[std::size_t(i)]; });
     });
     connect(preview_, &QAbstractButton::toggled, this,
-            [this](bool on) { edit([on](Preferences& p) { p.pillPreview = on; }); });
+            [this](bool on) { revealingEdit([on](Preferences& p) { p.pillPreview = on; }); });
     connect(pile_, &QComboBox::activated, this,
             [this](int i) { edit([i](Preferences& p) { p.pillPile = allPeekPileStyles[std::size_t(i)]; }); });
     connect(glow_, &QComboBox::activated, this, [this](int i) {
@@ -97,7 +97,7 @@ ShelfPane::ShelfPane(SettingsAdapter& settings, Env::Environment env, QWidget* p
         edit([i](Preferences& p) { p.glowPulses = Preferences::pulseRange.lower + i; });
     });
     connect(compare_->toggle(), &QAbstractButton::toggled, this,
-            [this](bool on) { edit([on](Preferences& p) { p.compareVersions = on; }); });
+            [this](bool on) { revealingEdit([on](Preferences& p) { p.compareVersions = on; }); });
     connect(deleteOriginals_->toggle(), &QAbstractButton::toggled, this,
             [this](bool on) { edit([on](Preferences& p) { p.deleteOriginals = on; }); });
     watch();
@@ -123,15 +123,15 @@ void ShelfPane::refresh()
     showChoice(glow_, indexOf(allGlowStrengths, p.glowStrength));
     showChoice(pulses_, int(p.glowPulses - Preferences::pulseRange.lower));
     const bool glows = p.arrivalSignal == ArrivalSignal::glow;
-    signalRow_->setVisible(!pill);
-    previewRow_->setVisible(pill);
-    pileRow_->setVisible(pill && p.pillPreview);
-    glowRow_->setVisible(pill || glows);
-    pulseRow_->setVisible(pill ? !p.pillPreview : glows);
+    reveal_.setShown(signalRow_, !pill);
+    reveal_.setShown(previewRow_, pill);
+    reveal_.setShown(pileRow_, pill && p.pillPreview);
+    reveal_.setShown(glowRow_, pill || glows);
+    reveal_.setShown(pulseRow_, pill ? !p.pillPreview : glows);
 
     compare_->setOn(p.compareVersions);
-    versionsRow_->setVisible(p.compareVersions);
-    compareKeyRow_->setVisible(p.compareVersions);
+    reveal_.setShown(versionsRow_, p.compareVersions);
+    reveal_.setShown(compareKeyRow_, p.compareVersions);
     versionsRow_->setDetail(PaneRules::overrideNote(QStringLiteral("VIREKO_VERSIONS"), env_)
                                 .value_or(QStringLiteral("Number of file versions to keep")));
     retentionRow_->setDetail(PaneRules::overrideNote(QStringLiteral("VIREKO_RETENTION_DAYS"), env_));

@@ -1,5 +1,6 @@
 #include "app/shelf/ShelfMenuPopup.h"
 
+#include "app/canvas/MenuRows.h"
 #include "core/display/DisplayLayout.h"
 #include "core/motion/ShelfMetrics.h"
 
@@ -27,6 +28,7 @@ namespace {
 
 void addRows(QMenu& menu, const QList<MenuRow>& rows)
 {
+    MenuRows::use(&menu);
     for (const MenuRow& row : rows) {
         switch (row.kind) {
             case MenuRow::Kind::separator:
@@ -36,10 +38,10 @@ void addRows(QMenu& menu, const QList<MenuRow>& rows)
                 addRows(*menu.addMenu(row.title), row.rows);
                 break;
             case MenuRow::Kind::command: {
-                const QString text =
-                    row.count ? row.title + QStringLiteral("  ") + QString::number(*row.count) : row.title;
                 // An ampersand in an item's title is text, not a mnemonic.
-                QAction* action = menu.addAction(QString(text).replace(u'&', QStringLiteral("&&")));
+                QAction* action = menu.addAction(QString(row.title).replace(u'&', QStringLiteral("&&")));
+                if (row.count) MenuRows::setCount(action, row.title, *row.count);
+                MenuRows::setDestructive(action, row.destructive);
                 action->setCheckable(row.checked);
                 action->setChecked(row.checked);
                 action->setEnabled(row.enabled && row.run);

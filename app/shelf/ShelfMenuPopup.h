@@ -19,7 +19,8 @@ namespace vireko::ShelfMenuPopup {
 // screen whose available area is `available` (none: no screen, the menu always hangs below).
 QPoint position(const QRect& control, const std::optional<QRect>& available, int menuHeight);
 
-// A menu of the rows; counts follow the title after two spaces.
+// A menu of the rows; counts follow the title after two spaces, in the secondary colour with tabular
+// digits, and a row that deletes is drawn as such.
 std::unique_ptr<QMenu> build(const QList<MenuRow>& rows);
 
 // Shows the rows and returns when the menu has closed; without a control it opens at the pointer.

@@ -15,10 +15,12 @@
 #include "core/engine/EngineConfig.h"
 #include "core/model/EngineHold.h"
 #include "core/motion/Motion.h"
+#include "core/update/InstallScript.h"
 
 #include <unistd.h>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -217,7 +219,9 @@ void AppDelegate::didFinishLaunching()
         }
     }
 
-    // 19. Update checks.
+    // 19. Update checks. A swap the install script had to undo left a status that is reported now, not when
+    // the updater is first needed (automatic checks may be off).
+    if (QFileInfo::exists(InstallScript::statusPath(InstallScript::workDir(supportDir())))) updates();
     scheduleUpdateChecks();
 
     // 20. Telemetry, when the user allows it.
@@ -243,11 +247,13 @@ void AppDelegate::wireShelfWindows()
 
 void AppDelegate::willTerminate()
 {
+    if (preferences_) preferences_->saveFrame();
     if (model_) model_->shutdown();
 }
 
 void AppDelegate::terminateFromSignal()
 {
+    if (preferences_) preferences_->saveFrame();
     if (model_) model_->shutdown();
     exitProcess(0);
 }
@@ -481,6 +487,9 @@ UpdateService& AppDelegate::updates()
         updates_ = parts_.updates(supportDir());
         QPointer<AppDelegate> weak(this);
         updates_->onReminderChanged = [weak] {
+            if (weak) weak->statusItem().refreshIcon();
+        };
+        updates_->onChecked = [weak] {
             if (weak) weak->statusItem().refreshIcon();
         };
     }

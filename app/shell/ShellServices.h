@@ -157,6 +157,8 @@ public:
     virtual void show(std::optional<Pane> pane) = 0;
     // The desktop's own settings watcher, so the previews follow reduce motion without a second one.
     virtual void useDesktopSettings(DesktopSettings*) {}
+    // Keeps where the window is for the next launch; called when the program quits.
+    virtual void saveFrame() = 0;
     std::function<void()> onClose;
 };
 
@@ -168,6 +170,8 @@ public:
     virtual void showWaiting() = 0;
     virtual std::optional<UpdateReminder> reminder() const = 0;
     std::function<void()> onReminderChanged;
+    // A check ended (or was cancelled), or a manual check opened the website instead.
+    std::function<void()> onChecked;
 };
 
 class TelemetryService {

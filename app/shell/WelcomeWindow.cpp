@@ -1,14 +1,19 @@
 // The welcome window's page, laid out top to bottom, and its life: shown, refitted, closed.
 #include "app/shell/WelcomeWindow.h"
 
+#include "app/settings/SettingsStyle.h"
 #include "app/shell/TrayIcon.h"
 #include "core/model/WelcomeText.h"
+#include "core/motion/Motion.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,17 +22,35 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace vireko {
 
 namespace {
 
 constexpr int pageWidth = 480;
-const QColor background(237, 237, 237);
-const QColor formColour(255, 255, 255);
-const QColor secondary(0, 0, 0, 140);
 const QColor green(52, 199, 89);
 const QColor orange(255, 149, 0);
+
+// The page follows the desktop's appearance, as the settings window does.
+QColor formColour()
+{
+    return SettingsColors::dynamic(QColor(255, 255, 255), QColor(42, 42, 42));
+}
+QColor secondary()
+{
+    return SettingsColors::dynamic(QColor(0, 0, 0, 140), QColor(255, 255, 255, 140));
+}
+
+// A label in the secondary colour, coloured again when the appearance changes.
+void dim(QLabel* label)
+{
+    label->setProperty("dim", true);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, secondary());
+    label->setPalette(p);
+}
 
 QFont pixelFont(int pixels, bool bold = false)
 {
@@ -37,16 +60,12 @@ QFont pixelFont(int pixels, bool bold = false)
     return f;
 }
 
-QLabel* label(const QString& text, int pixels, bool dim, QWidget* parent)
+QLabel* label(const QString& text, int pixels, bool dimmed, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
     l->setFont(pixelFont(pixels));
     l->setWordWrap(true);
-    if (dim) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, secondary);
-        l->setPalette(p);
-    }
+    if (dimmed) dim(l);
     return l;
 }
 
@@ -85,8 +104,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0, 0, 0, 20), 1));
-        p.setBrush(formColour);
+        p.setPen(QPen(SettingsColors::groupBorder(), 1));
+        p.setBrush(formColour());
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     }
 };
@@ -106,13 +125,49 @@ public:
         setProperty("symbol", name);
         update();
     }
+    // Another symbol in place of this one; setProgress(0 … 1) moves from the old to the new.
+    void replace(const QString& name)
+    {
+        previous_ = property("symbol").toString();
+        setName(name);
+        setProgress(0);
+    }
+    void setProgress(double progress)
+    {
+        setProperty("progress", progress);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const QString name = property("symbol").toString();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        const double progress = property("progress").isValid() ? property("progress").toDouble() : 1.0;
+        const double shown = std::clamp(progress, 0.0, 1.0);
+        // The old symbol shrinks and fades as the new one grows in over it; the spring may overshoot.
+        if (shown < 1 && !previous_.isEmpty()) {
+            p.save();
+            p.setOpacity(1 - shown);
+            scaled(p, 1 - 0.4 * shown);
+            paintSymbol(p, previous_);
+            p.restore();
+        }
+        p.setOpacity(shown);
+        scaled(p, 0.6 + 0.4 * progress);
+        paintSymbol(p, property("symbol").toString());
+    }
+
+private:
+    void scaled(QPainter& p, double factor) const
+    {
+        p.translate(width() / 2.0, height() / 2.0);
+        p.scale(factor, factor);
+        p.translate(-width() / 2.0, -height() / 2.0);
+    }
+
+    void paintSymbol(QPainter& p, const QString& name)
+    {
         const qreal s = size_;
         const QRectF box((width() - s) / 2, (height() - s) / 2, s, s);
         const QPointF c = box.center();
@@ -137,18 +192,18 @@ protected:
                 p.drawEllipse(QPointF(c.x(), box.top() + s * 0.75), s * 0.07, s * 0.07);
             }
         } else if (name == QLatin1String("circle.dashed")) {
-            QPen pen(secondary, 1.5);
+            QPen pen(secondary(), 1.5);
             pen.setDashPattern({2, 2});
             p.setPen(pen);
             p.drawEllipse(box.adjusted(1, 1, -1, -1));
         } else if (name == QLatin1String("power")) {
-            const QPen pen(secondary, 1.6, Qt::SolidLine, Qt::RoundCap);
+            const QPen pen(secondary(), 1.6, Qt::SolidLine, Qt::RoundCap);
             p.setPen(pen);
             p.drawArc(box.adjusted(1, 2, -1, 0), 120 * 16, 300 * 16);
             p.drawLine(QPointF(c.x(), box.top()), QPointF(c.x(), c.y() + 1));
         } else if (name == QLatin1String("chart.bar.xaxis")) {
             p.setPen(Qt::NoPen);
-            p.setBrush(secondary);
+            p.setBrush(secondary());
             const qreal w = s * 0.18;
             const qreal heights[] = {0.45, 0.75, 0.3};
             for (int i = 0; i < 3; ++i)
@@ -157,15 +212,47 @@ protected:
                                   1, 1);
             p.drawRect(QRectF(box.left(), box.bottom() - s * 0.08, s, 1.2));
         } else if (name == QLatin1String("checkmark")) {
-            check(secondary, 1.2, 1.6);
+            check(secondary(), 1.2, 1.6);
         } else if (name == QLatin1String("minus")) {
-            p.setPen(QPen(secondary, 1.6, Qt::SolidLine, Qt::RoundCap));
+            p.setPen(QPen(secondary(), 1.6, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(QPointF(box.left() + s * 0.2, c.y()), QPointF(box.right() - s * 0.2, c.y()));
         }
     }
 
-private:
     int size_;
+    QString previous_;
+};
+
+// The window's own close button: a cross in a circle that shows on hover.
+class WelcomeClose : public QAbstractButton {
+public:
+    explicit WelcomeClose(QWidget* parent) : QAbstractButton(parent)
+    {
+        setFixedSize(22, 22);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setAccessibleName(QStringLiteral("Close"));
+        setToolTip(QStringLiteral("Close"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle = QRectF(rect()).adjusted(2, 2, -2, -2);
+        if (underMouse() || isDown()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(SettingsColors::selectedRow());
+            p.drawEllipse(circle);
+        }
+        const QPointF c = circle.center();
+        p.setPen(QPen(SettingsColors::secondaryText(), 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(c + QPointF(-4, -4), c + QPointF(4, 4));
+        p.drawLine(c + QPointF(-4, 4), c + QPointF(4, -4));
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
 };
 
 // A small switch, on or off.
@@ -185,7 +272,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(Qt::NoPen);
-        p.setBrush(isChecked() ? QColor(0, 122, 255) : QColor(0, 0, 0, 40));
+        p.setBrush(isChecked() ? QColor(0, 122, 255)
+                               : SettingsColors::dynamic(QColor(0, 0, 0, 40), QColor(255, 255, 255, 50)));
         p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
         const qreal d = track.height() - 2;
         const qreal x = isChecked() ? track.right() - 1 - d : track.left() + 1;
@@ -230,19 +318,22 @@ bool WelcomeWindow::isDue(const UserDefaults& defaults)
 
 WelcomeWindow::WelcomeWindow(Hooks hooks, UserDefaults& defaults, AppActivation& activation, bool claudeFound,
                              QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    // The page fills the whole window, up to its top edge, with only a close button of its own: some window
+    // managers (openbox) put iconify and maximise buttons on every title bar they draw, whatever the hints.
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       hooks_(std::move(hooks)),
       defaults_(defaults),
       activation_(activation),
-      claudeFound_(claudeFound)
+      claudeFound_(claudeFound),
+      ownTimeline_(std::make_unique<QtTimeline>())
 {
+    useTimeline(*ownTimeline_);
     setWindowTitle(WelcomeText::title);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, background);
-    pal.setColor(QPalette::WindowText, QColor(0, 0, 0, 222));
-    setPalette(pal);
+    applyColours();
+    // The desktop's palette changes (a dark appearance) reach the application object.
+    qApp->installEventFilter(this);
     // Takes the focus itself, so no control starts focused.
     setFocusPolicy(Qt::StrongFocus);
 
@@ -358,6 +449,11 @@ WelcomeWindow::WelcomeWindow(Hooks hooks, UserDefaults& defaults, AppActivation&
     stepsLayout->addStretch(1);
     page_->addWidget(steps);
 
+    // The close button, at the top right where the desktop puts it, over the page.
+    closeButton_ = new WelcomeClose(this);
+    closeButton_->setObjectName(QStringLiteral("closeButton"));
+    connect(closeButton_, &QAbstractButton::clicked, this, [this] { close(); });
+
     done_ = new QPushButton(WelcomeText::done, this);
     done_->setMinimumWidth(90);
     done_->setDefault(true);
@@ -422,12 +518,51 @@ void WelcomeWindow::refresh()
     login_->update();
 }
 
+void WelcomeWindow::useTimeline(Timeline& timeline)
+{
+    trySwap_.reset();
+    answerSwap_.reset();
+    height_.reset();
+    driver_ = std::make_unique<FrameDriver>(timeline);
+    connect(driver_.get(), &FrameDriver::frame, this, &WelcomeWindow::frame);
+    trySwap_ = std::make_unique<Animated>(*driver_, 1);
+    answerSwap_ = std::make_unique<Animated>(*driver_, 1);
+    height_ = std::make_unique<Animated>(*driver_, 0);
+    if (&timeline != ownTimeline_.get()) ownTimeline_.reset();
+}
+
+void WelcomeWindow::frame()
+{
+    if (trySymbol_) trySymbol_->setProgress(trySwap_->value());
+    const double answered = std::clamp(answerSwap_->value(), 0.0, 1.0);
+    if (buttonsGhost_) {
+        static_cast<QGraphicsOpacityEffect*>(buttonsGhost_->graphicsEffect())->setOpacity(1 - answered);
+        if (!answerSwap_->isMoving()) buttonsGhost_->deleteLater();
+    }
+    if (shareResult_ && shareResult_->graphicsEffect()) {
+        static_cast<QGraphicsOpacityEffect*>(shareResult_->graphicsEffect())->setOpacity(answered);
+        if (!answerSwap_->isMoving()) shareResult_->setGraphicsEffect(nullptr);
+    }
+    if (height_->isMoving() || int(std::lround(height_->value())) != height()) {
+        const int h = int(std::lround(height_->value()));
+        const QRect now = geometry();
+        setFixedSize(pageWidth, h);
+        setGeometry(QRect(now.topLeft(), QSize(pageWidth, h)));
+    }
+}
+
 void WelcomeWindow::fit()
 {
     layout()->activate();
     const int height = layout()->totalHeightForWidth(pageWidth) > 0 ? layout()->totalHeightForWidth(pageWidth)
                                                                     : layout()->totalSizeHint().height();
-    // The top edge stays where it is: only the bottom moves.
+    // The top edge stays where it is: only the bottom moves, with a spring while the window shows.
+    if (isVisible() && height_->value() > 0) {
+        height_->animate(height, Motion::welcomeSpring());
+        driver_->requestFrame();
+        return;
+    }
+    height_->jump(height);
     const QRect now = geometry();
     setFixedSize(pageWidth, height);
     setGeometry(QRect(now.topLeft(), QSize(pageWidth, height)));
@@ -463,7 +598,10 @@ void WelcomeWindow::openScreenChanged(std::optional<quint32> display)
 {
     if (!display || triedShelf_) return;
     triedShelf_ = true;
-    trySymbol_->setName(QStringLiteral("checkmark.circle.fill"));
+    trySymbol_->replace(QStringLiteral("checkmark.circle.fill"));
+    trySwap_->jump(0);
+    trySwap_->animate(1, Motion::welcomeSpring());
+    driver_->requestFrame();
 }
 
 void WelcomeWindow::answer(bool share)
@@ -473,14 +611,68 @@ void WelcomeWindow::answer(bool share)
     prefs.shareUsage = share;
     hooks_.storePrefs(prefs);
     shareAnswer_ = share;
+    answerSwap_->jump(0);
+    // The buttons leave as a picture of themselves fading out while the answer fades in where they were.
+    if (shareButtons_->isVisible()) {
+        auto* ghost = new QLabel(shareButtons_->parentWidget());
+        ghost->setPixmap(shareButtons_->grab());
+        ghost->setGeometry(shareButtons_->geometry());
+        ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
+        ghost->setGraphicsEffect(new QGraphicsOpacityEffect(ghost));
+        ghost->show();
+        buttonsGhost_ = ghost;
+    }
     shareButtons_->hide();
     shareResult_->setText(share ? QStringLiteral("✓ ") + WelcomeText::sharing
                                 : QStringLiteral("− ") + WelcomeText::notSharing);
+    auto* fade = new QGraphicsOpacityEffect(shareResult_);
+    fade->setOpacity(0);
+    shareResult_->setGraphicsEffect(fade);
     shareResult_->show();
+    answerSwap_->animate(1, Motion::welcomeSpring());
+    driver_->requestFrame();
+}
+
+void WelcomeWindow::applyColours()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, SettingsColors::windowBackground());
+    pal.setColor(QPalette::WindowText, SettingsColors::primaryText());
+    setPalette(pal);
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label->property("dim").toBool()) dim(label);
+    for (QWidget* widget : findChildren<QWidget*>())
+        widget->update();
+}
+
+bool WelcomeWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) applyColours();
+    return QWidget::eventFilter(watched, event);
+}
+
+void WelcomeWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (closeButton_) {
+        closeButton_->move(width() - closeButton_->width() - 10, 10);
+        closeButton_->raise();
+    }
+}
+
+void WelcomeWindow::mousePressEvent(QMouseEvent* event)
+{
+    // The page's background moves the window, as a title bar would.
+    if (event->button() == Qt::LeftButton && windowHandle() && windowHandle()->startSystemMove()) return;
+    QWidget::mousePressEvent(event);
 }
 
 void WelcomeWindow::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
     // Done is the default button: Return and Enter close the window.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         done_->click();

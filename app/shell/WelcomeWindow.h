@@ -3,13 +3,18 @@
 // the welcome as shown; closing it hands the focus back to the application the user came from.
 #pragma once
 
+#include "app/canvas/Animated.h"
+#include "app/canvas/FrameDriver.h"
+#include "app/canvas/Timeline.h"
 #include "app/platform/AppActivation.h"
 #include "core/model/Preferences.h"
 #include "core/model/UserDefaults.h"
 
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -18,6 +23,7 @@ class QVBoxLayout;
 
 namespace vireko {
 
+class WelcomeClose;
 class WelcomeSymbol;
 class WelcomeSwitch;
 
@@ -53,6 +59,10 @@ public:
     // Reads the settings again (the first step's place, the login switch).
     void refresh();
 
+    // Its changes move with the welcome spring on this clock; tests and pictures move time by hand.
+    void useTimeline(Timeline& timeline);
+    FrameDriver& driver() { return *driver_; }
+
     bool triedShelf() const { return triedShelf_; }
     std::optional<bool> shareAnswer() const { return shareAnswer_; }
 
@@ -66,11 +76,17 @@ public Q_SLOTS:
     void openScreenChanged(std::optional<quint32> display);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The page in the desktop's light or dark colours.
+    void applyColours();
     void buildStatus();
+    void frame();
     void answer(bool share);
 
     Hooks hooks_;
@@ -90,6 +106,14 @@ private:
     QWidget* shareButtons_ = nullptr;
     QLabel* shareResult_ = nullptr;
     QPushButton* done_ = nullptr;
+    WelcomeClose* closeButton_ = nullptr;
+    QPointer<QWidget> buttonsGhost_;
+
+    std::unique_ptr<Timeline> ownTimeline_;
+    std::unique_ptr<FrameDriver> driver_;
+    std::unique_ptr<Animated> trySwap_;
+    std::unique_ptr<Animated> answerSwap_;
+    std::unique_ptr<Animated> height_;
 };
 
 }  // namespace vireko

@@ -12,6 +12,7 @@
 #include "app/shell/AppDelegate.h"
 #include "core/shelf/ShelfModel.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QScreen>
@@ -48,6 +49,12 @@ QJsonObject windowTestState(AppDelegate& delegate)
                                    {QStringLiteral("available"), array(screen->availableGeometry())},
                                    {QStringLiteral("ratio"), screen->devicePixelRatio()}});
     state.insert(QStringLiteral("screens"), screens);
+    // The settings window while it shows: its outer frame (decorations included) and its content.
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || !top->inherits("vireko::SettingsWindow")) continue;
+        state.insert(QStringLiteral("settingsFrame"), array(top->frameGeometry()));
+        state.insert(QStringLiteral("settingsContent"), array(top->geometry()));
+    }
     if (auto* panels = dynamic_cast<PanelController*>(&delegate.panels())) {
         const QJsonObject shown = panels->testState();
         for (auto it = shown.begin(); it != shown.end(); ++it) state.insert(it.key(), it.value());

@@ -1,6 +1,6 @@
 // What the windows of the running program look like to the X server and to Qt, for the test-only state
-// query: screens, panels and their shapes, the preview and compare windows, the tiles on screen and a
-// running drag-out.
+// query: screens, panels and their shapes, the preview and compare windows, the tiles on screen, a running
+// drag-out and the settings window's frame.
 #pragma once
 
 #include <QJsonObject>

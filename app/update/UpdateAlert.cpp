@@ -3,15 +3,46 @@
 #include "app/update/AppIcon.h"
 #include "app/update/UpdateWindowController.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace vireko {
 
-UpdateAlert::UpdateAlert(const QString& title, const QString& message, QList<Action> actions)
-    : box_(new QMessageBox), actions_(std::move(actions))
+namespace {
+
+// A message box that the user can always close, and whose closing dismisses: a plain one ignores the
+// title-bar button and Escape unless one of its buttons is an escape button, and otherwise only hides.
+class AlertBox : public QMessageBox {
+public:
+    explicit AlertBox(std::function<void()> dismiss) : dismiss_(std::move(dismiss)) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->accept();
+        if (dismiss_) dismiss_();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!event->matches(QKeySequence::Cancel)) return QMessageBox::keyPressEvent(event);
+        event->accept();
+        hide();
+        if (dismiss_) dismiss_();
+    }
+
+private:
+    std::function<void()> dismiss_;
+};
+
+}  // namespace
+
+UpdateAlert::UpdateAlert(const QString& title, const QString& message, QList<Action> actions,
+                         std::function<void()> dismiss)
+    : box_(new AlertBox(std::move(dismiss))), actions_(std::move(actions))
 {
     box_->setWindowTitle(QStringLiteral("Software Update"));
     box_->setIconPixmap(AppIcon::pixmap(64, box_->devicePixelRatioF()));

@@ -21,12 +21,15 @@ public:
         std::function<void()> run;
     };
 
-    // The first action is the default button.
-    UpdateAlert(const QString& title, const QString& message, QList<Action> actions);
+    // The first action is the default button. Closing the alert by its title-bar button or Escape runs
+    // `dismiss`, whatever buttons it has.
+    UpdateAlert(const QString& title, const QString& message, QList<Action> actions,
+                std::function<void()> dismiss);
     ~UpdateAlert() override;
 
     void show(const std::optional<QRect>& near);
     std::optional<QRect> visibleFrame() const;
+    // Hides the alert without dismissing anything (the controller closing it).
     void close();
 
     QMessageBox* box() const { return box_; }

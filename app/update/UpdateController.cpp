@@ -80,13 +80,16 @@ UpdateController::UpdateController(const QString& supportDir, const UpdateConfig
     : QObject(parent),
       host_(std::move(host)),
       config_(config),
-      installer_(UpdateInstaller::Setup{supportDir + u"/Updates"_s, config.allowInsecureLocal,
+      installer_(UpdateInstaller::Setup{InstallScript::workDir(supportDir), config.allowInsecureLocal,
                                         UpdateInstaller::userAgent(host_.appVersion, host_.systemVersion),
                                         host_.transferTimeoutMs, host_.network})
 {
     reminder_ = storedReminder(*host_.defaults, host_.runningBuild);
     connect(this, &UpdateController::reminderChanged, this, [this] {
         if (onReminderChanged) onReminderChanged();
+    });
+    connect(this, &UpdateController::checked, this, [this] {
+        if (onChecked) onChecked();
     });
     // A swap the install script had to undo is reported once the relaunched copy has started.
     QMetaObject::invokeMethod(this, &UpdateController::reportInstallOutcome, Qt::QueuedConnection);
@@ -389,7 +392,9 @@ void UpdateController::showAlert(const Phase& phase)
                             self->openChangelog();
                             self->dismiss();
                         }});
-    alert_ = new UpdateAlert(title, message, actions);
+    alert_ = new UpdateAlert(title, message, actions, [self] {
+        if (self) self->dismiss();
+    });
 }
 
 }  // namespace vireko

@@ -7,6 +7,7 @@
 #include "core/engine/TranscriptTailer.h"
 #include "core/model/Log.h"
 #include "core/model/VirekoPaths.h"
+#include "core/queue/ThreadPriority.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -145,9 +146,8 @@ void Engine::after(double seconds, std::function<void()> work)
 
 void Engine::start(bool watch)
 {
-    // Made here, on the calling thread, before any work is queued: the helpers take the application's own
-    // priority rather than the queue's low one, so that other work on the machine does not starve the
-    // thumbnails the shelf is waiting for. They start only when the first thumbnail is due.
+    // Made here, before any work is queued. The helpers start only when the first thumbnail is due, as
+    // bulk work (ThumbnailWorkers::spawn).
     if (!thumbnailHelper.isEmpty())
         thumbnails_ = std::make_unique<ThumbnailWorkers>(
             thumbnailHelper, thumbnailWorkers,
@@ -181,6 +181,7 @@ void Engine::start(bool watch)
         watchedPaths_ = watched;
         retentionTimer_ = queue_->every(sweepPeriod, [this, alive = alive_] {
             if (!*alive || stopped_) return;
+            const ThreadPriority::BatchScope bulk;
             sweepRetention();
             retryNotTaken();
             schedulePublish();
@@ -334,6 +335,8 @@ void Engine::checkClaudeFound()
 
 void Engine::initialPass()
 {
+    // Bulk work on the capture thread: it gives way to latency-critical work elsewhere while it lasts.
+    const ThreadPriority::BatchScope bulk;
     checkClaudeFound();
     sweepRetention();
     store_->trimVersions(std::max<qint64>(config_.versionsShown - 1, 0));

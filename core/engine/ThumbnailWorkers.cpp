@@ -1,9 +1,11 @@
 #include "core/engine/ThumbnailWorkers.h"
 
 #include "core/engine/ImageProbe.h"
+#include "core/queue/ThreadPriority.h"
 #include "core/queue/WorkQueue.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -166,9 +168,24 @@ bool ThumbnailWorkers::spawn(Helper& helper)
     posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
     const QByteArray path = QFile::encodeName(helper_);
     char* argv[] = {const_cast<char*>(path.constData()), nullptr};
+    // Thumbnails are bulk work: the helper runs as SCHED_BATCH and reads at the lowest best-effort I/O
+    // level, at the application's nice level, so that a busy machine slows it without starving it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    const sched_param param{};
+    posix_spawnattr_setschedpolicy(&attributes, SCHED_BATCH);
+    posix_spawnattr_setschedparam(&attributes, &param);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSCHEDULER);
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, path.constData(), &actions, nullptr, argv, environ);
+    int failed = posix_spawn(&pid, path.constData(), &actions, &attributes, argv, environ);
+    if (failed == EPERM || failed == EINVAL) {
+        // A scheduler that refuses the class still gets its thumbnails, at the normal one.
+        posix_spawnattr_setflags(&attributes, 0);
+        failed = posix_spawn(&pid, path.constData(), &actions, &attributes, argv, environ);
+    }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    if (failed == 0) ThreadPriority::setLowIo(pid);
     ::close(pair[1]);
     if (failed != 0) {
         ::close(pair[0]);

@@ -602,7 +602,28 @@ bool TranscriptParser::mayBeTitle(QByteArrayView line)
 
 bool TranscriptParser::mayBeInteresting(QByteArrayView line)
 {
-    return contains(line, userPattern) || contains(line, toolUsePattern) || mayBeTitle(line);
+    // One pass instead of one search per pattern: every pattern begins with a quotation mark, which base64
+    // and most text lack, so the line is walked from one quotation mark to the next and the patterns are
+    // compared only where `"t` stands.
+    static const std::array<std::string_view, 5> patterns = [] {
+        std::array<std::string_view, 5> all{userPattern, toolUsePattern};
+        for (size_t k = 0; k < titlePatterns().size(); ++k)
+            all[2 + k] = titlePatterns()[k];
+        return all;
+    }();
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    while (end - at > 1) {
+        at = static_cast<const char*>(std::memchr(at, '"', size_t(end - at)));
+        if (!at) return false;
+        if (end - at > 1 && at[1] == 't') {
+            const auto rest = size_t(end - at);
+            for (std::string_view pattern : patterns)
+                if (rest >= pattern.size() && std::memcmp(at, pattern.data(), pattern.size()) == 0) return true;
+        }
+        ++at;
+    }
+    return false;
 }
 
 std::optional<TranscriptRecord> TranscriptParser::record(QByteArrayView line)

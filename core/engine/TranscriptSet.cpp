@@ -2,12 +2,14 @@
 
 #include "core/engine/FileSystem.h"
 #include "core/model/VirekoPaths.h"
+#include "core/queue/ThreadPriority.h"
 
 #include <QFile>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -24,6 +26,19 @@ bool modifiedSince(const QString& path, Date cutoff)
 {
     const auto info = fs::info(path, true);
     return info && info->modified && *info->modified >= cutoff;
+}
+
+// Roughly the memory a batch holds: the base64 of its images and a little for every other record.
+qint64 heldBytes(const TranscriptBatch& batch)
+{
+    qint64 bytes = 256 * (batch.sessions.size() + batch.prompts.size() + batch.titles.size());
+    for (const Prompt& prompt : batch.prompts)
+        bytes += 2 * prompt.text.size();
+    for (const Candidate& candidate : batch.candidates) {
+        bytes += 512;
+        if (const auto* image = std::get_if<Candidate::Base64>(&candidate.payload)) bytes += image->text.size();
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -141,7 +156,7 @@ int TranscriptSet::defaultThreads()
 }
 
 std::vector<bool> TranscriptSet::readTakingAll(const QStringList& paths, const std::function<Date()>& now,
-                                               const TakeFrom& take, int threads)
+                                               const TakeFrom& take, int threads, qint64 readAhead)
 {
     const qsizetype count = paths.size();
     std::vector<bool> taken(std::size_t(count), true);
@@ -154,76 +169,163 @@ std::vector<bool> TranscriptSet::readTakingAll(const QStringList& paths, const s
         return taken;
     }
 
-    // Each file's batches with the offset after each, gathered on a thread and handed out here in order.
-    struct Read {
-        std::vector<std::pair<TranscriptBatch, std::optional<quint64>>> batches;
+    // Each file's batches, with the offset after each, pass from the thread reading it to this one as they
+    // are made, so a large file is handed out while it is still being read and never holds up the files
+    // behind it. The other threads read ahead of the file being handed out, as long as what waits here
+    // stays under `readAhead` bytes. A tailer is made by the thread that takes its file, from
+    // the offset read here beforehand (the store is not theirs to touch).
+    struct Slot {
+        TranscriptTailer* open = nullptr;          // the tailer already open for the path
+        std::optional<quint64> stored;             // else the stored offset to make one from
+        std::unique_ptr<TranscriptTailer> made;    // the one made for this read
+        std::deque<std::pair<TranscriptBatch, std::optional<quint64>>> batches;
+        std::deque<qint64> costs;                  // the bytes each waiting batch holds (heldBytes)
         std::optional<quint64> end;
+        bool refused = false;                      // the taker refused a batch: the rest is not kept
+        bool blocked = false;                      // its reader waits for room
         bool done = false;
     };
-    std::vector<TranscriptTailer*> tailers;
-    for (const QString& path : paths)
-        tailers.push_back(&tailerFor(path, now()));
-    std::vector<Read> reads{std::size_t(count)};
+    std::vector<Slot> reads(static_cast<std::size_t>(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        Slot& slot = reads[std::size_t(i)];
+        if (auto known = open_.find(paths[i]); known != open_.end())
+            slot.open = known->second.tailer.get();
+        else
+            slot.stored = store_.offset(paths[i]);
+    }
+
     std::mutex mutex;
-    std::condition_variable changed;
-    qsizetype next = 0;    // the next file a thread takes
-    qsizetype handed = 0;  // files whose batches went to `take`
-    // Files read ahead of the one being handed out: enough to keep every thread busy, few enough that
-    // their batches stay small in memory.
-    const qsizetype ahead = qsizetype(threads) + 2;
+    std::condition_variable arrived;  // a batch or the end of the file being handed out
+    std::condition_variable room;     // the read-ahead fell under its bound, or the head moved on
+    qsizetype next = 0;               // the next file a thread takes
+    qsizetype head = 0;               // the file being handed out
+    qint64 waiting = 0;               // bytes held by what was read and not yet handed out
+    int roomWaiters = 0;
+    // What a file taken ahead holds besides its batches (its tailer and the reader's buffers, roughly),
+    // so that a run of files with little in them is not read arbitrarily far ahead.
+    constexpr qint64 perFile = 256 << 10;
+    const auto hasRoom = [&](qsizetype i) { return i == head || waiting < readAhead; };
 
     const auto work = [&] {
+        // The shelf waits for this read: batch work at the program's own nice level, so that a machine busy
+        // on every processor still gives it a fair share while interactive work keeps preempting it.
+        ThreadPriority::setBatch(true);
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock, [&] { return next >= count || next < handed + ahead; });
             if (next >= count) return;
+            if (!hasRoom(next)) {
+                ++roomWaiters;
+                room.wait(lock, [&] { return next >= count || hasRoom(next); });
+                --roomWaiters;
+                continue;
+            }
             const qsizetype i = next++;
+            Slot& slot = reads[std::size_t(i)];
+            waiting += perFile;
             lock.unlock();
-            Read read;
-            TranscriptTailer& tailer = *tailers[std::size_t(i)];
-            tailer.read(
-                [&](const TranscriptBatch& batch) { read.batches.emplace_back(batch, tailer.offset()); });
-            read.end = tailer.offset();
-            read.done = true;
+            TranscriptTailer* tailer = slot.open;
+            if (!tailer) {
+                slot.made = std::make_unique<TranscriptTailer>(QUrl::fromLocalFile(paths[i]), slot.stored,
+                                                               window, chunk_);
+                tailer = slot.made.get();
+            }
+            tailer->read([&](const TranscriptBatch& batch) {
+                const std::optional<quint64> after = tailer->offset();
+                const qint64 cost = heldBytes(batch);
+                std::unique_lock held(mutex);
+                if (slot.refused) return;
+                slot.batches.emplace_back(batch, after);
+                slot.costs.push_back(cost);
+                waiting += cost;
+                if (i == head) {
+                    held.unlock();
+                    arrived.notify_one();
+                    return;
+                }
+                // Read ahead: past the bound this thread waits until the head catches up with it.
+                if (!hasRoom(i)) {
+                    ++roomWaiters;
+                    slot.blocked = true;
+                    room.wait(held, [&] { return hasRoom(i) || slot.refused; });
+                    slot.blocked = false;
+                    --roomWaiters;
+                }
+            });
             lock.lock();
-            reads[std::size_t(i)] = std::move(read);
-            changed.notify_all();
+            slot.end = tailer->offset();
+            slot.done = true;
+            if (i == head) arrived.notify_one();
         }
     };
     std::vector<std::thread> pool;
     for (int t = 0; t < std::min<qsizetype>(threads, count); ++t)
         pool.emplace_back(work);
 
+    const auto handedOut = [&](qint64 cost, bool headMoved) {
+        // Under the lock. Readers wait only past the bound, so they are woken only when they may go on:
+        // the read-ahead fell under it, or the file now handed out is one that waits.
+        const bool wasFull = waiting >= readAhead;
+        waiting -= cost;
+        if (roomWaiters == 0) return;
+        const bool headWaits = headMoved && head < count && (reads[std::size_t(head)].blocked || next == head);
+        if (headWaits || (wasFull && waiting < readAhead)) room.notify_all();
+    };
     for (qsizetype i = 0; i < count; ++i) {
-        Read read;
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return reads[std::size_t(i)].done; });
-            read = std::move(reads[std::size_t(i)]);
-        }
         const QString& path = paths[i];
-        auto open = open_.find(path);
-        if (open != open_.end()) open->second.lastRead = now();
+        Slot& slot = reads[std::size_t(i)];
         bool refused = false;
-        for (auto& [batch, offset] : read.batches) {
-            if (!take(path, batch)) {
+        std::unique_lock lock(mutex);
+        head = i;
+        if (i > 0) handedOut(perFile, true);
+        for (;;) {
+            arrived.wait(lock, [&] { return !slot.batches.empty() || slot.done; });
+            if (slot.batches.empty()) break;
+            auto [batch, offset] = std::move(slot.batches.front());
+            const qint64 cost = slot.costs.front();
+            slot.batches.pop_front();
+            slot.costs.pop_front();
+            handedOut(cost, false);
+            if (refused) continue;
+            lock.unlock();
+            if (take(path, batch)) {
+                if (offset) store_.setOffset(*offset, path);
+            } else {
                 refused = true;
-                break;
             }
-            if (offset) store_.setOffset(*offset, path);
+            lock.lock();
+            if (refused) {
+                // What the reader still makes of this file is dropped as it comes.
+                slot.refused = true;
+                for (qint64 left : slot.costs)
+                    handedOut(left, false);
+                slot.batches.clear();
+                slot.costs.clear();
+                room.notify_all();
+            }
         }
+        lock.unlock();
+
+        // The reader is done with the file: its tailer is this thread's again.
+        const Date at = now();
         if (refused) {
             // As readTaking(): the next read starts again from the offset stored before the refused batch.
             taken[std::size_t(i)] = false;
             open_.erase(path);
-        } else if (read.end) {
-            store_.setOffset(*read.end, path);
+            continue;
         }
-        {
-            std::lock_guard lock(mutex);
-            handed = i + 1;
+        if (slot.made) {
+            slot.made->forgetAnswered();
+            open_.insert_or_assign(path, Open{std::move(slot.made), at});
+        } else if (auto known = open_.find(path); known != open_.end()) {
+            known->second.lastRead = at;
         }
-        changed.notify_all();
+        if (slot.end) store_.setOffset(*slot.end, path);
+    }
+    {
+        std::lock_guard lock(mutex);
+        head = count;
+        waiting = 0;
+        room.notify_all();
     }
     for (std::thread& thread : pool)
         thread.join();

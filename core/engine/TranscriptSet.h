@@ -56,15 +56,19 @@ public:
     // offset nor a later one is stored, later batches are not handed out, and the path is closed so that
     // its next read starts again from the stored offset. Whether every batch was taken.
     bool readTaking(const QString& path, Date now, const Take& take);
-    // readTaking() of each path, with the reading and parsing spread over up to `threads` threads, file by
-    // file; the batches reach `take` on the calling thread all the same: path after path in the given
-    // order, each path's in file order, whichever thread finishes first. `now` is asked as each path's turn
-    // comes. For each path, whether every batch was taken.
+    // readTaking() of each path, with the reading and parsing spread over up to `threads` batch threads,
+    // file by file; the batches reach `take` on the calling thread all the same: path after path in the
+    // given order, each path's in file order, as they are made. Files are read ahead of the one handed out
+    // while their waiting batches hold under `readAhead` bytes. `now` is asked as each path's turn ends.
+    // For each path, whether every batch was taken.
+    // The most transcript bytes read ahead of the file being handed out (the batches made of them wait in
+    // memory).
+    static constexpr qint64 readAheadBytes = 48ll << 20;
     // Half the processors, from 1 to 8.
     static int defaultThreads();
     using TakeFrom = std::function<bool(const QString& path, const TranscriptBatch&)>;
     std::vector<bool> readTakingAll(const QStringList& paths, const std::function<Date()>& now,
-                                    const TakeFrom& take, int threads);
+                                    const TakeFrom& take, int threads, qint64 readAhead = readAheadBytes);
     // Forgets the tailers of paths last read more than `idleFor` seconds ago, keeping those that still await
     // tool results until `waiting` seconds.
     void prune(double idleFor, double waiting, Date now);

@@ -236,6 +236,19 @@ void TranscriptTailer::remember(const QList<ToolUse>& uses)
     }
 }
 
+void TranscriptTailer::forgetAnswered()
+{
+    std::deque<QString> kept;
+    for (QString& id : toolUseOrder_) {
+        if (unanswered_.contains(id))
+            kept.push_back(std::move(id));
+        else
+            toolUses_.remove(id);
+    }
+    toolUseOrder_ = std::move(kept);
+    toolUses_.squeeze();
+}
+
 void TranscriptTailer::fold(std::span<const Line> lines, TranscriptBatch& batch)
 {
     QHash<QString, qsizetype> sightingAt;

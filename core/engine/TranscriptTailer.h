@@ -63,6 +63,10 @@ public:
     qint64 lookBackPeakBytes() const { return lookBackPeak_; }
     // Some remembered tool call has not had its result yet.
     bool awaitsToolResults() const { return !unanswered_.isEmpty(); }
+    // Forgets the remembered tool calls whose results were read, keeping those still awaited, so that a
+    // tailer kept open after a large first read holds only what a later result may pair with.
+    void forgetAnswered();
+    qsizetype rememberedToolUses() const { return toolUses_.size(); }
 
     // The titles of the complete lines in the last `bytes` bytes of a transcript, in file order.
     static QList<SessionTitle> titles(const QUrl& url, quint64 bytes = titleTailBytes);

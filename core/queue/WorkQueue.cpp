@@ -1,5 +1,7 @@
 #include "core/queue/WorkQueue.h"
 
+#include "core/queue/ThreadPriority.h"
+
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -241,7 +243,7 @@ ThreadQueue::ThreadQueue(const char* name, bool lowPriority, TimerWake timerWake
     auto ready = started.get_future();
     thread_ = std::thread([state = state_, name, lowPriority, &started] {
         pthread_setname_np(pthread_self(), std::string(name).substr(0, 15).c_str());
-        if (lowPriority) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+        if (lowPriority) ThreadPriority::lowerThisThread();
         // The default slack of 50 us, set explicitly: a thread inherits its creator's, which may be larger.
         prctl(PR_SET_TIMERSLACK, 50000UL, 0UL, 0UL, 0UL);
         {

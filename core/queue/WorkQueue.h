@@ -1,8 +1,9 @@
 // A serial work queue: posted work, cancellable delayed work, repeating timers and readable-descriptor
 // watches, all run one at a time. A timer that falls due or a descriptor that turns readable takes its
 // turn behind the work posted before it, so steady posting cannot hold it back. `ThreadQueue` runs on its
-// own low-priority thread and costs nothing while idle; its timers wake it through a timerfd, which fires on
-// time whatever the thread's nice level (a poll timeout of a niced thread is allowed 0.5% of lateness);
+// own thread (at normal priority unless made for bulk work) and costs nothing while idle; its timers wake it
+// through a timerfd, which fires on time whatever the thread's nice level (a poll timeout of a niced thread
+// is allowed 0.5% of lateness);
 // `VirtualQueue` runs on the caller's thread in virtual time, for tests.
 #pragma once
 
@@ -52,7 +53,8 @@ public:
     // it grows with the delay and the nice level; kept as the reference for benchmarks).
     enum class TimerWake { timerfd, pollTimeout };
 
-    explicit ThreadQueue(const char* name = "vireko-queue", bool lowPriority = true,
+    // A low-priority queue runs its thread as a bulk thread (ThreadPriority::lowerThisThread).
+    explicit ThreadQueue(const char* name = "vireko-queue", bool lowPriority = false,
                          TimerWake timerWake = TimerWake::timerfd);
     // Stops the thread; work not yet run is dropped. Destroyed from its own work, the loop ends when that
     // work returns.

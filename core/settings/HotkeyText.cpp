@@ -14,9 +14,9 @@ const std::map<qint64, QString>& keyNames()
 {
     static const std::map<qint64, QString> names = [] {
         std::map<qint64, QString> table{
-            {49, QStringLiteral("Space")}, {36, QStringLiteral("↩")},  {48, QStringLiteral("⇥")},
-            {51, QStringLiteral("⌫")},     {117, QStringLiteral("⌦")}, {123, QStringLiteral("←")},
-            {124, QStringLiteral("→")},    {126, QStringLiteral("↑")}, {125, QStringLiteral("↓")},
+            {49, QStringLiteral("Space")},  {36, QStringLiteral("Return")},  {48, QStringLiteral("Tab")},
+            {51, QStringLiteral("Backspace")}, {117, QStringLiteral("Delete")}, {123, QStringLiteral("Left")},
+            {124, QStringLiteral("Right")}, {126, QStringLiteral("Up")},     {125, QStringLiteral("Down")},
             {50, QStringLiteral("`")},     {27, QStringLiteral("-")},  {24, QStringLiteral("=")},
             {33, QStringLiteral("[")},     {30, QStringLiteral("]")},  {41, QStringLiteral(";")},
             {39, QStringLiteral("'")},     {43, QStringLiteral(",")},  {47, QStringLiteral(".")},
@@ -42,13 +42,19 @@ std::optional<QString> keyName(qint64 keyCode)
     return it->second;
 }
 
-QString format(qint64 keyCode, qint64 modifiers)
+QString modifierText(qint64 modifiers)
 {
     QString text;
-    if (modifiers & KeyTable::carbonControl) text += QStringLiteral("⌃");
-    if (modifiers & KeyTable::carbonOption) text += QStringLiteral("⌥");
-    if (modifiers & KeyTable::carbonShift) text += QStringLiteral("⇧");
-    if (modifiers & KeyTable::carbonCommand) text += QStringLiteral("⌘");
+    if (modifiers & KeyTable::carbonControl) text += QStringLiteral("Ctrl+");
+    if (modifiers & KeyTable::carbonOption) text += QStringLiteral("Alt+");
+    if (modifiers & KeyTable::carbonShift) text += QStringLiteral("Shift+");
+    if (modifiers & KeyTable::carbonCommand) text += QStringLiteral("Super+");
+    return text;
+}
+
+QString format(qint64 keyCode, qint64 modifiers)
+{
+    const QString text = modifierText(modifiers);
     if (auto name = keyName(keyCode)) return text + *name;
     return text + QStringLiteral("Key ") + QString::number(keyCode);
 }
@@ -59,11 +65,12 @@ std::optional<QString> conflictNote(qint64 keyCode, qint64 modifiers)
     // Input methods (IBus, Fcitx) toggle on Ctrl+Space, GNOME switches input sources on Super+Space, and
     // the window managers open the window menu on Alt+Space.
     if (modifiers == KeyTable::carbonControl)
-        return QStringLiteral("⌃Space switches input methods, which receives it first.");
+        return format(keyCode, modifiers) + QStringLiteral(" switches input methods, which receives it first.");
     if (modifiers == KeyTable::carbonCommand)
-        return QStringLiteral("⌘Space switches input sources on GNOME, which receives it first.");
+        return format(keyCode, modifiers) +
+               QStringLiteral(" switches input sources on GNOME, which receives it first.");
     if (modifiers == KeyTable::carbonOption)
-        return QStringLiteral("⌥Space opens the window menu, which receives it first.");
+        return format(keyCode, modifiers) + QStringLiteral(" opens the window menu, which receives it first.");
     return std::nullopt;
 }
 

@@ -12,10 +12,12 @@ namespace vireko {
 
 namespace HotkeyText {
 
-// 68 names: 20 special keys, A–Z, 0–9 and F1–F12.
+// 68 names: 20 special keys (named in words, as Linux desktops write them), A–Z, 0–9 and F1–F12.
 const std::map<qint64, QString>& keyNames();
 std::optional<QString> keyName(qint64 keyCode);
-// "⌃⌥⇧⌘" in this order for the bits present, then the key's name or "Key " and its code.
+// The modifiers the Linux way, each followed by "+", in the order Ctrl, Alt, Shift, Super: "Ctrl+Alt+".
+QString modifierText(qint64 modifiers);
+// The modifiers, then the key's name or "Key " and its code: "Ctrl+Alt+Space", "Ctrl+Shift+K", "V".
 QString format(qint64 keyCode, qint64 modifiers);
 // A note when the desktop itself usually takes the combination before us; nothing otherwise.
 std::optional<QString> conflictNote(qint64 keyCode, qint64 modifiers);

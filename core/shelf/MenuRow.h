@@ -19,6 +19,7 @@ struct MenuRow {
     bool enabled = true;
     std::function<void()> run;  // none for a disabled row, a separator or a submenu
     QList<MenuRow> rows;        // of a submenu
+    bool destructive = false;   // deletes: drawn as such
 
     static MenuRow separator() { return MenuRow{Kind::separator, {}, {}, false, false, {}, {}}; }
     static MenuRow command(QString title, std::function<void()> run)

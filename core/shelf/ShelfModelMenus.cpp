@@ -42,6 +42,7 @@ QList<MenuRow> ShelfModel::shelfMenu()
     }
     rows.append(MenuRow::separator());
     MenuRow deleteAllRow = MenuRow::command(u"Delete All Items"_s, guarded([this] { deleteAll(); }));
+    deleteAllRow.destructive = true;
     if (visibleSnapshot_.items.isEmpty() && hidden.isEmpty()) {
         deleteAllRow.enabled = false;
         deleteAllRow.run = nullptr;

@@ -5,7 +5,10 @@
 #include "core/store/Store.h"
 
 #include <algorithm>
+#include <cmath>
 #include <compare>
+#include <iterator>
+#include <vector>
 
 namespace vireko {
 
@@ -30,11 +33,15 @@ bool olderPromptFirst(const Prompt& a, const Prompt& b)
 }
 
 // The latest prompt of the group (oldest first) made at or before `at`.
-std::optional<QString> promptAtOrBefore(const QList<Prompt>& group, Date at)
+std::optional<QString> promptAtOrBefore(const std::vector<const Prompt*>& group, Date at)
 {
-    for (auto it = group.rbegin(); it != group.rend(); ++it)
-        if (it->at <= at) return it->id;
-    return std::nullopt;
+    // The last prompt at or before `at` in time order: found by halving, as a long session holds many.
+    // The group holds no prompt without a comparable time, and an item without one matches none.
+    if (std::isnan(at.seconds)) return std::nullopt;
+    const auto after = std::upper_bound(group.begin(), group.end(), at,
+                                        [](Date t, const Prompt* prompt) { return t < prompt->at; });
+    if (after == group.begin()) return std::nullopt;
+    return (*std::prev(after))->id;
 }
 
 }  // namespace
@@ -45,20 +52,40 @@ Snapshot Store::snapshot(qint64 limit)
         return cachedSnapshot_->snapshot;
     ++snapshotBuilds_;
 
-    QList<ShelfItem> items = items_.values();
-    std::sort(items.begin(), items.end(), newerItemFirst);
-    if (items.size() > limit) items.resize(std::max<qint64>(limit, 0));
+    // The newest `limit` items are chosen by key over pointers into the table and only they are copied,
+    // so the cost follows the shown limit rather than the store's size.
+    std::vector<const ShelfItem*> newest;
+    newest.reserve(std::size_t(items_.size()));
+    for (const ShelfItem& item : items_)
+        newest.push_back(&item);
+    const auto byKey = [](const ShelfItem* a, const ShelfItem* b) { return newerItemFirst(*a, *b); };
+    const std::size_t kept = std::min(newest.size(), std::size_t(std::max<qint64>(limit, 0)));
+    if (kept < newest.size()) {
+        std::nth_element(newest.begin(), newest.begin() + std::ptrdiff_t(kept), newest.end(), byKey);
+        newest.resize(kept);
+    }
+    std::sort(newest.begin(), newest.end(), byKey);
+    QList<ShelfItem> items;
+    items.reserve(qsizetype(kept));
+    for (const ShelfItem* item : newest)
+        items.append(*item);
 
-    QHash<QString, QList<Prompt>> promptsBySession;
+    // Only the sessions of the kept items need their prompts in time order.
+    QHash<QString, std::vector<const Prompt*>> promptsBySession;
+    for (const ShelfItem& item : std::as_const(items))
+        if (!promptsBySession.contains(item.sessionID)) promptsBySession.insert(item.sessionID, {});
     for (const Prompt& prompt : std::as_const(prompts_))
-        promptsBySession[prompt.sessionID].append(prompt);
-    for (QList<Prompt>& group : promptsBySession)
-        std::sort(group.begin(), group.end(), olderPromptFirst);
+        if (auto group = promptsBySession.find(prompt.sessionID);
+            group != promptsBySession.end() && !std::isnan(prompt.at.seconds))
+            group->push_back(&prompt);
+    for (std::vector<const Prompt*>& group : promptsBySession)
+        std::sort(group.begin(), group.end(),
+                  [](const Prompt* a, const Prompt* b) { return olderPromptFirst(*a, *b); });
 
     IdSet referenced;
     for (ShelfItem& item : items) {
         const auto group = promptsBySession.constFind(item.sessionID);
-        if (group != promptsBySession.constEnd()) {
+        if (group != promptsBySession.constEnd() && !group->empty()) {
             if (!item.promptID) item.promptID = promptAtOrBefore(*group, item.createdAt);
             if (item.versions)
                 for (ItemVersion& version : *item.versions)

@@ -86,6 +86,11 @@ QString standardTrash()
     return VirekoPaths::homeDirectory() + u"/.local/share/Trash"_s;
 }
 
+QString workDir(const QString& supportDir)
+{
+    return supportDir + u"/Updates"_s;
+}
+
 QString statusPath(const QString& workDir)
 {
     return workDir + u"/install-status"_s;

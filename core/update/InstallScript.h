@@ -27,6 +27,9 @@ struct Launch {
 // $XDG_DATA_HOME/Trash, with ~/.local/share when the variable is unset or not absolute.
 QString standardTrash();
 
+// The updater's own folder in the support folder, where it stages and the script leaves its status.
+QString workDir(const QString& supportDir);
+
 // The file the script leaves in `workDir` when it put the old copy back; its first line names the step
 // that failed ("copy" or "trash").
 QString statusPath(const QString& workDir);

@@ -1,4 +1,5 @@
 // Each pane's rows: the preference a control writes, the rows that come and go, and typed numbers.
+#include "app/canvas/Timeline.h"
 #include "app/settings/AboutPane.h"
 #include "app/settings/DisplaysPane.h"
 #include "app/settings/FilesPane.h"
@@ -15,6 +16,11 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QToolButton>
+#include <QAtomicInt>
+#include <QMutex>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace vireko;
@@ -54,7 +60,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("after");
         QTest::newRow("login") << u"Launch at login"_s << u"launchAtLogin"_s << true;
-        QTest::newRow("tray") << u"Show menu bar icon"_s << u"showInMenuBar"_s << false;
+        QTest::newRow("tray") << u"Show tray icon"_s << u"showInMenuBar"_s << false;
         QTest::newRow("hover") << u"Open on hover"_s << u"hoverEnabled"_s << false;
         QTest::newRow("quiet") << u"Quiet mode"_s << u"quietMode"_s << true;
     }
@@ -101,6 +107,51 @@ private Q_SLOTS:
         QVERIFY(shown(pane, u"Hover delay"_s));
     }
 
+    void rowsComeAndGoWithTheRevealAnimation()
+    {
+        test::SettingsFixture f(u"reveal"_s);
+        GeneralPane pane(f.adapter);
+        ManualTimeline time;
+        pane.reveal().useTimeline(time);
+        present(pane);
+        SettingRow* delay = pane.row(u"Hover delay"_s);
+        const int full = delay->height();
+        QVERIFY(full > 20);
+        auto* hover = static_cast<SettingToggle*>(pane.row(u"Open on hover"_s));
+
+        // Going: the row is gone at once and leaves a picture of itself that shrinks to nothing.
+        click(hover);
+        QVERIFY(!delay->isVisible());
+        QPointer<QWidget> ghost = pane.reveal().ghostOf(delay);
+        QVERIFY(ghost && ghost->isVisible());
+        QCOMPARE(ghost->height(), full);
+        time.advance(0.09);
+        pane.reveal().driver().tick();
+        QVERIFY(ghost->maximumHeight() > 0 && ghost->maximumHeight() < full);
+        time.advance(0.2);
+        pane.reveal().driver().tick();
+        QVERIFY(!pane.reveal().isMoving());
+        QTRY_VERIFY(ghost.isNull());
+
+        // Coming: shown at once, growing from nothing to its own height.
+        click(hover);
+        QVERIFY(delay->isVisible());
+        QCOMPARE(delay->maximumHeight(), 0);
+        time.advance(0.09);
+        pane.reveal().driver().tick();
+        QVERIFY(delay->maximumHeight() > 0 && delay->maximumHeight() < full);
+        time.advance(0.2);
+        pane.reveal().driver().tick();
+        QVERIFY(!pane.reveal().isMoving());
+        QCOMPARE(delay->maximumHeight(), QWIDGETSIZE_MAX);
+        QTRY_COMPARE(delay->height(), full);
+
+        // A change made elsewhere (another window, a reset) shows at once.
+        f.settings.edit([](Preferences& p) { p.hoverEnabled = false; });
+        QVERIFY(!delay->isVisible());
+        QVERIFY(!pane.reveal().isMoving());
+    }
+
     void shortcutDetailPrefersTheErrorThenTheConflict()
     {
         test::SettingsFixture f(u"detail"_s);
@@ -108,7 +159,7 @@ private Q_SLOTS:
         SettingRow* row = pane.row(u"Keyboard shortcut"_s);
         QCOMPARE(row->detail(), u"Opens and closes the shelf on display."_s);
         f.settings.edit([](Preferences& p) { p.hotkeyModifiers = Preferences::controlKey; });
-        QCOMPARE(row->detail(), u"⌃Space switches input methods, which receives it first."_s);
+        QCOMPARE(row->detail(), u"Ctrl+Space switches input methods, which receives it first."_s);
         f.settings.setHotkeyError(u"Another app already uses this shortcut. Choose a different one."_s);
         QCOMPARE(row->detail(), u"Another app already uses this shortcut. Choose a different one."_s);
         f.settings.setLaunchAtLoginError(u"The system did not allow it: no folder"_s);
@@ -123,7 +174,7 @@ private Q_SLOTS:
         KeyRecorder* recorder = pane.recorder();
         int beeps = 0;
         recorder->beep = [&] { ++beeps; };
-        QCOMPARE(recorder->button()->text(), u"⌃⌥Space"_s);
+        QCOMPARE(recorder->button()->text(), u"Ctrl+Alt+Space"_s);
         QVERIFY(recorder->resetButton()->isHidden());
 
         QTest::mouseClick(recorder->button(), Qt::LeftButton);
@@ -140,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(f.settings.prefs().hotkeyKeyCode, 40);
         QCOMPARE(f.settings.prefs().hotkeyModifiers, 0x1B00);
         QCOMPARE(f.stored(u"hotkeyModifiers"_s)->whole(), std::optional<qint64>(0x1B00));
-        QCOMPARE(recorder->button()->text(), u"⌃⌥⇧⌘K"_s);
+        QCOMPARE(recorder->button()->text(), u"Ctrl+Alt+Shift+Super+K"_s);
         QVERIFY(!recorder->resetButton()->isHidden());
 
         // Escape ends recording and keeps what was stored.
@@ -290,6 +341,36 @@ private Q_SLOTS:
         QCOMPARE(f.stored(u"maxItems"_s)->whole(), std::optional<qint64>(5000));
     }
 
+    void theStepperIsReachedAndWorkedWithTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<qint64>("stored");
+        QTest::newRow("up") << int(Qt::Key_Up) << false << qint64(31);
+        QTest::newRow("down") << int(Qt::Key_Down) << false << qint64(29);
+        QTest::newRow("shift up") << int(Qt::Key_Up) << true << qint64(40);
+        QTest::newRow("other key") << int(Qt::Key_Space) << false << qint64(30);
+    }
+    void theStepperIsReachedAndWorkedWithTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, shift);
+        QFETCH(qint64, stored);
+        test::SettingsFixture f(u"stepkeys"_s);
+        ShelfPane pane(f.adapter, {});
+        present(pane);
+        WholeNumberField* retention = pane.retentionField();
+        // Tab goes from the number to its stepper.
+        QVERIFY(retention->stepper()->focusPolicy() & Qt::TabFocus);
+        QWidget* next = retention->field()->nextInFocusChain();
+        while (next && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        QCOMPARE(next, static_cast<QWidget*>(retention->stepper()));
+        QTest::keyClick(retention->stepper(), Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(f.settings.prefs().retentionDays, stored);
+        QCOMPARE(retention->field()->text(), QString::number(stored));
+    }
+
     void displaysListAndStyle()
     {
         test::SettingsFixture f(u"displays"_s);
@@ -382,10 +463,85 @@ private Q_SLOTS:
         pane.sessions()->check();
         QTRY_COMPARE(pane.sessions()->status(), std::optional<S>(S{false, u"Can't be read"_s}));
 
+        // Short of room, the path gives way and the status is still read whole.
+        pane.resize(330, pane.height());
+        QTRY_VERIFY(pane.sessions()->pathLabel()->width() < pane.sessions()->pathLabel()->sizeHint().width());
+        QLabel* status = pane.sessions()->statusLabel();
+        QCOMPARE(status->text(), u"· Can't be read"_s);
+        QVERIFY(status->isVisible());
+        QVERIFY(status->width() >= status->fontMetrics().horizontalAdvance(status->text()));
+
         QTest::mouseClick(pane.sessions()->resetButton(), Qt::LeftButton);
         QVERIFY(!f.settings.prefs().claudeHome);
         QVERIFY(!f.stored(u"claudeHome"_s));
         QVERIFY(!pane.sessions()->resetButton()->isVisible());
+    }
+
+    void aSlowFolderIsCheckedOnceAtATime()
+    {
+        test::SettingsFixture f(u"slow"_s);
+        const QString first = f.dir.filePath(u"first"_s);
+        const QString second = f.dir.filePath(u"second"_s);
+        f.settings.edit([&](Preferences& p) { p.claudeHome = first; });
+        FoldersPane pane(f.adapter, {});
+        // A disk that answers only when the test lets it; it counts the checks and how many run at once.
+        QSemaphore answers;
+        QAtomicInt started = 0;
+        QAtomicInt running = 0;
+        QAtomicInt most = 0;
+        QStringList asked;
+        QMutex askedLock;
+        pane.sessions()->statusCheck = [&](const QString& path) {
+            ++started;
+            const int now = ++running;
+            if (now > most) most = now;
+            {
+                QMutexLocker lock(&askedLock);
+                asked << path;
+            }
+            answers.acquire();
+            --running;
+            return PaneRules::FolderStatus{true, path};
+        };
+        // Whatever happens below, no check stays blocked once the test ends.
+        const auto unblock = qScopeGuard([&] {
+            answers.release(100);
+            QThreadPool::globalInstance()->waitForDone();
+        });
+        auto status = [&] { return pane.sessions()->status() ? pane.sessions()->status()->text : QString(); };
+        present(pane);
+        QTRY_COMPARE(started.loadRelaxed(), 1);
+        // The minute's ticks while the disk is slow start nothing more.
+        for (int i = 0; i < 3; ++i)
+            pane.sessions()->check();
+        QVERIFY(pane.sessions()->checking());
+        answers.release();
+        QTRY_COMPARE(status(), first + u"/projects"_s);
+        QVERIFY(!pane.sessions()->checking());
+        QCOMPARE(started.loadRelaxed(), 1);
+
+        // Another folder chosen while a check runs is checked once that check ends; the old answer is dropped.
+        pane.sessions()->check();
+        QTRY_COMPARE(started.loadRelaxed(), 2);
+        f.settings.edit([&](Preferences& p) { p.claudeHome = second; });
+        QCOMPARE(started.loadRelaxed(), 2);
+        answers.release();
+        QTRY_COMPARE(started.loadRelaxed(), 3);
+        QCOMPARE(status(), first + u"/projects"_s);
+        answers.release();
+        QTRY_COMPARE(status(), second + u"/projects"_s);
+        QCOMPARE(most.loadRelaxed(), 1);
+        {
+            QMutexLocker lock(&askedLock);
+            QCOMPARE(asked, (QStringList{first + u"/projects"_s, first + u"/projects"_s, second + u"/projects"_s}));
+        }
+
+        // No checks are scheduled while the row is out of sight.
+        QVERIFY(pane.sessions()->checksScheduled());
+        pane.hide();
+        QVERIFY(!pane.sessions()->checksScheduled());
+        pane.show();
+        QVERIFY(pane.sessions()->checksScheduled());
     }
 
     void aRefusedFolderChoiceShowsItsNotice()
@@ -437,6 +593,26 @@ private Q_SLOTS:
                  std::optional<QStringList>(QStringList{f.dir.filePath(u"designs/"_s)}));
     }
 
+    void removingAFolderListedTwiceRemovesEveryCopy()
+    {
+        test::SettingsFixture f(u"twice"_s);
+        const QString a = f.dir.filePath(u"a"_s);
+        const QString b = f.dir.filePath(u"b"_s);
+        const QString c = f.dir.filePath(u"c"_s);
+        f.settings.edit([&](Preferences& p) { p.watchedFolders = {a, b, c, b}; });
+        FoldersPane pane(f.adapter, {});
+        present(pane);
+        QCOMPARE(pane.list()->count(), 4);
+        pane.list()->setCurrentRow(3);
+        QCOMPARE(pane.selection(), b);
+        QTest::mouseClick(pane.removeButton(), Qt::LeftButton);
+        QCOMPARE(f.settings.prefs().watchedFolders, (QStringList{a, c}));
+        QCOMPARE(pane.list()->count(), 2);
+        QCOMPARE(pane.list()->item(1)->data(Qt::UserRole).toString(), c);
+        QVERIFY(!pane.selection());
+        QVERIFY(!pane.removeButton()->isEnabled());
+    }
+
     void aboutPaneWithAFullDictionary()
     {
         test::SettingsFixture f(u"about"_s);
@@ -465,6 +641,7 @@ private Q_SLOTS:
         for (LinkRow* link : pane.links())
             titles << link->text();
         QCOMPARE(titles, (QStringList{u"Website"_s, u"Changelog"_s, u"Send Feedback…"_s}));
+        QVERIFY(pane.links()[0]->isVisible());
         // The whole row responds, also right of its title.
         LinkRow* website = pane.links()[0];
         QTest::mouseClick(website, Qt::LeftButton, {}, QPoint(website->width() - 60, website->height() / 2));
@@ -491,6 +668,9 @@ private Q_SLOTS:
         AboutPane pane(f.adapter, updates, info);
         present(pane);
         QVERIFY(pane.links().isEmpty());
+        // No links, no "Links" heading over nothing.
+        for (FormSection* section : pane.findChildren<FormSection*>())
+            QVERIFY2(!section->isVisible() || section->header() != u"Links"_s, "an empty Links section shows");
         QVERIFY(!pane.shareUsage());
         QCOMPARE(pane.copyrightLabel()->text(), QString());
         // Without a feed the switch shows the stored value but cannot change it; checking still works.

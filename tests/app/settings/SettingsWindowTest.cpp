@@ -1,11 +1,14 @@
 // The settings window: its size rules, the sidebar and the remembered pane, showing and closing.
 #include "app/platform/AppActivation.h"
 #include "app/settings/PaneView.h"
+#include "app/settings/SettingsWidgets.h"
 #include "app/settings/SettingsWindow.h"
 #include "tests/app/settings/SettingsFixture.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QtTest>
 
 using namespace vireko;
@@ -62,12 +65,67 @@ private Q_SLOTS:
     void aStoredFrameLowerThanTheMinimumGrows()
     {
         test::SettingsFixture f(u"frame"_s);
-        f.defaults.set(SettingsWindow::frameKey, DefaultsValue(u"40 60 900 300"_s));
+        // A corner the window fits at on the test screen, which is hardly wider than the window.
+        const QPoint corner = QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(0, 60);
+        f.defaults.set(SettingsWindow::frameKey,
+                       DefaultsValue(u"%1 %2 900 300"_s.arg(corner.x()).arg(corner.y())));
         test::CountingUpdates updates;
         FakeActivation activation;
         SettingsWindow window(f.adapter, updates, activation);
         QCOMPARE(window.size(), QSize(810, 660));
-        QCOMPARE(window.pos(), QPoint(40, 60));
+        QCOMPARE(window.pos(), corner);
+    }
+
+    void aFrameSavedOnAScreenThatIsGoneOpensOnThisOne_data()
+    {
+        QTest::addColumn<QPoint>("saved");
+        QTest::newRow("right of every screen") << QPoint(5000, 100);
+        QTest::newRow("above and left") << QPoint(-3000, -2000);
+        QTest::newRow("mostly off the bottom") << QPoint(0, 100000);
+    }
+    void aFrameSavedOnAScreenThatIsGoneOpensOnThisOne()
+    {
+        QFETCH(QPoint, saved);
+        test::SettingsFixture f(u"gone"_s);
+        f.defaults.set(SettingsWindow::frameKey, DefaultsValue(u"%1 %2 810 700"_s.arg(saved.x()).arg(saved.y())));
+        test::CountingUpdates updates;
+        FakeActivation activation;
+        SettingsWindow window(f.adapter, updates, activation);
+        QCOMPARE(window.size(), QSize(810, 700));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect frame(window.pos(), window.size());
+        // As much of it as the screen can hold is on the screen, its corner first.
+        QVERIFY(area.contains(frame.topLeft()));
+        QCOMPARE(area.intersected(frame).size(), frame.size().boundedTo(area.size()));
+    }
+
+    void typingIsKeptWhenThePaneChangesOrTheWindowCloses_data()
+    {
+        QTest::addColumn<bool>("closeWindow");
+        QTest::newRow("another pane") << false;
+        QTest::newRow("window closed") << true;
+    }
+    void typingIsKeptWhenThePaneChangesOrTheWindowCloses()
+    {
+        QFETCH(bool, closeWindow);
+        test::SettingsFixture f(u"typing"_s);
+        test::CountingUpdates updates;
+        FakeActivation activation;
+        SettingsWindow window(f.adapter, updates, activation);
+        window.show(Pane::shelf);
+        auto* retention = window.paneView()->findChildren<WholeNumberField*>().value(1);
+        QVERIFY(retention);
+        QCOMPARE(retention->field()->accessibleName(), u"Days"_s);
+        retention->field()->setFocus();
+        retention->field()->selectAll();
+        QTest::keyClicks(retention->field(), u"12"_s);
+        QCOMPARE(f.settings.prefs().retentionDays, qint64(30));
+        if (closeWindow)
+            window.close();
+        else
+            QTest::mouseClick(window.sidebarRows()[4], Qt::LeftButton);
+        QCOMPARE(f.settings.prefs().retentionDays, qint64(12));
+        QCOMPARE(f.stored(u"retentionDays"_s)->whole(), std::optional<qint64>(12));
     }
 
     void sidebarListsThePanesWithAboutLast()

@@ -2,6 +2,7 @@
 // the login item, update checks, reopen, the watched-folder command and SIGTERM.
 #include "app/platform/AppActivation.h"
 #include "app/shell/AppDelegate.h"
+#include "core/update/InstallScript.h"
 #include "tests/app/shell/ShellFakes.h"
 #include "tests/support/TestRegistry.h"
 
@@ -32,7 +33,7 @@ class AppDelegateTest : public QObject {
     std::unique_ptr<FakeShell> shell_;
     std::unique_ptr<AppDelegate> delegate_;
 
-    AppDelegate& launch(std::function<void(Preferences&)> stored = {})
+    AppDelegate& launch(std::function<void(Preferences&)> stored = {}, Env::Environment env = {})
     {
         store_ =
             std::make_unique<UserDefaults>(dir_.filePath(u"%1.json"_s.arg(QTest::currentTestFunction())));
@@ -42,7 +43,7 @@ class AppDelegateTest : public QObject {
             stored(prefs);
             store_->update(prefs.dictionary());
         }
-        delegate_ = std::make_unique<AppDelegate>(*store_, shell_->parts(), Env::Environment{});
+        delegate_ = std::make_unique<AppDelegate>(*store_, shell_->parts(), std::move(env));
         delegate_->didFinishLaunching();
         return *delegate_;
     }
@@ -196,6 +197,55 @@ private Q_SLOTS:
         QCOMPARE(shell_->scheduler->repeating(), 1);
         QCOMPARE(shell_->journal.count(u"updates.due"_s), 3);
         QVERIFY(delegate_->updateTimerRunning());
+    }
+
+    void finishedChecksRefreshTheTray()
+    {
+        launch();
+        UpdateService& updates = delegate_->updates();
+        QVERIFY(updates.onChecked);
+        const int before = shell_->journal.count(u"status.refresh"_s);
+        updates.onChecked();
+        QCOMPARE(shell_->journal.count(u"status.refresh"_s), before + 1);
+    }
+
+    void aSwapUndoneLastRunIsReportedAtLaunch_data()
+    {
+        QTest::addColumn<bool>("statusLeft");
+        QTest::newRow("status left") << true;
+        QTest::newRow("none") << false;
+    }
+
+    void aSwapUndoneLastRunIsReportedAtLaunch()
+    {
+        QFETCH(bool, statusLeft);
+        QTemporaryDir support;
+        const QString work = InstallScript::workDir(support.path());
+        if (statusLeft) {
+            QVERIFY(QDir().mkpath(work));
+            QFile status(InstallScript::statusPath(work));
+            QVERIFY(status.open(QIODevice::WriteOnly));
+            status.write("copy\n");
+        }
+        // Automatic checks are off, so nothing else would make the updater.
+        launch([](Preferences& p) { p.autoCheckUpdates = false; },
+               Env::Environment{{u"VIREKO_SUPPORT_DIR"_s, support.path()}});
+        // The updater, made at once, reads and reports the status itself.
+        QCOMPARE(delegate_->builtUpdates() != nullptr, statusLeft);
+    }
+
+    void quittingKeepsTheSettingsWindowsFrame()
+    {
+        launch();
+        // Before the window was ever made there is nothing to keep.
+        delegate_->willTerminate();
+        QCOMPARE(shell_->journal.count(u"settings.saveFrame"_s), 0);
+        delegate_->showPreferences();
+        delegate_->willTerminate();
+        QCOMPARE(shell_->journal.count(u"settings.saveFrame"_s), 1);
+        delegate_->exitProcess = [](int) {};
+        delegate_->terminateFromSignal();
+        QCOMPARE(shell_->journal.count(u"settings.saveFrame"_s), 2);
     }
 
     void reopenShowsTheWelcomeWhileItIsOpen()

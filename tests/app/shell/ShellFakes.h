@@ -194,6 +194,7 @@ public:
     {
         journal_.lines << QStringLiteral("settings.show %1").arg(pane ? static_cast<int>(*pane) : -1);
     }
+    void saveFrame() override { journal_.lines << QStringLiteral("settings.saveFrame"); }
 
 private:
     Journal& journal_;
@@ -213,7 +214,7 @@ class FakeStatusItem final : public StatusItemService {
 public:
     explicit FakeStatusItem(Journal& journal) : journal_(journal) {}
     void setVisible(bool visible) override { journal_.lines << QStringLiteral("status %1").arg(visible); }
-    void refreshIcon() override {}
+    void refreshIcon() override { journal_.lines << QStringLiteral("status.refresh"); }
 
 private:
     Journal& journal_;

@@ -1,11 +1,15 @@
 // The welcome window offscreen: texts per display style, the usage-sharing row, the refit that keeps the
-// top edge, the shown mark, the tried-shelf check and handing the focus back.
+// top edge, the shown mark, the tried-shelf check, handing the focus back, its window buttons, its dark
+// colours and the changes that move with a spring.
 #include "app/shell/WelcomeWindow.h"
+#include "core/model/WelcomeText.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -159,7 +163,10 @@ private Q_SLOTS:
         const QRect before = window->geometry();
         QVERIFY(showsText(window.get(), "Claude Code isn't set up yet"));
         window->setClaudeFound(true);
-        QTRY_VERIFY(window->geometry().height() != before.height());
+        // The height moves with a spring; it ends where the content fits.
+        QTRY_VERIFY_WITH_TIMEOUT(window->geometry().height() != before.height() &&
+                                     !window->driver().isRunning(),
+                                 30000);
         QCOMPARE(window->geometry().top(), before.top());
         QCOMPARE(window->geometry().left(), before.left());
         QCOMPARE(window->width(), 480);
@@ -194,6 +201,86 @@ private Q_SLOTS:
         QCOMPARE(symbol->property("symbol").toString(), QStringLiteral("checkmark.circle.fill"));
         window->openScreenChanged(std::nullopt);
         QVERIFY(window->triedShelf());
+    }
+
+    void onlyAClosingButton_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("close button") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void onlyAClosingButton()
+    {
+        QFETCH(bool, escape);
+        auto window = make(false);
+        // No title bar of the window manager's, so none of its iconify and maximise buttons.
+        QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        window->present();
+        auto* close = window->findChild<QAbstractButton*>(QStringLiteral("closeButton"));
+        QVERIFY(close && close->isVisible());
+        QVERIFY(close->geometry().right() > window->width() - 40 && close->geometry().top() < 30);
+        int closes = 0;
+        window->onClose = [&] { ++closes; };
+        if (escape)
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        else
+            close->click();
+        QCOMPARE(closes, 1);
+        QVERIFY(!window->isVisible());
+    }
+
+    void aDarkDesktopGivesADarkPage()
+    {
+        const QPalette light = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+        QPalette dark = light;
+        dark.setColor(QPalette::Window, QColor(40, 40, 40));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        auto window = make(false);
+        QCOMPARE(window->palette().color(QPalette::Window), QColor(237, 237, 237));
+        QLabel* summary = nullptr;
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label->text() == WelcomeText::summary) summary = label;
+        QVERIFY(summary);
+        QCOMPARE(summary->palette().color(QPalette::WindowText), QColor(0, 0, 0, 140));
+        // The desktop turns dark while the window is open: the page follows.
+        QApplication::setPalette(dark);
+        QCOMPARE(window->palette().color(QPalette::Window), QColor(32, 32, 32));
+        QCOMPARE(summary->palette().color(QPalette::WindowText), QColor(255, 255, 255, 140));
+        // Made on a dark desktop, it is dark from the start.
+        auto second = make(false);
+        QCOMPARE(second->palette().color(QPalette::Window), QColor(32, 32, 32));
+    }
+
+    void changesMoveWithTheWelcomeSpring()
+    {
+        auto window = make(true);
+        ManualTimeline time;
+        window->useTimeline(time);
+        window->present();
+        auto* symbol = window->findChild<QWidget*>(QStringLiteral("trySymbol"));
+        window->openScreenChanged(3);
+        window->driver().tick();
+        QCOMPARE(symbol->property("symbol").toString(), QStringLiteral("checkmark.circle.fill"));
+        QVERIFY(symbol->property("progress").toDouble() < 0.5);
+        time.advance(0.1);
+        window->driver().tick();
+        const double part = symbol->property("progress").toDouble();
+        QVERIFY(part > 0 && part < 1);
+        time.advance(3);
+        window->driver().tick();
+        QCOMPARE(symbol->property("progress").toDouble(), 1.0);
+
+        button(window.get(), "Share")->click();
+        auto* result = window->findChild<QLabel*>(QStringLiteral("shareResult"));
+        QVERIFY(result->isVisible());
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(result->graphicsEffect());
+        QVERIFY(fade);
+        window->driver().tick();
+        QVERIFY(fade->opacity() < 0.5);
+        time.advance(3);
+        window->driver().tick();
+        QVERIFY(!result->graphicsEffect());
     }
 
     void focusGoesBack_data()

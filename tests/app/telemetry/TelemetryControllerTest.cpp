@@ -192,6 +192,30 @@ private Q_SLOTS:
         QTRY_VERIFY(s.controller->ledger().sent.count(u"first_item_viewed"_s));
     }
 
+    void summaryAcceptedForAnEarlierLedgerIsDropped()
+    {
+        Scene s;
+        s.server.answer("items_captured", 0);
+        s.controller->setEnabled(true);
+        s.controller->arrived({privateItem(Source::scratchpad, u"a.png"_s)});
+        QTRY_VERIFY(s.server.events().contains("items_captured"));
+        // Sharing off and on again while the day's count is on its way: a new ledger counts the next item.
+        s.controller->setEnabled(false);
+        s.controller->setEnabled(true);
+        s.controller->arrived({privateItem(Source::scratchpad, u"b.png"_s)});
+        QCOMPARE(s.controller->ledger().captured, qint64(1));
+        s.server.answer("items_captured", 200);
+        s.server.release(200);
+        // The answer to the old count settles nothing: the new ledger still sends its own count of one.
+        QTRY_VERIFY((s.controller->flush(), s.server.events().count("items_captured") == 2));
+        QByteArray lastCount;
+        for (const CaptureServer::Post& post : s.server.posts())
+            if (post.event == "items_captured") lastCount = post.body;
+        QVERIFY(lastCount.contains("\"count\":1"));
+        QTRY_COMPARE(s.controller->ledger().summarisedOn, std::optional<QString>(u"2026-06-01"_s));
+        QCOMPARE(s.controller->ledger().captured, qint64(0));
+    }
+
     void offForgetsTheLedgerAndIgnoresItems()
     {
         Scene s;

@@ -246,6 +246,42 @@ private Q_SLOTS:
         QCOMPARE(buttonTexts(linked.alert()), QStringList{u"OK"_s});
     }
 
+    void closingAnAlertDismissesIt_data()
+    {
+        QTest::addColumn<bool>("twoButtons");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("one button, title bar") << false << false;
+        QTest::newRow("one button, Escape") << false << true;
+        QTest::newRow("two buttons, title bar") << true << false;
+        QTest::newRow("two buttons, Escape") << true << true;
+    }
+    void closingAnAlertDismissesIt()
+    {
+        QFETCH(bool, twoButtons);
+        QFETCH(bool, escape);
+        UpdateFixture f;
+        if (twoButtons) f.changelog = QUrl(u"https://vireko.example/changelog"_s);
+        UpdateController& controller = f.start();
+        QSignalSpy phases(&controller, &UpdateController::phaseChanged);
+        controller.present(UpdateController::Phase::of(Kind::upToDate));
+        QCOMPARE(buttonTexts(controller.alert()).size(), twoButtons ? 2 : 1);
+        QMessageBox* box = controller.alert()->box();
+        QVERIFY(box->isVisible());
+        if (escape)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->close();
+        QVERIFY(!box->isVisible());
+        QVERIFY(!controller.phase());
+        QVERIFY(!controller.alert());
+        QCOMPARE(phases.size(), 2);
+        // Closing is neither button: the version history stays closed.
+        QVERIFY(f.opened.isEmpty());
+        // The next check's answer shows again, as nothing is thought to be showing.
+        controller.present(UpdateController::Phase::of(Kind::upToDate));
+        QVERIFY(controller.alert() && controller.alert()->box()->isVisible());
+    }
+
     void reportsAFailedSwapAfterTheRelaunch()
     {
         UpdateFixture f;

@@ -340,6 +340,21 @@ private Q_SLOTS:
         QVERIFY(seen.flagsOf(root + "/a/after.txt") & Flag::itemCreated);
     }
 
+    // A root missing several levels deep costs one watch on the nearest folder that exists and no timer:
+    // nothing wakes until that folder changes.
+    void missingRootIsWatchedWithoutPolling()
+    {
+        QTemporaryDir tmp;
+        const QString root = canonical(tmp) + "/gone/deeper/root";
+        VirtualQueue queue;
+        DirectoryWatcherRecorder seen;
+        const auto watcher = startWatcher(root, queue, seen, 0.25, true);
+        queue.advance(3600.0);
+        QCOMPARE(watcher->watchCount(), std::size_t(1));
+        QCOMPARE(queue.pendingTimers(), std::size_t(0));
+        QCOMPARE(seen.count(), std::size_t(0));
+    }
+
     // No-defer on virtual time: the first event of a quiet period goes at once, what follows inside the
     // latency comes in one batch when it ends.
     void noDeferDeliversTheFirstEventAtOnce()

@@ -49,6 +49,39 @@ private Q_SLOTS:
         QVERIFY(!TranscriptParser::mayBeInteresting(""));
     }
 
+    // The one-pass prefilter finds exactly the lines that hold one of its patterns anywhere: at the start,
+    // at the very end, after a run of quotation marks, behind base64, and not a pattern cut short by the end.
+    void prefilterMatchesEverySearchAlone_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        const QByteArray patterns[] = {"\"type\":\"user\"", "\"tool_use\"", "\"type\":\"ai-title\"",
+                                       "\"type\":\"custom-title\"", "\"type\":\"agent-name\""};
+        for (const QByteArray& pattern : patterns) {
+            QTest::addRow("alone %s", pattern.constData()) << pattern;
+            QTest::addRow("at the end %s", pattern.constData()) << QByteArray("{\"a\":\"b\",") + pattern;
+            QTest::addRow("after quotes %s", pattern.constData()) << QByteArray("\"\"\"\"t\"") + pattern + "}";
+            QTest::addRow("cut short %s", pattern.constData()) << pattern.chopped(1);
+            QTest::addRow("behind base64 %s", pattern.constData())
+                << QByteArray("{\"data\":\"") + QByteArray(5000, 'A') + "\"," + pattern + "}";
+        }
+        QTest::newRow("near misses") << QByteArray("{\"type\":\"users\",\"tool_use_id\":\"t\",\"type\":\"image\"}");
+        QTest::newRow("a lone quotation mark") << QByteArray("\"");
+        QTest::newRow("ends in a quote and t") << QByteArray("{\"a\":1,\"t");
+        QTest::newRow("no quotation mark") << QByteArray(3000, 't');
+    }
+    void prefilterMatchesEverySearchAlone()
+    {
+        QFETCH(QByteArray, line);
+        bool expected = false;
+        for (const char* pattern : {"\"type\":\"user\"", "\"tool_use\""})
+            expected = expected || line.contains(pattern);
+        expected = expected || TranscriptParser::mayBeTitle(line);
+        QCOMPARE(TranscriptParser::mayBeInteresting(line), expected);
+        // The same line inside a larger buffer: nothing past its end is looked at.
+        const QByteArray padded = line + "\"type\":\"user\"";
+        QCOMPARE(TranscriptParser::mayBeInteresting(QByteArrayView(padded).first(line.size())), expected);
+    }
+
     void longPromptIsSummarised()
     {
         const QString text = QString(300, u'a');

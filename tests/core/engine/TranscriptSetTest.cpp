@@ -247,15 +247,22 @@ private Q_SLOTS:
     // The start's read spreads files over threads; what reaches `take` is what one thread reading them in
     // turn hands out, in the same order, with the same offsets stored, a refusal included. The first file is
     // by far the longest, so that later ones are parsed before it.
+    // A read-ahead of one byte makes every thread but the one reading the file handed out wait after each
+    // batch, so the hand-over between them is exercised at every step.
     void severalThreadsHandOutInTheListedOrder_data()
     {
         QTest::addColumn<int>("refuseFile");
-        QTest::newRow("all taken") << -1;
-        QTest::newRow("one file refuses a batch") << 2;
+        QTest::addColumn<qint64>("readAhead");
+        QTest::newRow("all taken") << -1 << TranscriptSet::readAheadBytes;
+        QTest::newRow("one file refuses a batch") << 2 << TranscriptSet::readAheadBytes;
+        QTest::newRow("all taken, no read-ahead") << -1 << qint64(1);
+        QTest::newRow("one file refuses a batch, no read-ahead") << 2 << qint64(1);
+        QTest::newRow("the first file refuses, no read-ahead") << 0 << qint64(1);
     }
     void severalThreadsHandOutInTheListedOrder()
     {
         QFETCH(int, refuseFile);
+        QFETCH(qint64, readAhead);
         QStringList paths;
         for (int f = 0; f < 7; ++f) {
             QByteArray content;
@@ -270,6 +277,7 @@ private Q_SLOTS:
             QStringList handed;  // path and prompt ids of every batch, in the order `take` saw them
             std::vector<bool> taken;
             QHash<QString, quint64> offsets;
+            QList<bool> open;  // each path's tailer kept after the read
         };
         const auto run = [&](int threads) {
             FakeStorage storage;
@@ -281,8 +289,10 @@ private Q_SLOTS:
                 return !(paths.indexOf(path) == refuseFile && ++seen[path] == 2);
             };
             result.taken = set.readTakingAll(
-                paths, [] { return thenDate; }, take, threads);
+                paths, [] { return thenDate; }, take, threads, readAhead);
             result.offsets = storage.offsets;
+            for (int f = 0; f < paths.size(); ++f)
+                result.open.append(set.isOpen(paths[f]));
             return result;
         };
         const Run alone = run(1);
@@ -291,6 +301,7 @@ private Q_SLOTS:
         QCOMPARE(spread.handed, alone.handed);
         QCOMPARE(spread.taken, alone.taken);
         QCOMPARE(spread.offsets, alone.offsets);
+        QCOMPARE(spread.open, alone.open);
         for (int f = 0; f < paths.size(); ++f)
             QCOMPARE(bool(spread.taken[std::size_t(f)]), f != refuseFile);
     }

@@ -383,6 +383,32 @@ private Q_SLOTS:
         QCOMPARE(payload->fileExtension, u"png"_s);
     }
 
+    // Once answered calls are forgotten, a call still awaiting its result pairs as before, and an answered
+    // one no longer does (its next image is numbered like an unknown call's).
+    void forgettingAnsweredCallsKeepsTheAwaitedOnes()
+    {
+        writeFile(transcript(), toolCall(u"s1"_s, u"t1"_s, u"Read"_s, u"/x/first.png"_s) + '\n' +
+                                    toolCall(u"s1"_s, u"t2"_s, u"Read"_s, u"/x/second.png"_s) + '\n' +
+                                    toolResult(u"s1"_s, u"t1"_s, {"QUJD"}) + '\n');
+        TranscriptTailer tailer(url(), std::nullopt, bigWindow, bigWindow);
+        QCOMPARE(joined(readAll(tailer)).candidates.size(), 1);
+        QCOMPARE(tailer.rememberedToolUses(), 2);
+        tailer.forgetAnswered();
+        QCOMPARE(tailer.rememberedToolUses(), 1);
+        QVERIFY(tailer.awaitsToolResults());
+
+        append(transcript(), toolResult(u"s1"_s, u"t2"_s, {"REVG"}) + '\n' +
+                                 toolResult(u"s1"_s, u"t1"_s, {"R0hJ"}) + '\n');
+        const TranscriptBatch later = joined(readAll(tailer));
+        QCOMPARE(later.candidates.size(), 2);
+        QCOMPARE(later.candidates[0].readPath, u"/x/second.png"_s);
+        QCOMPARE(later.candidates[1].readPath, std::nullopt);
+        QCOMPARE(later.candidates[1].captureID, u"t1#0"_s);
+        QVERIFY(!tailer.awaitsToolResults());
+        tailer.forgetAnswered();
+        QCOMPARE(tailer.rememberedToolUses(), 0);
+    }
+
     void captureIdentifiers()
     {
         writeFile(transcript(), toolCall(u"s1"_s, u"t1"_s, u"Bash"_s, u"/x/a.png"_s) + '\n' +

@@ -54,13 +54,17 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("key");
         QTest::addColumn<qint64>("modifiers");
         QTest::addColumn<QString>("text");
-        QTest::newRow("control space") << qint64(49) << ctl << u"⌃Space"_s;
-        QTest::newRow("default shortcut") << qint64(49) << (ctl | alt) << u"⌃⌥Space"_s;
-        QTest::newRow("all four, fixed order") << qint64(40) << (cmd | shf | alt | ctl) << u"⌃⌥⇧⌘K"_s;
+        QTest::newRow("control space") << qint64(49) << ctl << u"Ctrl+Space"_s;
+        QTest::newRow("default shortcut") << qint64(49) << (ctl | alt) << u"Ctrl+Alt+Space"_s;
+        QTest::newRow("all four, fixed order") << qint64(40) << (cmd | shf | alt | ctl) << u"Ctrl+Alt+Shift+Super+K"_s;
         QTest::newRow("compare default") << qint64(9) << qint64(0) << u"V"_s;
         QTest::newRow("function key") << qint64(96) << qint64(0) << u"F5"_s;
         QTest::newRow("no name") << qint64(200) << qint64(0) << u"Key 200"_s;
-        QTest::newRow("caps lock bit ignored") << qint64(42) << (KeyTable::carbonCapsLock | alt) << u"⌥\\"_s;
+        QTest::newRow("control shift K") << qint64(40) << (shf | ctl) << u"Ctrl+Shift+K"_s;
+        QTest::newRow("super F5") << qint64(96) << cmd << u"Super+F5"_s;
+        QTest::newRow("arrow in words") << qint64(123) << alt << u"Alt+Left"_s;
+        QTest::newRow("return in words") << qint64(36) << ctl << u"Ctrl+Return"_s;
+        QTest::newRow("caps lock bit ignored") << qint64(42) << (KeyTable::carbonCapsLock | alt) << u"Alt+\\"_s;
     }
     void format()
     {
@@ -76,11 +80,11 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("modifiers");
         QTest::addColumn<QString>("note");
         QTest::newRow("ctrl space: input methods")
-            << qint64(49) << ctl << u"⌃Space switches input methods, which receives it first."_s;
+            << qint64(49) << ctl << u"Ctrl+Space switches input methods, which receives it first."_s;
         QTest::newRow("super space: GNOME input sources")
-            << qint64(49) << cmd << u"⌘Space switches input sources on GNOME, which receives it first."_s;
+            << qint64(49) << cmd << u"Super+Space switches input sources on GNOME, which receives it first."_s;
         QTest::newRow("alt space: window menu")
-            << qint64(49) << alt << u"⌥Space opens the window menu, which receives it first."_s;
+            << qint64(49) << alt << u"Alt+Space opens the window menu, which receives it first."_s;
         QTest::newRow("ctrl alt space: none") << qint64(49) << (ctl | alt) << QString();
         QTest::newRow("ctrl K: none") << qint64(40) << ctl << QString();
     }

@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+#include <compare>
+#include <random>
+
 using namespace vireko;
 using namespace vireko::test;
 using namespace Qt::StringLiterals;
@@ -168,6 +172,89 @@ private Q_SLOTS:
             QCOMPARE(snapshot.items[0].promptID, std::optional(u"p-d"_s));
             QCOMPARE(ids(snapshot.prompts), QStringList{u"p-d"_s});
         }
+    }
+
+    // A store far larger than the limit, with many equal times, prompts in several sessions, versions, a
+    // time that is not a number: the snapshot is the one a full sort of every item and a search of every
+    // prompt from the newest gives, at every limit.
+    void theNewestAreChosenAsAFullSortWould_data()
+    {
+        QTest::addColumn<qint64>("limit");
+        for (qint64 limit : {0, 1, 37, 399, 400, 5000})
+            QTest::addRow("limit %lld", (long long)limit) << limit;
+    }
+    void theNewestAreChosenAsAFullSortWould()
+    {
+        QFETCH(qint64, limit);
+        QTemporaryDir dir;
+        Store store(dir.path());
+        std::mt19937 random(7);
+        const auto time = [&] { return Date(double(random() % 60)); };
+        const QStringList sessions{u"s1"_s, u"s2"_s, u"s3"_s, u"s4"_s};
+        QList<Prompt> prompts;
+        for (int i = 0; i < 120; ++i) {
+            Prompt prompt{u"p%1"_s.arg(i), sessions[int(random() % 3)], time(), u"text"_s};
+            if (i == 5) prompt.at = Date(std::nan(""));
+            prompts.append(prompt);
+            store.upsert(prompt);
+        }
+        for (int i = 0; i < 400; ++i) {
+            ShelfItem item = makeItem(u"i%1"_s.arg(i, 3, 10, QChar(u'0')), time(), std::nullopt,
+                                      sessions[int(random() % 4)]);
+            if (i == 9) item.createdAt = Date(std::nan(""));
+            if (i % 7 == 0) item.promptID = u"p%1"_s.arg(random() % 200);
+            if (i % 5 == 0) item.versions = QList<ItemVersion>{version(time()), version(time(), u"p3"_s)};
+            store.upsert(item);
+        }
+
+        // The reference: every item sorted, the first `limit` kept, each prompt found by a scan.
+        QList<ShelfItem> expected = store.items().values();
+        std::sort(expected.begin(), expected.end(), [](const ShelfItem& a, const ShelfItem& b) {
+            const auto order = std::strong_order(a.createdAt.seconds, b.createdAt.seconds);
+            return order != 0 ? order > 0 : a.id < b.id;
+        });
+        expected = expected.first(std::min<qsizetype>(expected.size(), limit));
+        const auto promptAt = [&](const QString& session, Date at) -> std::optional<QString> {
+            std::optional<Prompt> best;
+            for (const Prompt& prompt : std::as_const(prompts)) {
+                if (prompt.sessionID != session || !(prompt.at <= at)) continue;
+                if (!best || prompt.at > best->at || (prompt.at == best->at && prompt.id > best->id))
+                    best = prompt;
+            }
+            return best ? std::optional(best->id) : std::nullopt;
+        };
+        QSet<QString> referenced;
+        for (ShelfItem& item : expected) {
+            if (!item.promptID) item.promptID = promptAt(item.sessionID, item.createdAt);
+            if (item.versions)
+                for (ItemVersion& v : *item.versions)
+                    if (!v.promptID) v.promptID = promptAt(item.sessionID, v.createdAt);
+            if (item.promptID) referenced.insert(*item.promptID);
+            if (item.versions)
+                for (const ItemVersion& v : *item.versions)
+                    if (v.promptID) referenced.insert(*v.promptID);
+        }
+
+        const Snapshot snapshot = store.snapshot(limit);
+        QCOMPARE(ids(snapshot.items), ids(expected));
+        // (An item whose time is not a number equals nothing, not even itself: its prompts are compared.)
+        const auto promptsOf = [](const ShelfItem& item) {
+            QStringList found{item.promptID.value_or(u"-"_s)};
+            for (const ItemVersion& v : item.versions.value_or(QList<ItemVersion>{}))
+                found.append(v.promptID.value_or(u"-"_s));
+            return found;
+        };
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QCOMPARE(promptsOf(snapshot.items[i]), promptsOf(expected[i]));
+        // The referenced prompts that are stored, oldest first.
+        QList<Prompt> expectedPrompts;
+        for (const Prompt& prompt : store.prompts())
+            if (referenced.contains(prompt.id)) expectedPrompts.append(prompt);
+        std::sort(expectedPrompts.begin(), expectedPrompts.end(), [](const Prompt& a, const Prompt& b) {
+            const auto order = std::strong_order(a.at.seconds, b.at.seconds);
+            return order != 0 ? order < 0 : a.id < b.id;
+        });
+        QCOMPARE(ids(snapshot.prompts), ids(expectedPrompts));
     }
 
     void anEmptyStoreGivesAnEmptySnapshot()

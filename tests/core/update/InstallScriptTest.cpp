@@ -40,7 +40,7 @@ struct Scene {
     }
 };
 
-enum class Breakage { none, copy, trash, oddPath };
+enum class Breakage { none, copy, trash, finalRename, oddPath };
 
 }  // namespace
 
@@ -110,6 +110,7 @@ private Q_SLOTS:
         QTest::newRow("installs") << Breakage::none;
         QTest::newRow("copy fails") << Breakage::copy;
         QTest::newRow("move to the Trash fails") << Breakage::trash;
+        QTest::newRow("renaming the new copy into place fails") << Breakage::finalRename;
         QTest::newRow("path with quotes and a command") << Breakage::oddPath;
     }
     void scriptSwapsOrPutsTheOldCopyBack()
@@ -139,6 +140,14 @@ private Q_SLOTS:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"VIREKO_TEST_MARKER"_s, scene.marker);
         env.insert(u"next"_s, scene.dir.path());  // an inherited variable must not steer the script
+        if (breakage == Breakage::finalRename) {
+            // A copy that reports success but leaves nothing to rename, once the old copy is in the Trash.
+            const QString shims = scene.dir.path() + u"/shims"_s;
+            QVERIFY(QDir().mkpath(shims));
+            writeFile(shims + u"/cp"_s, "#!/bin/sh\nexit 0\n");
+            QFile(shims + u"/cp"_s).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            env.insert(u"PATH"_s, shims + u':' + env.value(u"PATH"_s));
+        }
         script.setProcessEnvironment(env);
         script.start(u"/bin/sh"_s, args);
         QVERIFY(script.waitForStarted());

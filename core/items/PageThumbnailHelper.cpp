@@ -2,7 +2,9 @@
 #include "core/items/PageThumbnailHelper.h"
 
 #include "core/engine/ThumbnailWorkers.h"
+#include "core/queue/ThreadPriority.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <QFileInfo>
@@ -82,10 +84,14 @@ std::optional<ImageProbe::Image> PageThumbnailHelper::thumbnail(const QString& p
         }
         const rlimit core{0, 0};
         ::setrlimit(RLIMIT_CORE, &core);
+        // Thumbnails are bulk work, as for the image helpers: a busy machine slows it without starving it.
+        const sched_param param{};
+        ::sched_setscheduler(0, SCHED_BATCH, &param);
     });
     process.start();
     if (!process.waitForStarted(timeout)) return std::nullopt;
     const qint64 group = process.processId();
+    if (group > 0) ThreadPriority::setLowIo(pid_t(group));
     if (!process.waitForFinished(timeout)) {
         // The leader is not reaped yet, so its group id still names only its own processes.
         if (group > 0) ::kill(-pid_t(group), SIGKILL);

@@ -257,8 +257,8 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(dir_.filePath(name + u".jpg"_s)));
     }
 
-    // The helper is started only for the kinds it draws, with a memory limit, and a helper that runs over its
-    // time is killed with everything it started.
+    // The helper is started only for the kinds it draws, with a memory limit as bulk work, and a helper that
+    // runs over its time is killed with everything it started.
     void helperIsLimited()
     {
         const QString report = dir_.filePath(u"limit.txt"_s);
@@ -266,8 +266,9 @@ private Q_SLOTS:
         const QString script = dir_.filePath(u"fake-helper"_s);
         QFile file(script);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nulimit -d > '" + report.toUtf8() + "'\nsleep 300 &\necho $! > '" +
-                   pidFile.toUtf8() + "'\nwait\n");
+        const QString sched = dir_.filePath(u"sched.txt"_s);
+        file.write("#!/bin/sh\nulimit -d > '" + report.toUtf8() + "'\nchrt -p $$ > '" + sched.toUtf8() +
+                   "'\nsleep 300 &\necho $! > '" + pidFile.toUtf8() + "'\nwait\n");
         file.close();
         QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
         const QString page = dir_.filePath(u"slow.html"_s);
@@ -293,6 +294,10 @@ private Q_SLOTS:
                      PageThumbnailHelper::limitsFor(PreviewKind::html)->memoryBytes);
         else
             QCOMPARE(kilobytes, QByteArray("unlimited"));
+        // Bulk work, like the image helpers.
+        QFile policy(sched);
+        QVERIFY(policy.open(QIODevice::ReadOnly));
+        QVERIFY2(policy.readAll().contains("SCHED_BATCH"), "the helper runs at the normal class");
         QFile pid(pidFile);
         QVERIFY(pid.open(QIODevice::ReadOnly));
         const qint64 child = pid.readAll().trimmed().toLongLong();

@@ -54,7 +54,10 @@ bool PageThumbnailHelper::draws(const QString& path)
 std::optional<ImageProbe::Image> PageThumbnailHelper::thumbnail(const QString& path, qint64 side) const
 {
     if (program_.isEmpty() || side <= 0) return std::nullopt;
-    const QString input = QFileInfo(path).absoluteFilePath();
+    const QFileInfo file(path);
+    // A missing file or a folder costs no process.
+    if (!file.isFile()) return std::nullopt;
+    const QString input = file.absoluteFilePath();
     const std::optional<Limits> limits = limitsFor(previewKind(QUrl::fromLocalFile(input)));
     if (!limits) return std::nullopt;
     const QTemporaryDir dir;

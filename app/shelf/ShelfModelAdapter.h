@@ -38,6 +38,9 @@ public:
     // Its window and the shelf's panels it lowers.
     PreviewHost& previewHost() { return *preview_; }
 
+    // Waits up to `timeoutMs` for the files being moved to the trash (as the program ends).
+    bool finishTrash(int timeoutMs) { return workspace_.finishTrash(timeoutMs); }
+
     // A wheel or touchpad event over a display's panel; false when the shelf did not take it.
     bool wheel(const QWheelEvent& event, ShelfModel::Display display);
     // The header's menus under a control's global rectangle (none: at the pointer); each returns once the

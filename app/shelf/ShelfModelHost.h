@@ -14,6 +14,9 @@ namespace vireko {
 
 class ShelfModelHost final : public ShelfModelService {
 public:
+    // How long the end of the program waits for files still moving to the trash.
+    static constexpr int trashGraceMs = 5000;
+
     ShelfModelHost(AppSettings& settings, Env::Environment env, double motionScale);
     ~ShelfModelHost() override;
 

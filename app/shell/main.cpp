@@ -1,5 +1,6 @@
 // Entry point of the vireko executable: one instance per store, no main window, the capture engine running.
 #include "app/platform/AppActivation.h"
+#include "app/platform/DesktopNotices.h"
 #include "app/platform/SingleInstance.h"
 #include "app/platform/TermSignal.h"
 #include "app/shell/AppDelegate.h"
@@ -11,6 +12,7 @@
 #include "core/model/UserDefaults.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
@@ -28,6 +30,11 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     InfoDictionary::setMain(
         InfoDictionary::read(InfoDictionary::pathFor(QApplication::applicationDirPath())));
+    // Settings found damaged (now or while running) were moved aside: the user hears of it once.
+    DesktopNotices& notices = DesktopNotices::standard();
+    UserDefaults::standard().setOnReset([&notices](const QString& backup) {
+        notices.tell(DesktopNotices::settingsResetText(backup));
+    });
 
     const Env::Environment env = Env::process();
     const QString supportDir =
@@ -64,6 +71,7 @@ int main(int argc, char** argv)
             QJsonObject state = delegate.model().testState();
             state.insert(QStringLiteral("pid"), static_cast<qint64>(QCoreApplication::applicationPid()));
             state.insert(QStringLiteral("reopens"), reopens);
+            state.insert(QStringLiteral("notices"), QJsonArray::fromStringList(DesktopNotices::standard().told()));
             return QJsonDocument(state).toJson(QJsonDocument::Compact);
         });
         instance.handle("hide", [&delegate](const QByteArray& id) {

@@ -1,11 +1,11 @@
 #include "core/engine/ThumbnailWorkers.h"
 
 #include "core/engine/ImageProbe.h"
+#include "core/model/ChildProcess.h"
 #include "core/queue/WorkQueue.h"
 
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,8 +18,6 @@
 #include <cstring>
 
 using namespace Qt::StringLiterals;
-
-extern char** environ;
 
 namespace vireko {
 
@@ -155,23 +153,20 @@ bool ThumbnailWorkers::spawn(Helper& helper)
 {
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The helper talks on its standard input and output; dup2 clears close-on-exec on both.
-    posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
-    posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
-    const QByteArray path = QFile::encodeName(helper_);
-    char* argv[] = {const_cast<char*>(path.constData()), nullptr};
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, path.constData(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    // The helper talks on its standard input and output.
+    ChildProcess::Options options;
+    options.program = helper_;
+    options.input = pair[1];
+    options.output = pair[1];
+    options.error = STDERR_FILENO;
+    const std::optional<pid_t> pid = ChildProcess::start(options);
     ::close(pair[1]);
-    if (failed != 0) {
+    if (!pid) {
         ::close(pair[0]);
         return false;
     }
     ++started_;
-    helper.pid = pid;
+    helper.pid = *pid;
     helper.fd = pair[0];
     return true;
 }

@@ -1,0 +1,47 @@
+// What the program tells the user on its own: settings found damaged at start are moved aside and the user
+// is told, once, in a notice of its own when the desktop has no notification service.
+#include "app/platform/DesktopNotices.h"
+#include "tests/app/road/RoadRig.h"
+#include "tests/support/TestRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QtTest>
+
+using namespace vireko;
+using namespace Qt::StringLiterals;
+
+class RoadNoticesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void damagedSettingsAreTold()
+    {
+        test::RoadRig rig;
+        const QString defaults = rig.home().defaultsPath();
+        QVERIFY(QDir().mkpath(QFileInfo(defaults).absolutePath()));
+        QFile file(defaults);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"showInMenuBar\": {\"bool\": tr");
+        file.close();
+        VIREKO_ROAD_START(rig);
+        QStringList notices;
+        QVERIFY(rig.waitFor([&](const QJsonObject& s) {
+            notices = s.value(u"notices"_s).toVariant().toStringList();
+            return !notices.isEmpty();
+        }));
+        const QStringList aside =
+            QDir(QFileInfo(defaults).absolutePath()).entryList({u"defaults.unreadable-*"_s}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(notices, QStringList{DesktopNotices::settingsResetText(QFileInfo(defaults).absolutePath() +
+                                                                        u'/' + aside.first())});
+        rig.keep(rig.screen(), u"settings-reset-notice"_s);
+        // Told once, though every part of the program has read the settings by now.
+        QCOMPARE(rig.state().value(u"notices"_s).toArray().size(), 1);
+        QVERIFY(rig.stop());
+    }
+};
+
+VIREKO_TEST(RoadNoticesTest)
+#include "RoadNoticesTest.moc"

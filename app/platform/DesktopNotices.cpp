@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDBusMessage>
+#include <QDir>
 #include <QDBusPendingCallWatcher>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -36,10 +37,13 @@ DesktopNotices& DesktopNotices::standard()
     return *notices;
 }
 
-QString DesktopNotices::settingsResetText(const QString& backup)
+QString DesktopNotices::settingsResetText(const QString& backup, const QString& home)
 {
+    // Shown as the user would type it: under ~ when it is in the home folder.
+    QString shown = backup;
+    if (home.size() > 1 && shown.startsWith(home + u'/')) shown = u'~' + shown.mid(home.size());
     return u"Vireko couldn't read its settings, so it started with the defaults. The damaged file was kept as "
-           u"\u201c%1\u201d."_s.arg(backup);
+           u"\u201c%1\u201d."_s.arg(shown);
 }
 
 void DesktopNotices::tell(const QString& text)

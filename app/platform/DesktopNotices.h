@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDir>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,7 +29,7 @@ public:
     void tell(const QString& text);
 
     // The notice for settings that could not be read and were started afresh.
-    static QString settingsResetText(const QString& backup);
+    static QString settingsResetText(const QString& backup, const QString& home = QDir::homePath());
 
     // Every text told so far, in order, and the texts now shown in our own window (tests).
     const QStringList& told() const { return told_; }

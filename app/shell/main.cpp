@@ -72,6 +72,8 @@ int main(int argc, char** argv)
             state.insert(QStringLiteral("pid"), static_cast<qint64>(QCoreApplication::applicationPid()));
             state.insert(QStringLiteral("reopens"), reopens);
             state.insert(QStringLiteral("notices"), QJsonArray::fromStringList(DesktopNotices::standard().told()));
+            state.insert(QStringLiteral("noticeWindow"),
+                         QJsonArray::fromStringList(DesktopNotices::standard().windowTexts()));
             return QJsonDocument(state).toJson(QJsonDocument::Compact);
         });
         instance.handle("hide", [&delegate](const QByteArray& id) {

@@ -35,7 +35,22 @@ private Q_SLOTS:
             QDir(QFileInfo(defaults).absolutePath()).entryList({u"defaults.unreadable-*"_s}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(notices, QStringList{DesktopNotices::settingsResetText(QFileInfo(defaults).absolutePath() +
-                                                                        u'/' + aside.first())});
+                                                                        u'/' + aside.first(),
+                                                                    rig.home().home())});
+        // This desktop has no notification service: the notice is a window of ours.
+        QVERIFY(rig.waitFor([&](const QJsonObject& s) {
+            return s.value(u"noticeWindow"_s).toVariant().toStringList() == notices;
+        }));
+        // And it is drawn where the user looks, below the top edge's middle.
+        const auto drawn = [&rig] {
+            const QImage screen = rig.screen();
+            const QRgb desktop = screen.pixel(0, screen.height() - 1);
+            for (int y = screen.height() / 5; y < screen.height() / 2; y += 4)
+                for (int x = screen.width() / 3; x < 2 * screen.width() / 3; x += 4)
+                    if (screen.pixel(x, y) != desktop) return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(drawn(), 30000);
         rig.keep(rig.screen(), u"settings-reset-notice"_s);
         // Told once, though every part of the program has read the settings by now.
         QCOMPARE(rig.state().value(u"notices"_s).toArray().size(), 1);

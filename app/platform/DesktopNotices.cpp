@@ -24,16 +24,24 @@ namespace vireko {
 DesktopNotices::DesktopNotices(std::optional<QDBusConnection> bus, QObject* parent)
     : QObject(parent), bus_(std::move(bus))
 {
+    // The window goes while the application can still take a widget down.
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { delete window_.data(); });
 }
 
 DesktopNotices::~DesktopNotices()
 {
-    delete window_.data();
+    if (QCoreApplication::instance() && !QCoreApplication::closingDown()) delete window_.data();
 }
 
 DesktopNotices& DesktopNotices::standard()
 {
-    static DesktopNotices* notices = new DesktopNotices(std::nullopt, QCoreApplication::instance());
+    // Lives as long as the process: notices may come from any thread until the very end.
+    static DesktopNotices* notices = [] {
+        auto* made = new DesktopNotices();
+        if (auto* app = QCoreApplication::instance()) made->moveToThread(app->thread());
+        return made;
+    }();
     return *notices;
 }
 

@@ -6,6 +6,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FolderPicker.h"
 #include "app/shell/ShellServices.h"
+#include "app/shell/WindowTestState.h"
 #include "core/engine/EngineConfig.h"
 #include "core/model/InfoDictionary.h"
 #include "core/model/Log.h"
@@ -74,6 +75,8 @@ int main(int argc, char** argv)
             state.insert(QStringLiteral("notices"), QJsonArray::fromStringList(DesktopNotices::standard().told()));
             state.insert(QStringLiteral("noticeWindow"),
                          QJsonArray::fromStringList(DesktopNotices::standard().windowTexts()));
+            const QJsonObject windows = windowTestState(delegate);
+            for (auto it = windows.begin(); it != windows.end(); ++it) state.insert(it.key(), it.value());
             return QJsonDocument(state).toJson(QJsonDocument::Compact);
         });
         instance.handle("hide", [&delegate](const QByteArray& id) {

@@ -50,14 +50,14 @@ bool DesktopWorkspace::mayOpen(const QUrl& url)
     return url.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0 && !url.host().isEmpty();
 }
 
-bool DesktopWorkspace::open(const QUrl& url)
+bool DesktopWorkspace::open(const QUrl& url, const QString& name)
 {
     if (!mayOpen(url)) {
         Log::write(Log::Category::app, Log::Level::info, u"refused to open an address of scheme %1"_s,
                    {Log::pub(url.scheme())});
         return false;
     }
-    const QString text = openFailedText(shownName(url));
+    const QString text = openFailedText(name.isEmpty() ? shownName(url) : name);
     const Tell tell = tell_;
     if (DesktopOpener::open(url, [tell, text](bool opened) {
             if (!opened) tell(text);

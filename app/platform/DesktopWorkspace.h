@@ -24,7 +24,9 @@ public:
 
     // Only https addresses and local files go to the desktop's opener, which would dispatch any scheme.
     // False, and the user told, when no opener started; an opener that fails later is told too.
-    bool open(const QUrl& url) override;
+    bool open(const QUrl& url, const QString& name) override;
+    // Named by its file or host.
+    bool open(const QUrl& url) { return open(url, {}); }
     // Asks the file manager over the session bus to select the file, or opens its folder when no file
     // manager answers; the user is told when neither works.
     void reveal(const QString& path) override;

@@ -140,6 +140,7 @@ QJsonObject ShelfModelHost::testState() const
             {u"unreadCount"_s, shelf.unreadCount()},
             {u"arrivalTick"_s, shelf.arrivalTick()},
             {u"pendingUndo"_s, pending ? pending->message() : QString()},
+            {u"selectedItemID"_s, shelf.selectedItemID().value_or(QString())},
             {u"openScreen"_s, shelf.openScreen() ? qint64(*shelf.openScreen()) : qint64(-1)},
             {u"drawerTiles"_s, shelf.openScreen()
                                    ? QJsonArray::fromStringList(ItemAnchors::shared().shownIDs(*shelf.openScreen()))

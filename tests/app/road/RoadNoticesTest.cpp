@@ -1,12 +1,14 @@
 // What the program tells the user on its own: settings found damaged at start are moved aside and the user
 // is told, once, in a notice of its own when the desktop has no notification service.
 #include "app/platform/DesktopNotices.h"
+#include "app/platform/DesktopWorkspace.h"
 #include "tests/app/road/RoadRig.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace vireko;
@@ -54,6 +56,41 @@ private Q_SLOTS:
         rig.keep(rig.screen(), u"settings-reset-notice"_s);
         // Told once, though every part of the program has read the settings by now.
         QCOMPARE(rig.state().value(u"notices"_s).toArray().size(), 1);
+        QVERIFY(rig.stop());
+    }
+
+    // Opening a tile on a desktop without an opener (and without a session bus, so no file manager either)
+    // tells the user instead of doing nothing.
+    void openWithoutAnOpenerIsTold()
+    {
+        test::RoadRig::Options options;
+        QTemporaryDir bin;
+        options.extraEnvironment.insert(u"PATH"_s, bin.path());
+        test::RoadRig rig(options);
+        VIREKO_ROAD_START(rig);
+        const QString id = rig.addImage(u"chart.png"_s);
+        QVERIFY(!id.isEmpty());
+        QVERIFY(rig.openByHover());
+        QRect tile, last;
+        QVERIFY(rig.waitFor([&](const QJsonObject& s) {
+            const QJsonArray a = s.value(u"tileFrames"_s).toObject().value(id).toArray();
+            last = std::exchange(tile, a.size() == 4 ? QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(),
+                                                             a[3].toInt())
+                                                     : QRect());
+            return !tile.isEmpty() && tile == last;
+        }));
+        // A click selects the tile, a double click then opens it.
+        rig.click(tile.center().x(), tile.center().y());
+        QVERIFY(rig.waitFor([&](const QJsonObject& s) { return s.value(u"selectedItemID"_s).toString() == id; }));
+        rig.click(tile.center().x(), tile.center().y());
+        rig.click(tile.center().x(), tile.center().y());
+        QStringList notices;
+        QVERIFY(rig.waitFor([&](const QJsonObject& s) {
+            notices = s.value(u"notices"_s).toVariant().toStringList();
+            return !notices.isEmpty();
+        }));
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first(), DesktopWorkspace::openFailedText(u"chart.png"_s));
         QVERIFY(rig.stop());
     }
 };

@@ -65,7 +65,8 @@ void DesktopNotices::tell(const QString& text)
 
 void DesktopNotices::show(const QString& text)
 {
-    if (text.isEmpty() || windowTexts_.contains(text)) return;
+    // The same notice twice in a row (a double click on a file nothing opens) is shown once.
+    if (text.isEmpty() || windowTexts_.contains(text) || asking_.contains(text)) return;
     told_.append(text);
     Log::write(Log::Category::app, Log::Level::info, u"notice: %1"_s, {Log::priv(text)});
     QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.Notifications"_s,
@@ -77,9 +78,11 @@ void DesktopNotices::show(const QString& text)
         showWindow(text);
         return;
     }
+    asking_.append(text);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, text](QDBusPendingCallWatcher* w) {
         w->deleteLater();
+        asking_.removeOne(text);
         // No notification service on this desktop: the notice still reaches the user.
         if (w->isError()) showWindow(text);
     });

@@ -42,6 +42,8 @@ private:
     std::optional<QDBusConnection> bus_;
     QStringList told_;
     QStringList windowTexts_;
+    // Texts whose desktop notification has not been answered yet.
+    QStringList asking_;
     QPointer<QWidget> window_;
 };
 

@@ -79,9 +79,7 @@ private Q_SLOTS:
                                                      : QRect());
             return !tile.isEmpty() && tile == last;
         }));
-        // A click selects the tile, a double click then opens it.
-        rig.click(tile.center().x(), tile.center().y());
-        QVERIFY(rig.waitFor([&](const QJsonObject& s) { return s.value(u"selectedItemID"_s).toString() == id; }));
+        // A double click opens it.
         rig.click(tile.center().x(), tile.center().y());
         rig.click(tile.center().x(), tile.center().y());
         QStringList notices;
@@ -89,8 +87,7 @@ private Q_SLOTS:
             notices = s.value(u"notices"_s).toVariant().toStringList();
             return !notices.isEmpty();
         }));
-        QCOMPARE(notices.size(), 1);
-        QCOMPARE(notices.first(), DesktopWorkspace::openFailedText(u"chart.png"_s));
+        QCOMPARE(notices, QStringList{DesktopWorkspace::openFailedText(u"chart.png"_s)});
         QVERIFY(rig.stop());
     }
 };

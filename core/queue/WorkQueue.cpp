@@ -101,7 +101,7 @@ struct ThreadQueue::State {
             Timer& timer = timers.at(id);
             timer.queued = true;
             if (timer.interval > 0) timer.due = std::max(timer.due + timer.interval, now);
-            tasks.push_back([this, id] { runTimer(id); });
+            tasks.push_back([this, id = id] { runTimer(id); });
         }
     }
 
@@ -422,14 +422,14 @@ void VirtualQueue::queueReady()
         Timer& timer = timers_.at(id);
         timer.queued = true;
         if (timer.interval > 0) timer.due = std::max(timer.due + timer.interval, now_);
-        tasks_.push_back([this, id] { runTimer(id); });
+        tasks_.push_back([this, id = id] { runTimer(id); });
     }
     for (auto& [id, watch] : watches_) {
         if (watch.queued) continue;
         pollfd fd{watch.fd, POLLIN, 0};
         if (poll(&fd, 1, 0) <= 0 || (fd.revents & POLLNVAL)) continue;
         watch.queued = true;
-        tasks_.push_back([this, id] { runWatch(id); });
+        tasks_.push_back([this, id = id] { runWatch(id); });
     }
 }
 

@@ -44,17 +44,22 @@ bool isInsideAny(const QString& path, const QStringList& folders)
 
 }  // namespace
 
-Engine::Engine(Config config, std::shared_ptr<WorkQueue> queue, Executor deliver, Clock now)
+Engine::Engine(Config config, std::shared_ptr<WorkQueue> queue, Executor deliver, Clock now,
+               std::shared_ptr<WorkQueue> storeWriter)
     : queue_(std::move(queue)),
       deliver_(std::move(deliver)),
       now_(std::move(now)),
       config_(std::move(config)),
       folderRoots_(config_.folderRoots()),
+      storeWriter_(std::move(storeWriter)),
       scanner_(config_.paths.scratchRoot, config_.extraExtensions),
       alive_(std::make_shared<bool>(true))
 {
     if (!deliver_) deliver_ = [](std::function<void()> work) { work(); };
-    store_ = std::make_unique<Store>(config_.paths.supportDir, now_, queue_.get(), 2.0, 5.0);
+    // At normal priority: a save held back by a busy machine is work a crash would lose.
+    if (!storeWriter_ && dynamic_cast<ThreadQueue*>(queue_.get()))
+        storeWriter_ = std::make_shared<ThreadQueue>("vireko-store", false);
+    store_ = std::make_unique<Store>(config_.paths.supportDir, now_, queue_.get(), 2.0, 5.0, storeWriter_.get());
     ingest_ = std::make_unique<Ingest>(*store_, makeFilter(), config_.retentionDays, now_);
     ingest_->folderRoots = folderRoots_;
     ingest_->versionsShown = config_.versionsShown;
@@ -206,6 +211,7 @@ std::unique_ptr<DirectoryWatcher> Engine::makeWatcher(const QString& root,
 
 void Engine::stop()
 {
+    stopRequested_ = true;
     // A queue that has stopped runs nothing any more: then the calling thread does it, and the store is
     // still written.
     if (!queue_->sync([this] { stopOnQueue(); })) stopOnQueue();
@@ -482,7 +488,7 @@ std::optional<Date> Engine::arrivalDate(const QString& path, Date modified) cons
 
 void Engine::ingestFile(const FileJob& job, bool skipIfIngested)
 {
-    if (fs::lastComponent(job.path).startsWith(u'.')) return;
+    if (stopRequested_ || fs::lastComponent(job.path).startsWith(u'.')) return;
     const auto stamp = readStamp(job.path);
     if (!stamp) {
         stamps_.remove(job.path);
@@ -518,6 +524,8 @@ void Engine::ingestNow(const FileJob& job, const Stamp& stamp)
     if (job.noteArrival) candidate.arrivedAt = arrivalDate(job.path, stamp.modified);
     const Ingest::Outcome outcome = ingest_->ingest(candidate);
     report(outcome, job.path);
+    // Long work holds the queue and with it the store's timers: what it took is saved as it goes.
+    store_->saveIfDue();
     if (outcome.isNotTaken()) {
         // Neither stamp nor rejection mark: the next event, sweep or start offers the file again.
         stamps_.remove(job.path);
@@ -695,11 +703,14 @@ void Engine::rescan(const QString& root)
 bool Engine::ingestBatch(const TranscriptBatch& batch)
 {
     if (batch.isEmpty()) return true;
+    // Not taken: its transcript is read again from before it at the next start.
+    if (stopRequested_) return false;
     bool taken = true;
     for (const Ingest::Outcome& outcome : ingest_->apply(batch)) {
         report(outcome, u"transcript"_s);
         if (outcome.isNotTaken()) taken = false;
     }
+    store_->saveIfDue();
     return taken;
 }
 

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,8 +41,11 @@ public:
     static constexpr qint64 titleTailBytes = 262144;
     static constexpr qint64 firstReadChunk = 4194304;
 
-    // Loads the store on the calling thread; nothing is queued until start().
-    Engine(Config config, std::shared_ptr<WorkQueue> queue, Executor deliver, Clock now = &Date::now);
+    // Loads the store on the calling thread; nothing is queued until start(). The store's debounced saves
+    // run on `storeWriter`, so that captures never wait for the disk; without one, an engine on its own
+    // thread makes a writer thread of its own and an engine on a virtual queue saves on it.
+    Engine(Config config, std::shared_ptr<WorkQueue> queue, Executor deliver, Clock now = &Date::now,
+           std::shared_ptr<WorkQueue> storeWriter = {});
     ~Engine();  // waits for work running on the queue; queued work then does nothing
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -73,6 +77,8 @@ public:
     bool inspect(const std::function<void(const Store&, const Ingest&)>& look) const;
     const Config& config() const { return config_; }
     qint64 rescans() const { return rescans_; }
+    // True once stop() was called, from any thread; long work then stops at its next file.
+    bool stopping() const { return stopRequested_; }
     qint64 titleTailReads() const { return titleTailReads_; }
 
     // What a watcher of `root` hands over; tests call it to stand in for the file-system service.
@@ -160,6 +166,7 @@ private:
     Clock now_;
     Config config_;
     QStringList folderRoots_;
+    std::shared_ptr<WorkQueue> storeWriter_;  // outlives the store, which waits for it when it goes
     std::unique_ptr<Store> store_;
     std::unique_ptr<Ingest> ingest_;
     std::unique_ptr<TranscriptSet::Storage> offsets_;
@@ -185,6 +192,9 @@ private:
     std::map<QString, QString> watchedRoots_;  // each watched folder's path as its watcher reports it
     bool watching_ = false;
     bool stopped_ = false;
+    // Set by stop() before it waits for the queue: long work in progress leaves the files it has not
+    // reached for the next start, so that stopping never waits for it.
+    std::atomic<bool> stopRequested_ = false;
     QSet<QString> folderRejected_;
     std::set<WorkQueue::Id> timers_;  // delayed work still pending, cancelled when the engine goes
     std::vector<ThumbnailWorkers::Job> thumbJobs_;  // due, not yet handed out

@@ -3,8 +3,11 @@
 // Two ways of writing are measured: renamed in from a folder outside (one event), and written in place.
 // The whole run is made twice: with the queue's timers on a timerfd, and as the reference with them on the
 // poll timeout alone, whose kernel slack grows with the delay and the queue thread's nice level.
-// Usage: bench_engine_latency [files (50)]
+// With "disk", the timerfd run is made a second time while another thread writes gigabytes of unrelated data
+// to the same file system, and its capture p90 is set beside the quiet run's.
+// Usage: bench_engine_latency [files (50)] [disk]
 #include "bench/AgentCorpus.h"
+#include "bench/DiskLoad.h"
 #include "core/engine/Engine.h"
 #include "core/engine/EngineConfig.h"
 #include "core/model/VirekoPaths.h"
@@ -21,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -86,9 +90,13 @@ struct Run {
     long long imageBytes = 0;
     int snapshots = 0;
     bool failed = false;
+    long long loadWritten = 0;  // bytes the disk load wrote during the run
 };
 
-Run measure(int files, ThreadQueue::TimerWake timerWake)
+// The file the disk load writes, at most 3 GiB of it at a time.
+constexpr long long diskLoadLimit = 3ll << 30;
+
+Run measure(int files, ThreadQueue::TimerWake timerWake, bool diskLoad = false)
 {
     Run run;
     const QString root = bench::makeTemporaryFolder("vireko-bench-latency");
@@ -145,6 +153,8 @@ Run measure(int files, ThreadQueue::TimerWake timerWake)
     });
     engine->start(true);
     queue->sync([] {});  // the initial pass has run and the watchers are set up
+    std::unique_ptr<bench::DiskLoad> load;
+    if (diskLoad) load = std::make_unique<bench::DiskLoad>(root + u"/unrelated.bin"_s, diskLoadLimit);
 
     // The bare loop: a thread blocked in read() on its own descriptor, watching the scratchpad folder and
     // the staging folder.
@@ -202,6 +212,10 @@ Run measure(int files, ThreadQueue::TimerWake timerWake)
         pause(0.35);
     }
 
+    if (load) {
+        run.failed = load->failed();
+        run.loadWritten = load->stop();
+    }
     engine->stop();
     engine.reset();
     running = false;
@@ -215,11 +229,47 @@ Run measure(int files, ThreadQueue::TimerWake timerWake)
     return run;
 }
 
+// Close to snapshot less the fixed delays of each file's road, both ways of writing together.
+std::vector<double> captureTimes(const Run& run)
+{
+    const double full = Engine::settleDelayBase + Engine::publishDelay;
+    std::vector<double> times;
+    for (double value : run.renamed.engine)
+        times.push_back(value - full);
+    for (double value : run.inPlace.engine)
+        times.push_back(value - (value < full ? Engine::settleDelayBase : full));
+    return times;
+}
+
+int diskRun(int files)
+{
+    const Run quiet = measure(files, ThreadQueue::TimerWake::timerfd);
+    const Run loaded = measure(files, ThreadQueue::TimerWake::timerfd, true);
+    if (quiet.failed || loaded.failed) return 1;
+    const auto line = [](const char* what, const Run& run) {
+        const std::vector<double> times = captureTimes(run);
+        std::printf("  %-52s median %7.2f ms, p90 %7.2f ms (%zu files%s)\n", what, median(times) * 1e3,
+                    percentile90(times) * 1e3, times.size(),
+                    run.renamed.lost + run.inPlace.lost ? ", some lost" : "");
+    };
+    std::printf("engine: close of a scratchpad image to its snapshot, less the fixed delays\n");
+    line("quiet disk", quiet);
+    line("while unrelated data is written to the same disk", loaded);
+    const double quietP90 = percentile90(captureTimes(quiet));
+    const double loadedP90 = percentile90(captureTimes(loaded));
+    std::printf(
+        "capture p90 with %.1f GB written beside it: %.2f ms; reference, quiet disk, same run: %.2f ms; "
+        "ratio %.2f (goal <= 1.2)\n",
+        double(loaded.loadWritten) / 1e9, loadedP90 * 1e3, quietP90 * 1e3, loadedP90 / quietP90);
+    return quiet.renamed.lost + quiet.inPlace.lost + loaded.renamed.lost + loaded.inPlace.lost ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const int files = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+    if (argc > 2 && std::strcmp(argv[2], "disk") == 0) return diskRun(files);
     const Run timerfd = measure(files, ThreadQueue::TimerWake::timerfd);
     const Run pollTimeout = measure(files, ThreadQueue::TimerWake::pollTimeout);
     if (timerfd.failed || pollTimeout.failed) return 1;

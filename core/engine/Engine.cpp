@@ -319,10 +319,14 @@ void Engine::schedulePublish()
 void Engine::publish()
 {
     if (stopped_ || !onSnapshot_) return;
-    const std::pair<qint64, qint64> mark{store_->revision(), config_.maxItems};
+    qint64 notStored = 0;
+    for (int count : std::as_const(waitingForSpace_))
+        notStored += count;
+    const std::tuple<qint64, qint64, qint64> mark{store_->revision(), config_.maxItems, notStored};
     if (published_ == mark) return;
     published_ = mark;
     Snapshot snapshot = store_->snapshot(config_.maxItems);
+    snapshot.notStored = notStored;
     deliver_([handler = onSnapshot_, snapshot = std::move(snapshot)] { handler(snapshot); });
 }
 
@@ -348,7 +352,7 @@ void Engine::initialPass()
     // Read and parsed on several threads; their batches are applied here in the order of the listing.
     const QStringList recent = transcripts_->recent(config_.recentWindow, now_());
     const std::vector<bool> taken = transcripts_->readTakingAll(
-        recent, now_, [this](const QString&, const TranscriptBatch& batch) { return ingestBatch(batch); },
+        recent, now_, [this](const QString& path, const TranscriptBatch& batch) { return ingestBatch(path, batch); },
         transcriptThreads);
     for (qsizetype i = 0; i < recent.size(); ++i)
         store_->setRetry(recent[i], !taken[std::size_t(i)]);
@@ -524,6 +528,7 @@ void Engine::ingestNow(const FileJob& job, const Stamp& stamp)
     if (job.noteArrival) candidate.arrivedAt = arrivalDate(job.path, stamp.modified);
     const Ingest::Outcome outcome = ingest_->ingest(candidate);
     report(outcome, job.path);
+    noteSpace(job.path, outcome.isDiskFull() ? 1 : 0, outcome.kind == Ingest::Outcome::Kind::added);
     // Long work holds the queue and with it the store's timers: what it took is saved as it goes.
     store_->saveIfDue();
     if (outcome.isNotTaken()) {
@@ -700,25 +705,74 @@ void Engine::rescan(const QString& root)
 
 // ---- Transcripts, reports, retention
 
-bool Engine::ingestBatch(const TranscriptBatch& batch)
+bool Engine::ingestBatch(const QString& place, const TranscriptBatch& batch)
 {
     if (batch.isEmpty()) return true;
     // Not taken: its transcript is read again from before it at the next start.
     if (stopRequested_) return false;
     bool taken = true;
+    int full = 0;
+    bool wrote = false;
     for (const Ingest::Outcome& outcome : ingest_->apply(batch)) {
         report(outcome, u"transcript"_s);
         if (outcome.isNotTaken()) taken = false;
+        if (outcome.isDiskFull()) ++full;
+        if (outcome.kind == Ingest::Outcome::Kind::added) wrote = true;
     }
+    noteSpace(place, full, wrote);
     store_->saveIfDue();
     return taken;
+}
+
+void Engine::noteSpace(const QString& place, int full, bool wrote)
+{
+    if (full > 0)
+        waitingForSpace_.insert(place, full);
+    else
+        waitingForSpace_.remove(place);
+    if (waitingForSpace_.isEmpty()) {
+        spaceBackoff_ = spaceRetryFirst;
+        return;
+    }
+    // A copy that worked says room may be back: the others are tried soon, though never sooner than
+    // the shortest wait after the last try.
+    if (full > 0)
+        scheduleSpaceRetry(spaceBackoff_);
+    else if (wrote)
+        scheduleSpaceRetry(spaceRetryFirst);
+}
+
+void Engine::scheduleSpaceRetry(double delay)
+{
+    const double at = queue_->now() + delay;
+    if (spaceRetryAt_ && *spaceRetryAt_ <= at) return;
+    spaceRetryAt_ = at;
+    after(delay, [this, at] {
+        // A retry moved earlier since leaves this one nothing to do.
+        if (stopped_ || spaceRetryAt_ != at) return;
+        retrySpace();
+    });
+}
+
+void Engine::retrySpace()
+{
+    spaceRetryAt_.reset();
+    if (waitingForSpace_.isEmpty()) return;
+    // Tried again as at the hourly sweep; what still finds no room schedules the next try, later.
+    spaceBackoff_ = std::min(spaceBackoff_ * 2, spaceRetryLongest);
+    retryNotTaken();
+    // A place that was not offered again (gone, or nowhere the engine looks) waits no more.
+    for (auto it = waitingForSpace_.begin(); it != waitingForSpace_.end();)
+        it = store_->retryPaths().contains(it.key()) ? std::next(it) : waitingForSpace_.erase(it);
+    if (!waitingForSpace_.isEmpty() && !spaceRetryAt_) scheduleSpaceRetry(spaceBackoff_);
+    schedulePublish();
 }
 
 void Engine::readTranscript(const QString& path)
 {
     // A batch whose items could not be stored keeps the stored offset before it, here and after a restart.
-    const bool taken =
-        transcripts_->readTaking(path, now_(), [this](const TranscriptBatch& batch) { return ingestBatch(batch); });
+    const bool taken = transcripts_->readTaking(
+        path, now_(), [this, &path](const TranscriptBatch& batch) { return ingestBatch(path, batch); });
     store_->setRetry(path, !taken);
 }
 

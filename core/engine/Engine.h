@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 
 namespace vireko {
 
@@ -36,6 +37,10 @@ public:
     static constexpr double settleDelayBase = 0.3;
     static constexpr double publishDelay = 0.05;
     static constexpr double sweepPeriod = 3600.0;
+    // Items not stored for want of room are tried again after this wait, doubled after each try that
+    // still found none, up to the longest; and soon after any other copy succeeds.
+    static constexpr double spaceRetryFirst = 5.0;
+    static constexpr double spaceRetryLongest = 30.0;
     static constexpr qsizetype stampsLimit = 5000;
     static constexpr double waitingTranscripts = 86400.0;
     static constexpr qint64 titleTailBytes = 262144;
@@ -145,8 +150,13 @@ private:
     void scheduleRescan(const QString& root);
     void runRescans();
     void rescan(const QString& root);
-    // Whether every item of the batch could be stored.
-    bool ingestBatch(const TranscriptBatch& batch);
+    // Whether every item of the batch could be stored; `place` is its transcript.
+    bool ingestBatch(const QString& place, const TranscriptBatch& batch);
+    // What one file or transcript read came to: `full` items not stored for want of room, `wrote`
+    // whether some copy was written. Schedules the retries while items wait for room.
+    void noteSpace(const QString& place, int full, bool wrote);
+    void scheduleSpaceRetry(double delay);
+    void retrySpace();
     void readTranscript(const QString& path);
     void retryNotTaken();
     void report(const Ingest::Outcome& outcome, const QString& place);
@@ -185,7 +195,7 @@ private:
     QSet<QString> pendingChrome_;
     QHash<QString, Stamp> settling_;
     bool publishScheduled_ = false;
-    std::optional<std::pair<qint64, qint64>> published_;
+    std::optional<std::tuple<qint64, qint64, qint64>> published_;  // revision, limit, items not stored
     std::optional<bool> claudeFound_;
     WorkQueue::Id retentionTimer_ = 0;
     std::map<QString, std::unique_ptr<DirectoryWatcher>> folderWatchers_;
@@ -197,6 +207,9 @@ private:
     std::atomic<bool> stopRequested_ = false;
     QSet<QString> folderRejected_;
     std::set<WorkQueue::Id> timers_;  // delayed work still pending, cancelled when the engine goes
+    QHash<QString, int> waitingForSpace_;  // files and transcripts with items not stored for want of room
+    double spaceBackoff_ = spaceRetryFirst;
+    std::optional<double> spaceRetryAt_;  // queue time of the retry scheduled, if any
     std::vector<ThumbnailWorkers::Job> thumbJobs_;  // due, not yet handed out
     bool thumbSendPosted_ = false;
     std::unique_ptr<ThumbnailWorkers> thumbnails_;

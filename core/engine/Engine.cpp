@@ -59,7 +59,8 @@ Engine::Engine(Config config, std::shared_ptr<WorkQueue> queue, Executor deliver
     // At normal priority: a save held back by a busy machine is work a crash would lose.
     if (!storeWriter_ && dynamic_cast<ThreadQueue*>(queue_.get()))
         storeWriter_ = std::make_shared<ThreadQueue>("vireko-store", false);
-    store_ = std::make_unique<Store>(config_.paths.supportDir, now_, queue_.get(), 2.0, 5.0, storeWriter_.get());
+    store_ =
+        std::make_unique<Store>(config_.paths.supportDir, now_, queue_.get(), 2.0, 5.0, storeWriter_.get());
     ingest_ = std::make_unique<Ingest>(*store_, makeFilter(), config_.retentionDays, now_);
     ingest_->folderRoots = folderRoots_;
     ingest_->versionsShown = config_.versionsShown;
@@ -352,7 +353,8 @@ void Engine::initialPass()
     // Read and parsed on several threads; their batches are applied here in the order of the listing.
     const QStringList recent = transcripts_->recent(config_.recentWindow, now_());
     const std::vector<bool> taken = transcripts_->readTakingAll(
-        recent, now_, [this](const QString& path, const TranscriptBatch& batch) { return ingestBatch(path, batch); },
+        recent, now_,
+        [this](const QString& path, const TranscriptBatch& batch) { return ingestBatch(path, batch); },
         transcriptThreads);
     for (qsizetype i = 0; i < recent.size(); ++i)
         store_->setRetry(recent[i], !taken[std::size_t(i)]);

@@ -209,7 +209,7 @@ private:
     std::set<WorkQueue::Id> timers_;  // delayed work still pending, cancelled when the engine goes
     QHash<QString, int> waitingForSpace_;  // files and transcripts with items not stored for want of room
     double spaceBackoff_ = spaceRetryFirst;
-    std::optional<double> spaceRetryAt_;  // queue time of the retry scheduled, if any
+    std::optional<double> spaceRetryAt_;  // the queue time of the retry scheduled, if any
     std::vector<ThumbnailWorkers::Job> thumbJobs_;  // due, not yet handed out
     bool thumbSendPosted_ = false;
     std::unique_ptr<ThumbnailWorkers> thumbnails_;

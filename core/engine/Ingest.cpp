@@ -295,7 +295,8 @@ Ingest::Outcome Ingest::ingestData(const Data& data, const Candidate& candidate,
     WriteError copyError;
     const auto copy = staged && staged->copy ? store.copyIn(*staged->copy, id, ext, &copyError)
                                              : store.copyIn(data.bytes, id, ext, &copyError);
-    if (!copy) return Outcome::rejected(FileContent::isDiskFull(copyError) ? diskFullReason : copyFailedReason);
+    if (!copy)
+        return Outcome::rejected(FileContent::isDiskFull(copyError) ? diskFullReason : copyFailedReason);
     touchSession(sessionID, candidate.slug, candidate.createdAt);
     const QString title = data.sourcePath ? fs::lastComponent(*data.sourcePath) : u"Screenshot."_s + ext;
 

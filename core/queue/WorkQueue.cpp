@@ -315,8 +315,7 @@ WorkQueue::Id ThreadQueue::after(double seconds, Task task)
         std::lock_guard lock(state_->mutex);
         id = state_->nextId++;
         if (state_->stopping) return id;
-        state_->timers.emplace(
-            id, State::Timer{monotonicSeconds() + delayOf(seconds), 0.0, std::move(task)});
+        state_->timers.emplace(id, State::Timer{monotonicSeconds() + delayOf(seconds), 0.0, std::move(task)});
     }
     state_->wake();
     return id;

@@ -394,7 +394,8 @@ void Store::collectSave()
 void Store::finishSave(quint64 generation, const SaveResult& result)
 {
     if (result.copiesSynced) {
-        const qint64 synced = std::clamp<qint64>(result.copiesUpTo - unsyncedBase_, 0, unsyncedCopies_.size());
+        const qint64 synced =
+            std::clamp<qint64>(result.copiesUpTo - unsyncedBase_, 0, unsyncedCopies_.size());
         unsyncedCopies_.remove(0, synced);
         unsyncedBase_ += synced;
     }

@@ -117,8 +117,10 @@ private Q_SLOTS:
                       imageResultLine(u"sq"_s, u"t2"_s, makePng(40, 48, 6), now - 5, cwd));
         QVERIFY(out.waitFor([](const Snapshot& s) { return s.items.size() == 2; }, 60));
         const auto snapshot = *out.latest();
-        const ShelfItem* first = findItem(snapshot, [](const ShelfItem& i) { return i.captureID == u"t1#0"_s; });
-        const ShelfItem* second = findItem(snapshot, [](const ShelfItem& i) { return i.captureID == u"t2#0"_s; });
+        const ShelfItem* first =
+            findItem(snapshot, [](const ShelfItem& i) { return i.captureID == u"t1#0"_s; });
+        const ShelfItem* second =
+            findItem(snapshot, [](const ShelfItem& i) { return i.captureID == u"t2#0"_s; });
         QVERIFY(first && second);
         QCOMPARE(first->promptID, u"p1"_s);
         QCOMPARE(second->promptID, u"q7"_s);
@@ -144,7 +146,8 @@ private Q_SLOTS:
             writeFile(path, makePng(40, 40, 500 + unsigned(i)));
             setModified(path, start - 600);
         }
-        // Each look at the clock takes a twentieth of a second: the pass lasts far longer than a save's delay.
+        // Each look at the clock takes a twentieth of a second: the pass lasts far longer than a save's
+        // delay.
         int looks = 0;
         const auto clock = [&] { return start + 0.05 * ++looks; };
         auto writer = std::make_shared<InlineQueue>();

@@ -27,8 +27,9 @@ namespace {
 // them at once.
 struct Rig {
     explicit Rig(bool withWriter = false)
-        : store(dir.path(), [this] { return Date(queue.now() + ahead); }, &queue, 2.0, 5.0,
-                withWriter ? &writer : nullptr)
+        : store(
+              dir.path(), [this] { return Date(queue.now() + ahead); }, &queue, 2.0, 5.0,
+              withWriter ? &writer : nullptr)
     {
     }
     QTemporaryDir dir;
@@ -230,9 +231,8 @@ private Q_SLOTS:
         // The index's save fell due and went to the writer (the offsets' waits behind it); the queue goes
         // on meanwhile and takes more.
         QTRY_VERIFY_WITH_TIMEOUT(!indexDirty(), 30000);
-        QVERIFY(autosave.sync([&] {
-            store->upsert(withCopy(*store, makeItem(u"b"_s, Date(2), u"/b.png"_s), u"b"_s));
-        }));
+        QVERIFY(autosave.sync(
+            [&] { store->upsert(withCopy(*store, makeItem(u"b"_s, Date(2), u"/b.png"_s), u"b"_s)); }));
         QVERIFY(!exists(dir.path() + u"/index.json"_s));
         QVERIFY(!exists(dir.path() + u"/offsets.json"_s));
         release();
@@ -250,8 +250,8 @@ private Q_SLOTS:
         const auto settled = [&] {
             bool all = false;
             autosave.sync([&] {
-                all = StoreInspector::unsyncedCopies(*store).isEmpty() && !StoreInspector::indexDirty(*store) &&
-                      !StoreInspector::offsetsDirty(*store);
+                all = StoreInspector::unsyncedCopies(*store).isEmpty() &&
+                      !StoreInspector::indexDirty(*store) && !StoreInspector::offsetsDirty(*store);
             });
             return all;
         };

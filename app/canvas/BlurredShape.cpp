@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace vireko::BlurredShape {
@@ -77,6 +78,40 @@ void paintRoundedShadow(QPainter& painter, const QRectF& rect, double radius, do
     if (it->image.isNull()) return;
     painter.drawImage(QRectF(rect.x() - room, rect.y() - room, rect.width() + 2 * room, rect.height() + 2 * room),
                       it->image);
+}
+
+void paintShadow(QPainter& painter, const QPainterPath& shape, double blur, const QColor& color)
+{
+    const QRectF bounds = shape.boundingRect();
+    if (bounds.isEmpty() || color.alpha() == 0) return;
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const double sigmaPoints = AlphaBlur::sigmaForShadowBlur(std::max(blur, 0.0));
+    const double room = std::ceil(sigmaPoints * 3) + 1;
+    // The outline relative to its bounds, so the same line at another place shares its bitmap.
+    const QPainterPath local = shape.translated(room - bounds.x(), room - bounds.y());
+    QString key = QStringLiteral("b%1 @%2 #%3:").arg(blur).arg(dpr).arg(color.rgba(), 8, 16);
+    for (int i = 0; i < local.elementCount(); ++i) {
+        const QPainterPath::Element e = local.elementAt(i);
+        key += QStringLiteral("%1,%2,%3;").arg(int(e.type)).arg(e.x, 0, 'f', 2).arg(e.y, 0, 'f', 2);
+    }
+    static QHash<QString, QImage> cache;
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() >= 32) cache.clear();
+        const QRectF frame(0, 0, bounds.width() + 2 * room, bounds.height() + 2 * room);
+        // The box blur cannot draw a blur of under two pixels: such a shadow is made larger and drawn smaller.
+        const double over = std::clamp(std::ceil(2 / std::max(sigmaPoints * dpr, 0.25)), 1.0, 8.0);
+        QImage image = colourise(alpha(local, frame, dpr * over, sigmaPoints * dpr * over), color);
+        image.setDevicePixelRatio(dpr * over);
+        it = cache.insert(key, image);
+    }
+    if (it->isNull()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(bounds.x() - room, bounds.y() - room, bounds.width() + 2 * room,
+                             bounds.height() + 2 * room),
+                      *it);
+    painter.restore();
 }
 
 }  // namespace vireko::BlurredShape

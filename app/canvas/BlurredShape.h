@@ -21,4 +21,8 @@ QImage colourise(const QImage& alpha, const QColor& color);
 // painter's device pixel ratio; cached.
 void paintRoundedShadow(QPainter& painter, const QRectF& rect, double radius, double blur, const QColor& color);
 
+// Any small shape's shadow of `color` with a shadow blur radius (points), offset by nothing, drawn at the
+// painter's device pixel ratio; cached by the shape's outline at its place's origin.
+void paintShadow(QPainter& painter, const QPainterPath& shape, double blur, const QColor& color);
+
 }  // namespace vireko::BlurredShape

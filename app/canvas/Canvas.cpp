@@ -32,7 +32,17 @@ public:
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override
     {
-        return node_ && t == QAccessible::Name ? node_->accessibleName() : QString();
+        if (!node_) return {};
+        switch (t) {
+            case QAccessible::Name:
+                return node_->accessibleName();
+            case QAccessible::Value:
+                return node_->accessibleValue();
+            case QAccessible::Description:
+                return node_->accessibleHint();
+            default:
+                return {};
+        }
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override

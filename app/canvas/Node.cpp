@@ -4,7 +4,9 @@
 #include "app/canvas/Canvas.h"
 #include "core/motion/Motion.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <algorithm>
 #include <cmath>
 
@@ -231,6 +233,24 @@ bool Node::wheel(const WheelEvent&)
     return false;
 }
 
+namespace {
+
+// What a paint device shows, in logical pixels: an image or a pixmap counts its device pixels, a widget
+// (painted at its screen's ratio) its logical ones already.
+QSizeF logicalSize(const QPaintDevice& device)
+{
+    switch (device.devType()) {
+        case QInternal::Image:
+            return static_cast<const QImage&>(device).deviceIndependentSize();
+        case QInternal::Pixmap:
+            return static_cast<const QPixmap&>(device).deviceIndependentSize();
+        default:
+            return QSizeF(device.width(), device.height());
+    }
+}
+
+}  // namespace
+
 void Node::paintContent(QPainter& painter)
 {
     paint(painter);
@@ -245,7 +265,7 @@ void Node::paintTree(QPainter& painter)
     // Nodes entirely outside what the painter can show cost nothing (strips and grids hold many).
     const double deviceScale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     if (!overflows_ && painter.device()) {
-        const QRectF shown(0, 0, painter.device()->width() / deviceScale, painter.device()->height() / deviceScale);
+        const QRectF shown(QPointF(), logicalSize(*painter.device()));
         if (!(toParent() * painter.worldTransform()).mapRect(bounds()).intersects(shown)) return;
     }
     painter.save();
@@ -281,7 +301,7 @@ void Node::paintTree(QPainter& painter)
     const double dpr = deviceScale;
     const QTransform world = painter.worldTransform();
     const QRectF local = clip_.isEmpty() ? bounds() : clip_.boundingRect();
-    const QRectF deviceArea(0, 0, painter.device()->width() / dpr, painter.device()->height() / dpr);
+    const QRectF deviceArea(QPointF(), logicalSize(*painter.device()));
     const QRectF area = world.mapRect(local).intersected(deviceArea);
     if (area.isEmpty()) {
         painter.restore();

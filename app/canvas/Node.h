@@ -120,6 +120,11 @@ public:
     // Accessibility.
     void setAccessibleName(const QString& name);
     QString accessibleName() const { return accessibleName_; }
+    // The state a control reads out after its name ("Collapsed"), and what pressing it does.
+    void setAccessibleValue(const QString& value) { accessibleValue_ = value; }
+    QString accessibleValue() const { return accessibleValue_; }
+    void setAccessibleHint(const QString& hint) { accessibleHint_ = hint; }
+    QString accessibleHint() const { return accessibleHint_; }
     void setAccessibleRole(QAccessible::Role role) { role_ = role; }
     QAccessible::Role accessibleRole() const { return role_; }
     void setAccessibleHidden(bool hidden) { accessibleHidden_ = hidden; }
@@ -174,6 +179,8 @@ private:
     bool visible_ = true;
     bool acceptsPointer_ = true;
     QString accessibleName_;
+    QString accessibleValue_;
+    QString accessibleHint_;
     QAccessible::Role role_ = QAccessible::StaticText;
     bool accessibleHidden_ = false;
     bool accessibleSelected_ = false;

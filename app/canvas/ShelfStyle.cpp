@@ -3,6 +3,7 @@
 #include "core/motion/Motion.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 
 namespace vireko::ShelfStyle {
 
@@ -66,7 +67,16 @@ QColor closeFill(bool hovering) { return white(hovering ? 0.18 : 0.1); }
 QFont font(double pixelSize, QFont::Weight weight)
 {
     QFont f = QGuiApplication::font();
-    f.setPixelSize(std::max(1, int(std::lround(pixelSize))));
+    if (std::abs(pixelSize - std::round(pixelSize)) < 1e-6) {
+        f.setPixelSize(std::max(1, int(std::lround(pixelSize))));
+    } else {
+        // Qt takes whole pixel sizes only; a point size carries the fraction (4.5 px stays 4.5 px).
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const double dpi = screen ? screen->logicalDotsPerInchY() : 96;
+        // The point size carries the fraction; text drawn through TabularText keeps it (the font engine
+        // itself snaps to whole pixels).
+        f.setPointSizeF(std::max(pixelSize, 0.5) * 72 / dpi);
+    }
     f.setWeight(weight);
     return f;
 }

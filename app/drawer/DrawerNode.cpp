@@ -1,5 +1,7 @@
 #include "app/drawer/DrawerNode.h"
 
+#include "app/canvas/TabularText.h"
+
 #include "app/canvas/PainterPath.h"
 #include "app/canvas/ShelfStyle.h"
 #include "app/drawer/Halo.h"
@@ -130,7 +132,8 @@ DrawerNode::DrawerNode(FrameDriver& driver)
       cardDrag(driver),
       peek(driver),
       sink(driver),
-      lit(driver)
+      lit(driver),
+      countText(driver)
 {
     auto clip = std::make_unique<ContentClip>();
     clip->setGroupOpacity(true);
@@ -348,10 +351,21 @@ void DrawerNode::paintOver(QPainter& painter)
     const QRectF badge(g.rest.maxX() - room - 3, g.rest.minY(), room, g.rest.height());
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
-    painter.setFont(ShelfStyle::countFont());
     painter.setPen(Qt::white);
-    painter.drawText(badge, Qt::AlignCenter, ShelfStyle::countText(count));
+    const QString text = ShelfStyle::countText(count);
+    if (countText.text() == text)
+        countText.paint(painter, badge, Qt::AlignCenter, ShelfStyle::countFont());
+    else
+        TabularText::draw(painter, badge, Qt::AlignCenter, ShelfStyle::countFont(), text);
     painter.restore();
+}
+
+void DrawerNode::rollCount()
+{
+    // Hidden at 0: the next count comes in with the badge, without a roll.
+    countText.set(count > 0 ? ShelfStyle::countText(count) : QString(),
+                  count > 0 ? Motion::settle() : Animation::none());
+    update();
 }
 
 }  // namespace vireko

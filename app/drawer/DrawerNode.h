@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/canvas/Animated.h"
+#include "app/canvas/CountRoll.h"
 #include "app/canvas/Node.h"
 #include "core/display/DisplayLayout.h"
 #include "core/motion/DrawerGeometry.h"
@@ -43,6 +44,9 @@ public:
     Size base;
     bool halo = true;
     int count = 0;
+    // The badge's text follows `count` by rolling to it (a view that sets `count` alone draws it still).
+    CountRoll countText;
+    void rollCount();
     std::vector<std::optional<QImage>> peekImages;
     int peekCount = 0;
     PeekPileStyle pile = PeekPileStyle::fan;

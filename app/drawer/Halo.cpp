@@ -122,11 +122,8 @@ void paint(QPainter& painter, const QPainterPath& shape, double scale, double li
 {
     painter.save();
     painter.setPen(Qt::NoPen);
-    // A faint shadow of one point around the line, so it reads on a light screen edge too.
-    painter.setBrush(ShelfStyle::black(0.15));
-    QPainterPathStroker stroker;
-    stroker.setWidth(2 * scale);
-    painter.drawPath(stroker.createStroke(shape).united(shape));
+    // A faint soft shadow around the line, so it reads on a light screen edge too.
+    BlurredShape::paintShadow(painter, shape, scale, ShelfStyle::black(0.3));
     painter.setBrush(Qt::white);
     painter.drawPath(shape);
     if (litLevel > 0) {

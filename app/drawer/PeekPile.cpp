@@ -1,5 +1,7 @@
 #include "app/drawer/PeekPile.h"
 
+#include "app/canvas/TabularText.h"
+
 #include "app/canvas/BlurredShape.h"
 #include "app/canvas/ShelfStyle.h"
 #include "core/motion/Motion.h"
@@ -102,16 +104,14 @@ void PeekPile::paint(QPainter& painter, const CardContent& card) const
             if (showsBadge()) {
                 const QString text = ShelfStyle::countText(count);
                 const QFont font = ShelfStyle::font(9 * scale, QFont::DemiBold);
-                const QFontMetricsF metrics(font);
-                const double bw = std::max(15 * scale, metrics.horizontalAdvance(text) + 8 * scale);
+                const double bw = std::max(15 * scale, TabularText::width(font, text) + 8 * scale);
                 const double bh = 15 * scale;
                 const QRectF badge(rect.right() - 5 * scale - bw, rect.top() + 5 * scale, bw, bh);
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(ShelfStyle::accent());
                 painter.drawRoundedRect(badge, bh / 2, bh / 2);
-                painter.setFont(font);
                 painter.setPen(ShelfStyle::black(0.85));
-                painter.drawText(badge, Qt::AlignCenter, text);
+                TabularText::draw(painter, badge, Qt::AlignCenter, font, text);
             } else {
                 const double d = 8 * scale;
                 const QRectF dot(rect.right() - 7 * scale - d, rect.top() + 7 * scale, d, d);

@@ -1,5 +1,8 @@
 #include "app/drawer/ShelfHeader.h"
 
+#include "app/canvas/CountRoll.h"
+#include "app/canvas/TabularText.h"
+
 #include "app/canvas/Canvas.h"
 #include "app/canvas/Icons.h"
 #include "app/canvas/ShelfStyle.h"
@@ -73,9 +76,10 @@ public:
     bool capped = true;
     QSizeF idealSize() const override
     {
-        double w = std::ceil(QFontMetricsF(ShelfStyle::controlFont()).horizontalAdvance(title));
+        // The cap holds the whole row, title and chevron together.
+        double w = std::ceil(QFontMetricsF(ShelfStyle::controlFont()).horizontalAdvance(title)) + 4 + 8;
         if (capped) w = std::min(w, 180.0);
-        return {w + 4 + 8, QFontMetricsF(ShelfStyle::controlFont()).height() + 8};
+        return {w, QFontMetricsF(ShelfStyle::controlFont()).height() + 8};
     }
     QString shownTitle() const
     {
@@ -122,10 +126,16 @@ public:
     {
         return compact ? QString::number(count) : QStringLiteral("%1 new").arg(count);
     }
+    // The label rolls to a new count (on a canvas; off one it shows the count still).
+    void show(const Animation& animation)
+    {
+        if (!roll_ && canvas()) roll_ = std::make_unique<CountRoll>(driver());
+        if (roll_) roll_->set(count > 0 ? text() : QString(), count > 0 ? animation : Animation::none());
+    }
     QSizeF idealSize() const
     {
         return {ShelfMetrics::dotSize + ShelfMetrics::rowSpacing +
-                    std::ceil(QFontMetricsF(ShelfStyle::controlFont()).horizontalAdvance(text())),
+                    std::ceil(TabularText::width(ShelfStyle::controlFont(), text())),
                 QFontMetricsF(ShelfStyle::controlFont()).height()};
     }
     void paint(QPainter& p) override
@@ -134,11 +144,16 @@ public:
         p.setPen(Qt::NoPen);
         p.setBrush(ShelfStyle::accent());
         p.drawEllipse(QRectF(0, (frame().height() - d) / 2, d, d));
-        p.setFont(ShelfStyle::controlFont());
         p.setPen(ShelfStyle::white(0.75));
-        p.drawText(QRectF(d + ShelfMetrics::rowSpacing, 0, frame().width(), frame().height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, text());
+        const QRectF box(d + ShelfMetrics::rowSpacing, 0, frame().width(), frame().height());
+        if (roll_ && roll_->text() == text())
+            roll_->paint(p, box, Qt::AlignLeft | Qt::AlignVCenter, ShelfStyle::controlFont());
+        else
+            TabularText::draw(p, box, Qt::AlignLeft | Qt::AlignVCenter, ShelfStyle::controlFont(), text());
     }
+
+private:
+    std::unique_ptr<CountRoll> roll_;
 };
 
 class ShelfHeader::IconButton final : public Control {
@@ -224,6 +239,8 @@ void ShelfHeader::apply(const Input& input)
     unread_->setVisible(input.unreadCount > 0);
     unread_->count = input.unreadCount;
     unread_->compact = compact_;
+    // The figures roll under the header's own animation of the change (only on the open drawer's display).
+    unread_->show(input.animated ? Motion::fold(true) : Animation::none());
     unread_->setAccessibleName(QStringLiteral("%1 new").arg(input.unreadCount));
     filterButton_->symbol = input.filtering ? filterOnIcon : filterIcon;
     filterButton_->tint = input.filtering ? std::optional<QColor>(ShelfStyle::accent()) : std::nullopt;

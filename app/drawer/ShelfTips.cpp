@@ -318,20 +318,16 @@ void TipLayer::sync()
     const Shown* current = bubbles_.empty() ? nullptr : &bubbles_.back().tipShown;
     const bool mine = shown && shown->display == display_;
     if (mine && current && bubbles_.back().opacity->target() == 1 && current->anchor == shown->anchor) {
+        // The same label, moved or retitled: its bubble goes with it.
         bubbles_.back().tipShown = *shown;
+        bubbles_.back().frame = frameFor(*shown);
         update();
         return;
     }
     // The bubble of another label is another bubble: the old one fades where it was.
     for (Bubble& b : bubbles_) b.opacity->set(0);
     if (mine) {
-        const double width = std::min(area_.width(), ShelfMetrics::tipMaxWidth);
-        const QSizeF size = bubbleSize(shown->tip, width);
-        const Rect frame =
-            TipPlacement::frame({size.width(), size.height()}, {shown->textOrigin.x(), shown->textOrigin.y()},
-                                shown->edge, ShelfMetrics::tipPadding, fromQt(area_),
-                                avoid_ ? std::optional<Rect>(fromQt(*avoid_)) : std::nullopt);
-        Bubble b{*shown, toQt(frame), std::make_shared<Animated>(driver_, 0)};
+        Bubble b{*shown, frameFor(*shown), std::make_shared<Animated>(driver_, 0)};
         b.opacity->set(1);
         bubbles_.push_back(std::move(b));
     }
@@ -339,6 +335,17 @@ void TipLayer::sync()
                                   [](const Bubble& b) { return b.opacity->target() == 0 && !b.opacity->isMoving(); }),
                    bubbles_.end());
     update();
+}
+
+QRectF TipLayer::frameFor(const Shown& shown) const
+{
+    const double width = std::min(area_.width(), ShelfMetrics::tipMaxWidth);
+    const QSizeF size = bubbleSize(shown.tip, width);
+    const Rect frame =
+        TipPlacement::frame({size.width(), size.height()}, {shown.textOrigin.x(), shown.textOrigin.y()}, shown.edge,
+                            ShelfMetrics::tipPadding, fromQt(area_),
+                            avoid_ ? std::optional<Rect>(fromQt(*avoid_)) : std::nullopt);
+    return toQt(frame);
 }
 
 std::optional<QRectF> TipLayer::bubbleFrame() const

@@ -153,6 +153,7 @@ private:
         std::shared_ptr<Animated> opacity;
     };
     void paintBubble(QPainter& painter, const Bubble& bubble) const;
+    QRectF frameFor(const Shown& shown) const;
 
     friend class TipCenter;
     FrameDriver& driver_;

@@ -105,6 +105,7 @@ void ShelfView::updateDrawer()
     d.sink.set(input_.styleSunk ? 1 : 0);
     d.halo = input_.signal == ArrivalSignal::glow;
     d.count = input_.signalUnread;
+    d.rollCount();
     d.pile = input_.pillPile;
     d.restLevel = restLevel();
     d.peeking = peeking_;

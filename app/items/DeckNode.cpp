@@ -1,5 +1,6 @@
 #include "app/items/DeckNode.h"
 
+#include "app/canvas/TabularText.h"
 #include "app/canvas/Animated.h"
 #include "app/canvas/AnimationScope.h"
 #include "app/canvas/Canvas.h"
@@ -370,7 +371,7 @@ void DeckNode::paintOver(QPainter& p)
         const QString count = QString::number(turn_.items.size());
         const QFontMetricsF fm(ShelfStyle::countFont());
         const double w = std::max(ShelfMetrics::countBadgeSize,
-                                  std::ceil(fm.horizontalAdvance(count)) + 2 * ShelfMetrics::countBadgePadding);
+                                  std::ceil(TabularText::width(ShelfStyle::countFont(), count)) + 2 * ShelfMetrics::countBadgePadding);
         const QRectF deck = deckRect();
         const QRectF badge(deck.right() - ShelfMetrics::countBadgeInset - w,
                            deck.bottom() - ShelfMetrics::countBadgeInset - ShelfMetrics::countBadgeSize, w,
@@ -380,9 +381,8 @@ void DeckNode::paintOver(QPainter& p)
         p.setPen(Qt::NoPen);
         p.setBrush(ShelfStyle::labelBackground());
         p.drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);
-        p.setFont(ShelfStyle::countFont());
         p.setPen(Qt::white);
-        p.drawText(badge, Qt::AlignCenter, count);
+        TabularText::draw(p, badge, Qt::AlignCenter, ShelfStyle::countFont(), count);
         p.restore();
     }
     // The caption: the new dot, then the prompt's text cut at its end.

@@ -19,7 +19,7 @@ void DragLift::setLiftedID(std::optional<QString> id)
 void DragLift::lift(const QString& id, QSizeF relative)
 {
     if (hover && hover->itemID == id)
-        pending = Pending{id, hover->point, relative, hover->render};
+        pending = Pending{id, hover->point, relative, hover->render, hover->source};
     else
         pending.reset();
 }

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
+#include <QWidget>
 #include <QSizeF>
 #include <QString>
 #include <functional>
@@ -24,11 +26,14 @@ public:
         QPointF grab;     // in the card, y down
         QSizeF relative;  // how far the pointer moved from the grab point
         Render render;    // the card with `margin` around it
+        QPointer<QWidget> source = {};  // the window the card is in, which starts the drag
     };
     struct Hover {
         QString itemID;
-        QPointF point;
+        QPointF point;  // in the card, y down: where it was last pressed, else where the pointer came in
         Render render;
+        const void* owner = nullptr;  // the card that draws it
+        QPointer<QWidget> source = {};  // the window the card is in
     };
 
     static DragLift& shared();

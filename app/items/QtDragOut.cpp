@@ -10,6 +10,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -52,7 +53,9 @@ bool QtDragOut::begin(const ShelfItem& item, const QString& itemsDir, Size viewS
     const auto pending = DragLift::shared().takePending();
     if (active_) return false;
     if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) return false;
-    QWidget* source = QApplication::widgetAt(QCursor::pos());
+    // The card's own window starts the drag: by the time a fast drag leaves the strip the pointer may be
+    // over no window of ours at all.
+    QWidget* source = pending && pending->source ? pending->source.data() : QApplication::widgetAt(QCursor::pos());
     if (!source) return false;
     const auto path = dragOutPath(item, itemsDir);
     if (!path) return false;
@@ -80,9 +83,11 @@ bool QtDragOut::begin(const ShelfItem& item, const QString& itemsDir, Size viewS
     active_ = true;
     DragLift::shared().setLiftedID(item.id);
     // The drag runs its own event loop; it starts once the caller has returned, with the button still held.
-    QTimer::singleShot(0, source, [this, drag] {
-        drag->exec(Qt::CopyAction, Qt::CopyAction);
-        drag->deleteLater();
+    // The drag object is not ours to delete: on X11 the drop target asks for the file list after the drop,
+    // once exec() has returned, and Qt answers from this object and deletes it when the target is done.
+    QPointer<QDrag> guarded(drag);
+    QTimer::singleShot(0, source, [this, guarded] {
+        if (guarded) guarded->exec(Qt::CopyAction, Qt::CopyAction);
         active_ = false;
         DragLift::shared().setLiftedID(std::nullopt);
         if (onEnd) onEnd();

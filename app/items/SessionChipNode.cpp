@@ -1,5 +1,6 @@
 #include "app/items/SessionChipNode.h"
 
+#include "app/canvas/TabularText.h"
 #include "app/canvas/Canvas.h"
 #include "app/canvas/ShelfStyle.h"
 #include "app/drawer/ShelfTips.h"
@@ -171,7 +172,7 @@ void SessionChipNode::paint(QPainter& p)
     p.setFont(sf);
     p.setPen(ShelfStyle::tertiaryText());
     if (folded_) {
-        p.drawText(QRectF(0, y, w, small), Qt::AlignLeft | Qt::AlignVCenter, itemCountText(items_));
+        TabularText::draw(p, QRectF(0, y, w, small), Qt::AlignLeft | Qt::AlignVCenter, sf, itemCountText(items_));
         y += small + lineSpacing;
     }
     if (context_) {
@@ -180,8 +181,8 @@ void SessionChipNode::paint(QPainter& p)
         y += small + lineSpacing;
     }
     // The time keeps its whole width.
-    p.drawText(QRectF(0, y, std::max(w, fm.horizontalAdvance(time_) + 1), small), Qt::AlignLeft | Qt::AlignVCenter,
-               time_);
+    TabularText::draw(p, QRectF(0, y, std::max(w, TabularText::width(sf, time_) + 1), small),
+                      Qt::AlignLeft | Qt::AlignVCenter, sf, time_);
     y += small + lineSpacing;
     if (unread_ > 0) {
         y += newLineLead;

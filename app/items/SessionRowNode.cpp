@@ -1,5 +1,6 @@
 #include "app/items/SessionRowNode.h"
 
+#include "app/canvas/TabularText.h"
 #include "app/canvas/Canvas.h"
 #include "app/canvas/ShelfStyle.h"
 #include "app/drawer/ShelfTips.h"
@@ -65,7 +66,7 @@ double SessionRowNode::badgeWidth() const
 {
     if (unread_ <= 0) return 0;
     return ShelfMetrics::dotSize + ShelfMetrics::rowSpacing +
-           QFontMetricsF(ShelfStyle::countFont()).horizontalAdvance(QString::number(unread_));
+           TabularText::width(ShelfStyle::countFont(), QString::number(unread_));
 }
 
 bool SessionRowNode::textCut() const
@@ -132,11 +133,11 @@ void SessionRowNode::paint(QPainter& p)
         p.setBrush(ShelfStyle::accent());
         p.drawEllipse(QRectF(bx, titleLine.center().y() - ShelfMetrics::dotSize / 2, ShelfMetrics::dotSize,
                              ShelfMetrics::dotSize));
-        p.setFont(ShelfStyle::countFont());
         p.setPen(ShelfStyle::primaryText());
-        p.drawText(QRectF(bx + ShelfMetrics::dotSize + ShelfMetrics::rowSpacing, titleLine.y(),
-                          badge - ShelfMetrics::dotSize - ShelfMetrics::rowSpacing + 1, titleH),
-                   Qt::AlignLeft | Qt::AlignVCenter, QString::number(unread_));
+        TabularText::draw(p,
+                          QRectF(bx + ShelfMetrics::dotSize + ShelfMetrics::rowSpacing, titleLine.y(),
+                                 badge - ShelfMetrics::dotSize - ShelfMetrics::rowSpacing + 1, titleH),
+                          Qt::AlignLeft | Qt::AlignVCenter, ShelfStyle::countFont(), QString::number(unread_));
     }
 
     // The detail line: the separator and the time keep their size, the context is cut in its middle.

@@ -1,6 +1,7 @@
 // Painting the shelf's item cards.
 #include "app/items/ThumbnailCard.h"
 
+#include "app/canvas/TabularText.h"
 #include "app/canvas/BlurredShape.h"
 #include "app/canvas/Icons.h"
 #include "app/canvas/PainterPath.h"
@@ -107,11 +108,10 @@ void paintVersionBadge(QPainter& painter, qsizetype count, bool hovering)
     const QRectF glyph(badge.x() + versionPadding, badge.y(), versionGlyph, badge.height());
     Icons::paint(painter, icon("square-on-square"), glyph, QSizeF(versionGlyph, versionGlyph),
                  ShelfStyle::badgeText());
-    painter.setFont(ShelfStyle::countFont());
     painter.setPen(ShelfStyle::badgeText());
     const QRectF text(glyph.right() + versionGap, badge.y(),
                       badge.right() - versionPadding - glyph.right() - versionGap, badge.height());
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, countText(count));
+    TabularText::draw(painter, text, Qt::AlignLeft | Qt::AlignVCenter, ShelfStyle::countFont(), countText(count));
     painter.restore();
 }
 
@@ -188,7 +188,7 @@ QRectF kindBadgeRect()
 
 QRectF versionBadgeRect(qsizetype count)
 {
-    const double text = std::ceil(QFontMetricsF(ShelfStyle::countFont()).horizontalAdvance(countText(count)));
+    const double text = std::ceil(TabularText::width(ShelfStyle::countFont(), countText(count)));
     return QRectF(inset, inset, versionPadding + versionGlyph + versionGap + text + versionPadding,
                   badgeSide);
 }

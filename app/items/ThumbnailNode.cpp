@@ -103,6 +103,9 @@ ThumbnailNode::ThumbnailNode(ItemHost& host, ShelfItem item, QSizeF size, Option
 
 ThumbnailNode::~ThumbnailNode()
 {
+    // The hover record draws this card; it must not outlive it.
+    std::optional<DragLift::Hover>& hover = DragLift::shared().hover;
+    if (hover && hover->owner == this) hover.reset();
     detach();
 }
 
@@ -310,7 +313,7 @@ void ThumbnailNode::hoverChanged(bool inside)
         // The strip's scroller lifts this card with the record when its drag leaves the strip.
         QPointF at(size_.width() / 2, size_.height() / 2);
         if (const Canvas* c = canvas()) at = mapFromCanvas(c->mapFromGlobal(QCursor::pos()).toPointF());
-        DragLift::shared().hover = DragLift::Hover{item_.id, at, [this] { return liftImage(); }};
+        DragLift::shared().hover = DragLift::Hover{item_.id, at, [this] { return liftImage(); }, this, canvas()};
     } else if (host_.hoveredItemID() == item_.id) {
         host_.setHoveredItem(std::nullopt);
     }
@@ -325,6 +328,10 @@ bool ThumbnailNode::pressed(const PointerEvent& event)
     }
     if (event.button != Qt::LeftButton) return false;
     press_.begin(Point{event.position.x(), event.position.y()});
+    // A drag that the strip turns into a lift holds the card where it was pressed, not where the pointer
+    // came in.
+    DragLift::shared().hover =
+        DragLift::Hover{item_.id, event.position, [this] { return liftImage(); }, this, canvas()};
     if (pressAmount_) {
         AnimationScope scope(Motion::press(true));
         pressAmount_->set(1);
@@ -346,7 +353,7 @@ void ThumbnailNode::moved(const PointerEvent& event)
         const Point start = press_.start();
         const QSizeF relative(event.position.x() - start.x, event.position.y() - start.y);
         DragLift::shared().pending =
-            DragLift::Pending{item_.id, QPointF(start.x, start.y), relative, [this] { return liftImage(); }};
+            DragLift::Pending{item_.id, QPointF(start.x, start.y), relative, [this] { return liftImage(); }, canvas()};
         host_.beginDragOut(item_, Size{size_.width(), size_.height()});
     }
     update();

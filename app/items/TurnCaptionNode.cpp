@@ -1,5 +1,6 @@
 #include "app/items/TurnCaptionNode.h"
 
+#include "app/canvas/TabularText.h"
 #include "app/canvas/Animated.h"
 #include "app/canvas/Canvas.h"
 #include "app/canvas/Icons.h"
@@ -61,7 +62,10 @@ TurnCaptionNode::TurnCaptionNode(const Turn& turn, bool folded, bool dot, std::f
 {
     anchor_ = &add<TipAnchor>();
     setAccessibleRole(QAccessible::Button);
-    setAccessibleName(QStringLiteral("%1, %2 items").arg(text_).arg(items_));
+    // One arg() call, so a caption that holds "%2" stays as typed.
+    setAccessibleName(QStringLiteral("%1, %2 items").arg(text_, QString::number(items_)));
+    setAccessibleValue(folded_ ? QStringLiteral("Collapsed") : QStringLiteral("Expanded"));
+    setAccessibleHint(folded_ ? QStringLiteral("Expands the section") : QStringLiteral("Collapses the section"));
 }
 
 TurnCaptionNode::~TurnCaptionNode() = default;
@@ -92,7 +96,7 @@ TurnCaptionNode::Parts TurnCaptionNode::parts() const
     // The count and the dot keep their size; the text gives way, and only once the hairline has none left.
     double tail = 0;
     if (folded_) {
-        out.countWidth = fm.horizontalAdvance(count_);
+        out.countWidth = TabularText::width(ShelfStyle::captionFont(), count_);
         tail += ShelfMetrics::chipSpacing + out.countWidth;
         if (dot_) tail += ShelfMetrics::chipSpacing + ShelfMetrics::dotSize;
     }
@@ -156,7 +160,8 @@ void TurnCaptionNode::paint(QPainter& p)
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     if (folded_) {
         p.setPen(ShelfStyle::tertiaryText());
-        p.drawText(QRectF(pt.countX, 0, pt.countWidth + 1, h), Qt::AlignLeft | Qt::AlignVCenter, count_);
+        TabularText::draw(p, QRectF(pt.countX, 0, pt.countWidth + 1, h), Qt::AlignLeft | Qt::AlignVCenter,
+                          ShelfStyle::captionFont(), count_);
         if (dot_) {
             p.setPen(Qt::NoPen);
             p.setBrush(ShelfStyle::accent());

@@ -342,6 +342,8 @@ bool TurnGridNode::wheel(const WheelEvent& event)
         // scroll as a touch, which ends when the touchpad falls quiet.
         e = ShelfModelAdapter::scrollEvent(event.pixelDelta.toPoint(), event.angleDelta, event.time);
     }
+    // The grid scrolls only up and down: a sideways turn leaves it (and its pin) alone.
+    e.deltaX = 0;
     pin_.wheel(e.deltaY, event.phase == Qt::ScrollBegin, true);
     if (e.delta() == 0 && e.phase == 0) return false;
     scrollBy(e.input(), event.time);

@@ -84,17 +84,38 @@ void NotchPanel::setDrawnArea(const std::optional<QRect>& area)
 {
     if (area == drawnArea_) return;
     drawnArea_ = area;
-    if (!x_ || compositor_ || !xWindow()) return;
-    WindowShape::setBounding(*x_, xWindow(), std::vector<QRect>{area.value_or(QRect())});
+    writeBoundingShape();
+}
+
+void NotchPanel::setCompositor(bool running)
+{
+    if (running == compositor_) return;
+    compositor_ = running;
+    writeBoundingShape();
+    canvas_->update();
 }
 
 void NotchPanel::writeInputShape()
 {
     const xcb_window_t w = xWindow();
     if (!w) return;
-    // Window pixels: the X window is as large as the widget times the device pixel ratio.
-    const QRect full(QPoint(0, 0), size() * devicePixelRatio());
+    const QRect full = WindowShape::devicePixels(rect(), devicePixelRatio());
     WindowShape::setInput(*x_, w, takesMouse_ ? std::optional(full) : std::nullopt);
+}
+
+void NotchPanel::writeBoundingShape()
+{
+    const xcb_window_t w = xWindow();
+    if (!w) return;
+    if (compositor_) {
+        // The compositor blends the transparent pixels: the whole window may show.
+        if (shaped_) WindowShape::setBounding(*x_, w, std::nullopt);
+        shaped_ = false;
+        return;
+    }
+    const QRect area = WindowShape::devicePixels(drawnArea_.value_or(QRect()), devicePixelRatio());
+    WindowShape::setBounding(*x_, w, std::vector<QRect>{area});
+    shaped_ = true;
 }
 
 void NotchPanel::resizeEvent(QResizeEvent* event)
@@ -108,8 +129,7 @@ void NotchPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     writeInputShape();
-    if (x_ && !compositor_ && xWindow())
-        WindowShape::setBounding(*x_, xWindow(), std::vector<QRect>{drawnArea_.value_or(QRect())});
+    writeBoundingShape();
 }
 
 bool NotchPanel::eventFilter(QObject* watched, QEvent* event)

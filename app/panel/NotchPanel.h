@@ -1,7 +1,8 @@
 // The window that carries the shelf on one display: frameless, override-redirect, always on top, never
 // focused, translucent. Whether the pointer reaches it is its XShape input region (empty: the pointer
 // passes through), written only when that decision changes and again after each geometry change. Without
-// a compositor its bounding region is cut to the drawn area instead, so no black shows around it.
+// a compositor its bounding region is cut to the drawn area instead, so no black shows around it. What is
+// written to X is in device pixels.
 #pragma once
 
 #include "app/canvas/Animated.h"
@@ -44,8 +45,12 @@ public:
     void setAllowsKey(bool allows);
     bool allowsKey() const { return allowsKey_; }
     void setCompareKey(int macKeyCode);
-    // The drawn area, in window pixels, for the bounding region where no compositor runs.
+    // The drawn area, in the window's logical pixels, for the bounding region where no compositor runs.
     void setDrawnArea(const std::optional<QRect>& area);
+    // Whether a compositor blends our transparent pixels now: with one the window keeps its plain shape,
+    // without one its bounding region is cut to the drawn area.
+    void setCompositor(bool running);
+    bool compositor() const { return compositor_; }
 
     xcb_window_t xWindow() const;
     const PanelKeys* keys() const { return keys_.get(); }
@@ -67,6 +72,7 @@ protected:
 
 private:
     void writeInputShape();
+    void writeBoundingShape();
 
     std::uint32_t display_;
     XcbConnection* x_;
@@ -75,6 +81,8 @@ private:
     bool takesMouse_ = false;
     bool allowsKey_ = false;
     bool compositor_ = true;
+    // A bounding region of ours is on the window (not the plain rectangle).
+    bool shaped_ = false;
     std::unique_ptr<PanelKeys> keys_;
     int compareKey_ = 9;
     std::optional<QRect> drawnArea_;

@@ -5,7 +5,9 @@
 #include "app/drawer/ShelfView.h"
 #include "app/items/DragLift.h"
 #include "app/items/ShelfArrangements.h"
+#include "app/platform/CompositorWatcher.h"
 #include "app/platform/ScreenIds.h"
+#include "app/platform/WindowShape.h"
 #include "app/platform/ScreenSpace.h"
 #include "app/shelf/QtShelfPorts.h"
 #include "app/shelf/ShelfModelAdapter.h"
@@ -17,6 +19,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QScreen>
 #include <xcb/xproto.h>
 
@@ -37,8 +40,16 @@ QRect qtFrame(const Rect& r)
 }  // namespace
 
 PanelController::PanelController(ShelfModelAdapter& model, AppSettings& settings, XcbConnection* x)
-    : adapter_(model), settings_(settings), x_(x), styleChange_(settings.prefs().displayStyle)
+    : adapter_(model),
+      settings_(settings),
+      x_(x),
+      compositor_(new CompositorWatcher(QGuiApplication::platformName() == QLatin1String("xcb") ? x : nullptr, this)),
+      styleChange_(settings.prefs().displayStyle)
 {
+    // A compositor that leaves or arrives while we run changes how every panel keeps its transparent parts.
+    connect(compositor_, &CompositorWatcher::runningChanged, this, [this](bool running) {
+        for (auto& [id, panel] : panels_) panel->setCompositor(running);
+    });
     settleTimer_.setSingleShot(true);
     connect(&settleTimer_, &QTimer::timeout, this, &PanelController::syncPanels);
     styleTimer_.setSingleShot(true);
@@ -227,6 +238,7 @@ void PanelController::fadeIn(Display id)
 NotchPanel& PanelController::makePanel(Display id)
 {
     auto panel = std::make_unique<NotchPanel>(id, timeline_, x_);
+    panel->setCompositor(compositor_->running());
     ShelfViewHooks hooks;
     hooks.setPeeking = [this](bool peeking, Display d) { model().setPeeking(peeking, d); };
     hooks.peekTapped = [this](Display d) {
@@ -535,6 +547,45 @@ void PanelController::updateMouseTransparency()
         in.takesMouse = panel->takesMouse();
         panel->setTakesMouse(PanelPlan::takesMouse(in));
     }
+}
+
+QJsonObject PanelController::testState() const
+{
+    const auto rects = [](const std::vector<QRect>& list) {
+        QJsonArray out;
+        for (const QRect& r : list) out.append(QJsonArray{r.x(), r.y(), r.width(), r.height()});
+        return out;
+    };
+    QJsonArray panels;
+    for (const auto& [id, panel] : panels_) {
+        const QRect g = panel->geometry();
+        QJsonObject entry{{QStringLiteral("display"), qint64(id)},
+                          {QStringLiteral("visible"), panel->isVisible()},
+                          {QStringLiteral("frame"), QJsonArray{g.x(), g.y(), g.width(), g.height()}},
+                          {QStringLiteral("ratio"), panel->devicePixelRatio()},
+                          {QStringLiteral("compositor"), panel->compositor()},
+                          {QStringLiteral("takesMouse"), panel->takesMouse()}};
+        if (const xcb_window_t w = panel->xWindow(); w && x_) {
+            entry.insert(QStringLiteral("bounding"), rects(WindowShape::rectangles(*x_, w, false)));
+            entry.insert(QStringLiteral("input"), rects(WindowShape::rectangles(*x_, w, true)));
+        }
+        panels.append(entry);
+    }
+    QJsonObject layouts;
+    for (const auto& [id, layout] : model().layouts()) {
+        const QRect panel = qtFrame(layout.panelFrame());
+        const QRect drawer = qtFrame(openDrawerRect(layout));
+        const QRect screen = qtFrame(layout.screenFrame());
+        const QRect visible = qtFrame(layout.visibleFrame());
+        layouts.insert(QString::number(id),
+                       QJsonObject{{QStringLiteral("panel"), rects({panel})[0]},
+                                   {QStringLiteral("drawer"), rects({drawer})[0]},
+                                   {QStringLiteral("screen"), rects({screen})[0]},
+                                   {QStringLiteral("visible"), rects({visible})[0]}});
+    }
+    return {{QStringLiteral("panels"), panels},
+            {QStringLiteral("layouts"), layouts},
+            {QStringLiteral("compositor"), compositor_->running()}};
 }
 
 }  // namespace vireko

@@ -15,6 +15,7 @@
 #include "core/display/StyleChange.h"
 #include "core/shelf/ShelfPorts.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -30,6 +31,7 @@ namespace vireko {
 class ShelfModel;
 class ShelfModelAdapter;
 class ShelfView;
+class CompositorWatcher;
 
 class PanelController final : public QObject, public PanelService {
     Q_OBJECT
@@ -107,6 +109,8 @@ public:
     const StyleChange& styleChange() const { return styleChange_; }
     bool settlePending() const { return settleTimer_.isActive(); }
     PanelStack& stack() { return stack_; }
+    // The panels as X holds them (frames, device pixel ratio, shapes), for the test-only state query.
+    QJsonObject testState() const;
     TipCenter& tips() { return tips_; }
 
 private:
@@ -120,6 +124,7 @@ private:
     ShelfModelAdapter& adapter_;
     AppSettings& settings_;
     XcbConnection* x_;
+    CompositorWatcher* compositor_;
     QtTimeline timeline_;
     std::map<Display, std::unique_ptr<NotchPanel>> panels_;
     std::map<Display, ShelfView*> views_;

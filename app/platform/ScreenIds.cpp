@@ -2,6 +2,7 @@
 #include "app/platform/ScreenIds.h"
 
 #include <QCryptographicHash>
+#include <QGuiApplication>
 #include <QScreen>
 #include <xcb/randr.h>
 
@@ -45,6 +46,21 @@ std::uint32_t displayNumber(const QScreen& screen, XcbConnection* x)
         }
     }
     return nameNumber(name);
+}
+
+QScreen* screenOf(std::uint32_t display, XcbConnection* x)
+{
+    for (QScreen* screen : QGuiApplication::screens())
+        if (displayNumber(*screen, x) == display) return screen;
+    return nullptr;
+}
+
+const QScreen* screenOfDisplay(std::optional<std::uint32_t> display)
+{
+    if (!display) return nullptr;
+    XcbConnection* x =
+        QGuiApplication::platformName() == QLatin1String("xcb") ? XcbConnection::application() : nullptr;
+    return screenOf(*display, x);
 }
 
 QString displayKey(const QScreen& screen)

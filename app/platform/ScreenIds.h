@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class QScreen;
 
@@ -13,6 +14,11 @@ namespace vireko::ScreenIds {
 
 // The RandR output of the screen's name on `x`; without X or RandR, a number derived from the name.
 std::uint32_t displayNumber(const QScreen& screen, XcbConnection* x);
+// The screen whose display number is `display`; null when none is (the screen went away).
+QScreen* screenOf(std::uint32_t display, XcbConnection* x);
+// The same for the windows that open beside a display's drawer (the preview, the compare viewer), on the
+// application's connection; null without a display or when it is gone (the caller then takes the primary).
+const QScreen* screenOfDisplay(std::optional<std::uint32_t> display);
 // Connector, maker, model and serial number: one key per monitor on its port.
 QString displayKey(const QScreen& screen);
 

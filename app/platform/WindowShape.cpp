@@ -19,6 +19,13 @@ std::vector<xcb_rectangle_t> xRects(const std::vector<QRect>& rects)
 
 }  // namespace
 
+QRect devicePixels(const QRect& logical, double ratio)
+{
+    if (logical.isEmpty()) return QRect();
+    const QRectF scaled(logical.x() * ratio, logical.y() * ratio, logical.width() * ratio, logical.height() * ratio);
+    return scaled.toAlignedRect();
+}
+
 bool available(XcbConnection& connection)
 {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(connection.raw(), &xcb_shape_id);

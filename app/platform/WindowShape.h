@@ -12,6 +12,9 @@ namespace vireko {
 
 namespace WindowShape {
 
+// A rectangle in a window's logical pixels as the device pixels the server takes: edges scaled by the
+// window's device pixel ratio, widened to whole pixels.
+QRect devicePixels(const QRect& logical, double ratio);
 // Whether the server has XShape 1.1 (input regions).
 bool available(XcbConnection& connection);
 // Empty: the pointer passes through; a rectangle (window pixels): only it takes the pointer.

@@ -1,6 +1,7 @@
 #include "app/shelf/ShelfModelAdapter.h"
 
 #include "app/items/ItemAnchors.h"
+#include "app/platform/ScreenIds.h"
 #include "app/shelf/ShelfMenuPopup.h"
 #include "core/shelf/CoreEngine.h"
 
@@ -14,7 +15,7 @@ ShelfModelAdapter::ShelfModelAdapter(SettingsPort& settings, Env::Environment en
 {
     preview_ = std::make_unique<PreviewHost>(
         scheduler_, motionScale, [&settings] { return int(settings.prefs().compareKeyCode); },
-        [this](const QUrl& url) { workspace_.open(url); });
+        [this](const QUrl& url) { workspace_.open(url); }, &ScreenIds::screenOfDisplay);
     ShelfPorts ports;
     ports.makeEngine = makeEngine ? std::move(makeEngine) : CoreEngine::factory(guiExecutor(this));
     ports.clock = &clock_;

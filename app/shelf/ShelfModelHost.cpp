@@ -1,6 +1,7 @@
 #include "app/shelf/ShelfModelHost.h"
 
 #include "app/items/ItemAnchors.h"
+#include "app/platform/ScreenIds.h"
 #include "core/settings/AppSettings.h"
 
 #include <QJsonArray>
@@ -42,7 +43,7 @@ ShelfModelHost::ShelfModelHost(AppSettings& settings, Env::Environment env, doub
       env_(env),
       adapter_(std::make_unique<ShelfModelAdapter>(settings_, std::move(env), motionScale)),
       compare_(std::make_unique<CompareController>(adapter_->scheduler(), adapter_->clock())),
-      comparePort_(std::make_unique<CompareControllerPort>(*compare_))
+      comparePort_(std::make_unique<CompareControllerPort>(*compare_, &ScreenIds::screenOfDisplay))
 {
     model().setComparePort(*comparePort_);
 }

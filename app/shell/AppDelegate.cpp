@@ -6,6 +6,7 @@
 #include "app/panel/HoverDetector.h"
 #include "app/panel/PanelController.h"
 #include "app/platform/AppActivation.h"
+#include "app/platform/ScreenWatcher.h"
 #include "app/platform/TermSignal.h"
 #include "app/shelf/ShelfModelAdapter.h"
 #include "app/shelf/ShelfModelHost.h"
@@ -184,14 +185,12 @@ void AppDelegate::didFinishLaunching()
     // 15. From here on the engine captures and publishes.
     model().startEngine();
 
-    // 16. Screens coming and going.
-    if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
+    // 16. Screens coming and going, resized, and their work areas changing.
+    if (qobject_cast<QGuiApplication*>(app)) {
         const auto resync = [weak] {
             if (weak) weak->screensChanged();
         };
-        connect(gui, &QGuiApplication::screenAdded, this, resync);
-        connect(gui, &QGuiApplication::screenRemoved, this, resync);
-        connect(gui, &QGuiApplication::primaryScreenChanged, this, resync);
+        new ScreenWatcher(resync, this);
     }
 
     // 17. SIGTERM, read on this thread.

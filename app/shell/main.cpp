@@ -5,6 +5,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FolderPicker.h"
 #include "app/shell/ShellServices.h"
+#include "app/shell/WindowTestState.h"
 #include "core/engine/EngineConfig.h"
 #include "core/model/InfoDictionary.h"
 #include "core/model/Log.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv)
             QJsonObject state = delegate.model().testState();
             state.insert(QStringLiteral("pid"), static_cast<qint64>(QCoreApplication::applicationPid()));
             state.insert(QStringLiteral("reopens"), reopens);
+            const QJsonObject windows = windowTestState(delegate);
+            for (auto it = windows.begin(); it != windows.end(); ++it) state.insert(it.key(), it.value());
             return QJsonDocument(state).toJson(QJsonDocument::Compact);
         });
         instance.handle("hide", [&delegate](const QByteArray& id) {

@@ -93,9 +93,42 @@ void XvfbServer::start(const Options& options)
             !waitFor("_NET_SUPPORTING_WM_CHECK", false) || !waitForManaged())
             return fail(QStringLiteral("openbox did not start"), false);
     }
-    if (!compositor.isEmpty()) {
-        if (spawn(compositor, {}, display_) <= 0 || !waitFor("_NET_WM_CM_S0", true))
-            return fail(QStringLiteral("xcompmgr did not start"), false);
+    if (!compositor.isEmpty() && !startCompositor()) return fail(QStringLiteral("xcompmgr did not start"), false);
+}
+
+bool XvfbServer::startCompositor()
+{
+    if (compositor_ > 0 || !connection_) return false;
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xcompmgr"));
+    if (program.isEmpty()) return false;
+    compositor_ = spawn(program, {}, display_);
+    return compositor_ > 0 && waitForOwner("_NET_WM_CM_S0", true);
+}
+
+bool XvfbServer::stopCompositor()
+{
+    if (compositor_ <= 0) return false;
+    stop(compositor_);
+    std::erase(children_, compositor_);
+    compositor_ = 0;
+    return waitForOwner("_NET_WM_CM_S0", false);
+}
+
+bool XvfbServer::waitForOwner(const char* name, bool owned)
+{
+    const auto atomReply = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name), nullptr);
+    if (!atomReply) return false;
+    const xcb_atom_t atom = atomReply->atom;
+    std::free(atomReply);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (true) {
+        auto* r = xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, atom), nullptr);
+        const bool has = r && r->owner != XCB_NONE;
+        std::free(r);
+        if (has == owned) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 

@@ -48,10 +48,18 @@ public:
     // Returns once the server has handled everything this fixture sent.
     void sync();
 
+    // Ends the compositor (xcompmgr) while the server runs and waits until its selection is free; false
+    // when none runs or the selection stays owned.
+    bool stopCompositor();
+    // Starts xcompmgr (again) and waits until it owns its selection; false when it does not.
+    bool startCompositor();
+
 private:
     void start(const Options& options);
     pid_t spawn(const QString& program, const QStringList& arguments, const QByteArray& display);
     bool waitFor(const char* selectionOrProperty, bool selection);
+    // Waits until the selection has an owner (or has none), generously: the machine may be loaded.
+    bool waitForOwner(const char* selection, bool owned);
     bool waitForManaged();
     void fake(uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0);
     void fail(const QString& message, bool missing);
@@ -60,6 +68,7 @@ private:
     QString error_;
     bool missing_ = false;
     std::vector<pid_t> children_;  // Xvfb first
+    pid_t compositor_ = 0;
     xcb_connection_t* connection_ = nullptr;
 };
 

@@ -148,6 +148,28 @@ private Q_SLOTS:
         const QRgb half = draw(0.5);
         QVERIFY(qGreen(half) > 119 && qGreen(half) < 255);
     }
+
+    // The line's shadow is soft: black, strongest at the line's edge (below 0.3) and fading over a few pixels,
+    // not a hard ring.
+    void restLineShadowIsSoft()
+    {
+        // At 2x, where a one-point blur spans a few device pixels.
+        QImage image(120, 60, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        RestLine::paint(p, capsulePath(QRectF(10, 12, 40, 4)), 1, 0);
+        p.end();
+        // The line ends at device row 32; below it the shadow fades row by row.
+        const int atEdge = qAlpha(image.pixel(60, 32));
+        const int near = qAlpha(image.pixel(60, 33));
+        const int far = qAlpha(image.pixel(60, 38));
+        QVERIFY2(atEdge > near && near > 0 && far == 0,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(atEdge).arg(near).arg(far)));
+        QVERIFY(atEdge < int(0.3 * 255));
+        QCOMPARE(qRed(image.pixel(60, 33)), 0);
+    }
 };
 
 VIREKO_TEST(HaloTest)

@@ -112,7 +112,7 @@ private Q_SLOTS:
         ShelfHeader::Input in;
         in.projectTitle = QStringLiteral("a-project-with-a-remarkably-long-name-that-goes-on-and-on");
         h.apply(in);
-        QVERIFY(h.header->projectSwitcher().frame().width() <= 180 + 12);
+        QCOMPARE(h.header->projectSwitcher().frame().width(), 180.0);
         QVERIFY(h.header->shownProjectTitle().endsWith(QChar(0x2026)));
         in.capped = false;
         h.apply(in);

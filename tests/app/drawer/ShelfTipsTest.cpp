@@ -221,6 +221,24 @@ private Q_SLOTS:
         QVERIFY(t.canvas.driver().isRunning());
         QCOMPARE(t.canvas.nodeAt(QPointF(50, 205)), static_cast<Node*>(t.host));
     }
+
+    // A label that moves under a shown tip takes its bubble along at the next step of the pointer.
+    void theBubbleFollowsItsLabel()
+    {
+        Tips t;
+        TipAnchor& a = t.anchor(QRectF(40, 200, 100, 14), QStringLiteral("a title far too long for its label here"));
+        auto& layer = t.canvas.root().add<TipLayer>(t.canvas.driver(), t.center, display);
+        layer.setFrame(QRectF(0, 0, 600, 300));
+        layer.setArea(QRectF(8, 8, 584, 284), std::nullopt);
+        t.center.pointerMoved(QPointF(50, 205), true);
+        t.rest(0.5);
+        QVERIFY(layer.bubbleFrame());
+        QCOMPARE(layer.bubbleFrame()->topLeft(), QPointF(44 - 9, 202 - 6));
+        a.setFrame(QRectF(40, 150, 100, 14));
+        t.center.pointerMoved(QPointF(50, 155), true);
+        QVERIFY(layer.bubbleFrame());
+        QCOMPARE(layer.bubbleFrame()->topLeft(), QPointF(44 - 9, 152 - 6));
+    }
 };
 
 VIREKO_TEST(ShelfTipsTest)

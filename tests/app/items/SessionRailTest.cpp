@@ -153,6 +153,28 @@ private Q_SLOTS:
         // The count adds to the button's width only while folded.
         QCOMPARE(caption.buttonRect().width() > open.buttonRect().width(), folded);
         QCOMPARE(caption.accessibleName(), u"Draw it, 3 items"_qs);
+        // What the button reads out after its name.
+        QCOMPARE(caption.accessibleValue(), folded ? u"Collapsed"_qs : u"Expanded"_qs);
+        QCOMPARE(caption.accessibleHint(), folded ? u"Expands the section"_qs : u"Collapses the section"_qs);
+    }
+
+    void captionReadOutThroughTheCanvas()
+    {
+        Turn t = turnOf(3);
+        t.prompt->text = u"Plot %2 and %1"_qs;
+        ManualTimeline time{10};
+        Canvas canvas(time);
+        canvas.resize(400, 40);
+        auto& caption = canvas.root().add<TurnCaptionNode>(t, true, false, std::function<void()>{});
+        caption.setFrame(QRectF(0, 0, 400, 13));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&canvas);
+        QAccessibleInterface* found = nullptr;
+        for (int i = 0; face && i < face->childCount(); ++i)
+            if (face->child(i)->role() == QAccessible::Button) found = face->child(i);
+        QVERIFY(found);
+        QCOMPARE(found->text(QAccessible::Name), u"Plot %2 and %1, 3 items"_qs);
+        QCOMPARE(found->text(QAccessible::Value), u"Collapsed"_qs);
+        QCOMPARE(found->text(QAccessible::Description), u"Expands the section"_qs);
     }
 
     void longCaptionIsCut()
@@ -189,6 +211,28 @@ private Q_SLOTS:
         r.canvas.pointerReleased(second->canvasRect().center());
         QCOMPARE(r.sessions, QStringList{u"s2"_qs});
         QVERIFY(r.rail->split().sidebar().rows()[0]->selected());
+    }
+
+    // A sideways notch or swipe leaves the vertical grid where it is, pinned to its top.
+    void aSidewaysTurnLeavesTheGridAlone_data()
+    {
+        QTest::addColumn<QPointF>("pixels");
+        QTest::addColumn<QPoint>("notches");
+        QTest::newRow("notch") << QPointF() << QPoint(-120, 0);
+        QTest::newRow("touchpad") << QPointF(-30, 0) << QPoint(-90, 0);
+    }
+    void aSidewaysTurnLeavesTheGridAlone()
+    {
+        QFETCH(QPointF, pixels);
+        QFETCH(QPoint, notches);
+        Rail r;
+        r.canvas.wheelAt(r.rail->grid()->canvasRect().center(), pixels, notches);
+        QVERIFY(r.rail->grid()->pin().pinned());
+        QCOMPARE(r.rail->grid()->offset(), 0.0);
+        // The same turn downwards does scroll it.
+        QVERIFY(r.canvas.wheelAt(r.rail->grid()->canvasRect().center(), QPointF(pixels.y(), pixels.x()),
+                                 QPoint(notches.y(), notches.x())));
+        QVERIFY(!r.rail->grid()->pin().pinned());
     }
 
     void choosingAnotherSessionReplacesTheGrid()
@@ -318,6 +362,40 @@ private Q_SLOTS:
         folded.apply();
         QVERIFY(!folded.rail->grid()->pin().pinned());
         QCOMPARE(folded.rail->grid()->offset(), 0.0);
+    }
+
+    // A newly selected tile is brought into view by the least move: below the view it ends on the bottom edge,
+    // above it on the top edge, and one already in view leaves the grid where it is.
+    void selectionScrollsByTheLeastAmount()
+    {
+        Rail r;
+        TurnGridNode* grid = r.rail->grid();
+        // Plain tiles carry their item's title as their name.
+        const auto tile = [&](const QString& id) -> QRectF {
+            for (Node* n : grid->tiles())
+                if (n->accessibleName() == id + u".png"_qs) return n->canvasRect();
+            return {};
+        };
+        const QRectF view = grid->canvasRect();
+        r.state.selectedItemID = u"e2"_qs;
+        r.apply();
+        QVERIFY(grid->offset() > 0);
+        QCOMPARE(tile(u"e2"_qs).bottom(), view.bottom());
+        const double below = grid->offset();
+        // Another tile in view: nothing moves.
+        QString inView;
+        for (Node* n : grid->tiles())
+            if (n->accessibleName() != u"e2.png"_qs && view.contains(n->canvasRect()))
+                inView = n->accessibleName().chopped(4);
+        QVERIFY(!inView.isEmpty());
+        r.state.selectedItemID = inView;
+        r.apply();
+        QCOMPARE(grid->offset(), below);
+        // The first tile, above the view now: it comes to the top edge.
+        r.state.selectedItemID = u"p3-1"_qs;
+        r.apply();
+        QCOMPARE(tile(u"p3-1"_qs).top(), view.top());
+        QVERIFY(grid->offset() < below);
     }
 
     void tapOnEmptySpaceClears()

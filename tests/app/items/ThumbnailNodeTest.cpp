@@ -35,7 +35,7 @@ public:
         hovered = item ? std::optional(item->id) : std::nullopt;
     }
     QString thumbPath(const QString&) const override { return {}; }
-    std::optional<std::uint32_t> openScreen() const override { return std::nullopt; }
+    std::optional<std::uint32_t> openScreen() const override { return open; }
     void appeared(const QString& id, std::uint32_t) override { seen.append(u"+"_s + id); }
     void disappeared(const QString& id, std::uint32_t) override { seen.append(u"-"_s + id); }
     void perform(ItemAction, const ShelfItem&) override {}
@@ -43,6 +43,7 @@ public:
     QList<QPair<QString, int>> clicks;
     QStringList compares, dragOuts, seen;
     std::optional<QString> hovered;
+    std::optional<std::uint32_t> open;
     bool dragging = false;
     bool startsDrag = true;
 };
@@ -50,6 +51,17 @@ public:
 class NoProviders final : public ThumbnailProviders {
 public:
     std::optional<ImageProbe::Image> decode(const QString&, qint64, qint64) override { return std::nullopt; }
+    std::optional<ImageProbe::Image> external(const QString&, qint64) override { return std::nullopt; }
+    bool writeBack(const ImageProbe::Image&, const QString&) override { return false; }
+};
+
+// Every file decodes to a small white picture.
+class WhitePictures final : public ThumbnailProviders {
+public:
+    std::optional<ImageProbe::Image> decode(const QString&, qint64, qint64) override
+    {
+        return ImageProbe::Image{8, 6, QByteArray(8 * 6 * 4, '\xff')};
+    }
     std::optional<ImageProbe::Image> external(const QString&, qint64) override { return std::nullopt; }
     bool writeBack(const ImageProbe::Image&, const QString&) override { return false; }
 };
@@ -217,6 +229,44 @@ private Q_SLOTS:
         f.loader.waitForDone();
         QCoreApplication::processEvents();
         QVERIFY(node.image().isNull());  // nothing could be made for b
+    }
+
+    // A picture that lands fades in only on the display whose drawer is open; elsewhere it is there at once.
+    void pictureFadesInOnlyOnTheOpenDrawer_data()
+    {
+        QTest::addColumn<std::optional<std::uint32_t>>("open");
+        QTest::addColumn<bool>("fades");
+        QTest::newRow("this display open") << std::optional<std::uint32_t>(5) << true;
+        QTest::newRow("another display open") << std::optional<std::uint32_t>(6) << false;
+        QTest::newRow("no drawer open") << std::optional<std::uint32_t>() << false;
+    }
+    void pictureFadesInOnlyOnTheOpenDrawer()
+    {
+        QFETCH(std::optional<std::uint32_t>, open);
+        QFETCH(bool, fades);
+        ManualTimeline timeline{100};
+        RecordingHost host;
+        host.open = open;
+        Thumbnailer loader{std::make_shared<WhitePictures>(), 1};
+        Canvas canvas{timeline};
+        canvas.resize(200, 120);
+        ThumbnailNode::Options options;
+        options.display = 5;
+        ShelfItem picture = item(u"p"_s);
+        picture.fileURL = QUrl::fromLocalFile(u"/nowhere/p.png"_s);
+        auto& node = canvas.root().add<ThumbnailNode>(host, picture, QSizeF(112, 84), options, ThumbnailNode::TapHandler{},
+                                                      &loader);
+        node.setFrame(QRectF(10, 10, 112, 84));
+        canvas.render();
+        QTRY_VERIFY_WITH_TIMEOUT(!node.image().isNull(), 30000);
+        const QRgb first = canvas.render().pixel(66, 52);
+        QCOMPARE(canvas.driver().isRunning(), fades);
+        QCOMPARE(qGray(first) < 250, fades);
+        for (int i = 0; i < 60; ++i) {
+            timeline.advance(1.0 / 60);
+            canvas.driver().tick();
+        }
+        QCOMPARE(qGray(canvas.render().pixel(66, 52)), 255);
     }
 
     void accessibleLabel()

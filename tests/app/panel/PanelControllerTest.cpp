@@ -9,7 +9,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QDeadlineTimer>
 #include <QtTest>
+#include <array>
 #include <memory>
 
 using namespace vireko;
@@ -146,6 +148,53 @@ private Q_SLOTS:
         QVERIFY(!panels_->styleChange().isLeaving());
         QCOMPARE(layout().style(), DisplayStyle::pill(PillSide::right));
         QVERIFY(!model().styleSunk());
+    }
+
+    // The new style rises one frame after it is applied, and one style pulse follows it.
+    void anArrivalRisesAndPulsesOnce()
+    {
+        const int ticks = model().stylePulseTick();
+        panels_->applyDisplayStyle(DisplayStyleChoice::pill(PillSide::left));
+        QVERIFY(model().styleSunk());
+        QTRY_VERIFY_WITH_TIMEOUT(!panels_->styleChange().isLeaving() && !model().styleSunk(), 30000);
+        QCOMPARE(model().stylePulseTick(), ticks + 1);
+    }
+
+    // An arrival whose style was replaced before it rose does nothing: the newer change keeps the shelf sunk
+    // and no pulse comes.
+    void aStaleArrivalIsIgnored()
+    {
+        const std::array<DisplayStyleChoice, 2> styles = {DisplayStyleChoice::pill(PillSide::left),
+                                                         DisplayStyleChoice::pill(PillSide::right)};
+        bool caught = false;
+        for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+            const DisplayStyleChoice& first = styles[attempt % 2];
+            const DisplayStyleChoice& second = styles[(attempt + 1) % 2];
+            panels_->applyDisplayStyle(first);
+            if (!panels_->styleChange().isLeaving()) continue;
+            // Wait for the apply; its rise waits one frame behind it.
+            QDeadlineTimer deadline(30000);
+            while (panels_->styleChange().isLeaving() && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            if (!model().styleSunk()) {
+                // The rise came in the same pass (a loaded machine): try again from the new style.
+                QTRY_VERIFY_WITH_TIMEOUT(!model().styleSunk(), 30000);
+                continue;
+            }
+            caught = true;
+            const int ticks = model().stylePulseTick();
+            panels_->applyDisplayStyle(second);
+            QVERIFY(panels_->styleChange().isLeaving());
+            // Well past the stale rise's frame: still sunk, no pulse.
+            QTest::qWait(100);
+            if (panels_->styleChange().isLeaving()) {
+                QVERIFY(model().styleSunk());
+                QCOMPARE(model().stylePulseTick(), ticks);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(!panels_->styleChange().isLeaving() && !model().styleSunk(), 30000);
+            QCOMPARE(model().stylePulseTick(), ticks + 1);
+        }
+        QVERIFY(caught);
     }
 };
 

@@ -70,6 +70,26 @@ private Q_SLOTS:
         xcb_destroy_window(x_->raw(), w);
     }
 
+    void devicePixelsOfALogicalRect_data()
+    {
+        QTest::addColumn<QRect>("logical");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QRect>("device");
+        QTest::newRow("1x") << QRect(104, 0, 720, 320) << 1.0 << QRect(104, 0, 720, 320);
+        QTest::newRow("2x") << QRect(104, 0, 720, 320) << 2.0 << QRect(208, 0, 1440, 640);
+        // Edges between two pixels widen to the whole pixels they touch.
+        QTest::newRow("1.5x, odd edges") << QRect(3, 1, 5, 3) << 1.5 << QRect(4, 1, 8, 5);
+        QTest::newRow("empty") << QRect() << 2.0 << QRect();
+    }
+
+    void devicePixelsOfALogicalRect()
+    {
+        QFETCH(QRect, logical);
+        QFETCH(double, ratio);
+        QFETCH(QRect, device);
+        QCOMPARE(WindowShape::devicePixels(logical, ratio), device);
+    }
+
     void noCompositorOnABareServer() { QVERIFY(!WindowShape::compositorRunning(*x_)); }
 };
 

@@ -6,6 +6,8 @@
 #include "app/items/DeckNode.h"
 #include "app/items/DragLift.h"
 #include "app/items/DragScrollerNode.h"
+#include "app/items/ItemHost.h"
+#include "app/items/QuietItemHost.h"
 #include "app/items/EdgeColumnNode.h"
 #include "app/items/RailFixture.h"
 #include "app/items/SessionChipNode.h"
@@ -47,7 +49,8 @@ SessionGroup group(const QString& id, QList<Turn> turns)
 
 // A strip on a canvas with a manual clock; the actions record what the stacks ask of the shelf.
 struct Stacks {
-    explicit Stacks(StacksState s, bool vertical = false, QSize size = QSize(900, 160)) : canvas(time), state(s)
+    explicit Stacks(StacksState s, bool vertical = false, QSize size = QSize(900, 160), DeckCardFactory cards = {})
+        : canvas(time), state(s)
     {
         canvas.resize(size);
         StacksActions a;
@@ -66,7 +69,7 @@ struct Stacks {
             dragSize = size;
         };
         a.pressDragged = [this] { ++pressDragged; };
-        stacks = &canvas.root().add<TurnStacksNode>(vertical, a);
+        stacks = &canvas.root().add<TurnStacksNode>(vertical, a, std::move(cards));
         stacks->setFrame(QRectF(QPointF(), QSizeF(size)));
         stacks->apply(state);
         frame();
@@ -114,6 +117,23 @@ void send(Canvas& canvas, QEvent::Type type, QPointF at, Qt::MouseButtons button
                   buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(&canvas, &e);
 }
+
+// An item host that records the seen marks tiles report for themselves.
+class SeenHost final : public ItemHost {
+public:
+    void click(const ShelfItem&, int) override {}
+    void compareTapped(const ShelfItem&) override {}
+    bool isDraggingOut() const override { return false; }
+    void beginDragOut(const ShelfItem&, Size) override {}
+    std::optional<QString> hoveredItemID() const override { return std::nullopt; }
+    void setHoveredItem(std::optional<ShelfItem>) override {}
+    QString thumbPath(const QString&) const override { return {}; }
+    std::optional<std::uint32_t> openScreen() const override { return 1; }
+    void appeared(const QString& id, std::uint32_t) override { marks.append(QStringLiteral("+") + id); }
+    void disappeared(const QString& id, std::uint32_t) override { marks.append(QStringLiteral("-") + id); }
+    void perform(ItemAction, const ShelfItem&) override {}
+    QStringList marks;
+};
 
 StacksState oneSession(QList<Turn> turns)
 {
@@ -279,6 +299,64 @@ private Q_SLOTS:
         QVERIFY(!strip.state().scroll().settle());
         send(st.canvas, QEvent::MouseButtonRelease, QPointF(start.x() - 80, r.bottom() + 40), Qt::NoButton);
         QVERIFY(st.pressDragged >= 2);
+    }
+
+    // The lifted card is held where it was pressed, wherever the pointer came onto it.
+    void aLiftHoldsTheCardAtItsPressPoint()
+    {
+        QList<Turn> turns;
+        for (int i = 0; i < 12; ++i) turns.append(turn(QStringLiteral("t%1").arg(i), 1));
+        QuietItemHost host(1);
+        Stacks st(oneSession(turns), false, QSize(900, 160), thumbnailDeckCards(host));
+        const QRectF card = st.deck(QStringLiteral("t3")).cards()[0]->canvasRect();
+        const QRectF r = st.stacks->scroller().canvasRect();
+        send(st.canvas, QEvent::MouseMove, card.topLeft() + QPointF(3, 3), Qt::NoButton);
+        const QPointF pressed = card.topLeft() + QPointF(70, 50);
+        send(st.canvas, QEvent::MouseMove, pressed, Qt::NoButton);
+        st.hovered = item(QStringLiteral("t3-0"));
+        DragLift::shared().pending.reset();
+        send(st.canvas, QEvent::MouseButtonPress, pressed, Qt::LeftButton);
+        send(st.canvas, QEvent::MouseMove, pressed + QPointF(-30, 0), Qt::LeftButton);
+        send(st.canvas, QEvent::MouseMove, QPointF(pressed.x() - 30, r.bottom() + 40), Qt::LeftButton);
+        QCOMPARE(st.dragOuts, QStringList{QStringLiteral("t3-0")});
+        QVERIFY(DragLift::shared().pending);
+        QCOMPARE(DragLift::shared().pending->grab, QPointF(70, 50));
+        send(st.canvas, QEvent::MouseButtonRelease, QPointF(pressed.x() - 30, r.bottom() + 40), Qt::NoButton);
+        DragLift::shared().pending.reset();
+    }
+
+    // A fling carries the strip on by a quarter second of the release speed, measured over the last moves.
+    void aReleasedDragCarriesOnWithItsSpeed()
+    {
+        QList<Turn> turns;
+        for (int i = 0; i < 40; ++i) turns.append(turn(QStringLiteral("t%1").arg(i), 1));
+        Stacks st(oneSession(turns));
+        DragScrollerNode& strip = st.stacks->scroller();
+        const QPointF start = strip.canvasRect().topLeft() + QPointF(600, 40);
+        send(st.canvas, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        for (int i = 1; i <= 6; ++i) {
+            st.time.advance(0.01);
+            send(st.canvas, QEvent::MouseMove, start + QPointF(-10 * i, 0), Qt::LeftButton);
+        }
+        QCOMPARE(strip.state().offset(), 60.0);
+        send(st.canvas, QEvent::MouseButtonRelease, start + QPointF(-60, 0), Qt::NoButton);
+        // 1000 pt/s to the left over the window: 250 pt further on.
+        QVERIFY(strip.state().scroll().settle());
+        QCOMPARE(strip.state().scroll().settle()->to, 310.0);
+        st.run(2);
+        QCOMPARE(strip.state().offset(), 310.0);
+    }
+
+    // The strip reports what its decks show (a stacked deck: its top card only); the cards never mark
+    // themselves seen, or every card under the top one would count as seen.
+    void deckCardsLeaveSeenMarksToTheStrip()
+    {
+        SeenHost host;
+        Stacks st(oneSession({turn(QStringLiteral("a"), 5), turn(QStringLiteral("one"), 1)}), false,
+                  QSize(900, 160), thumbnailDeckCards(host));
+        QCOMPARE(st.visible, (IdSet{QStringLiteral("a-0"), QStringLiteral("one-0")}));
+        QVERIFY(st.deck(QStringLiteral("a")).cardIDs().size() >= 2);
+        QCOMPARE(host.marks, QStringList());
     }
 
     void seenReportsStackedAndFannedDecks()

@@ -35,6 +35,16 @@ Turn promptTurn(const QString& session, const QString& id, const QString& text, 
 
 }  // namespace
 
+QStringList itemIDs(const RailState& state)
+{
+    QStringList ids;
+    for (const SessionGroup& group : state.groups)
+        for (const Turn& turn : group.turns)
+            for (const ShelfItem& item : turn.items)
+                ids.append(item.id);
+    return ids;
+}
+
 RailState state(Date now)
 {
     RailState s;

@@ -9,5 +9,7 @@ namespace vireko::RailFixture {
 // item, and an earlier turn; the second has new items too.
 RailState state(Date now);
 ShelfItem item(const QString& id, const QString& session, const std::optional<QString>& prompt, Date at);
+// The ids of every item of the shelf, in the order the shelf lists them.
+QStringList itemIDs(const RailState& state);
 
 }  // namespace vireko::RailFixture

@@ -8,6 +8,7 @@
 #include "app/items/RailFixture.h"
 #include "app/items/SessionRailNode.h"
 #include "app/items/ThumbnailNode.h"
+#include "app/shots/FixturePictures.h"
 #include "app/shots/ShotRegistry.h"
 
 #include <QPainter>
@@ -18,12 +19,15 @@ namespace {
 
 // `restOn`: the pointer rests on that item's tile until its tip shows.
 QImage drawerWith(const shots::ShotContext& context, const RailState& state,
-                  const std::optional<QString>& restOn = std::nullopt)
+                  const std::optional<QString>& restOn = std::nullopt,
+                  const DisplayLayout& layout = DrawerFixture::notch())
 {
     ManualTimeline timeline(context.now);
     TipCenter tips(timeline);
     tips.canShow = [](std::uint32_t) { return true; };
-    QuietItemHost host(DrawerFixture::display);
+    QuietItemHost host(DrawerFixture::display,
+                       shots::writeFixturePictures(context.scratch + QStringLiteral("/thumbnails"),
+                                                   RailFixture::itemIDs(state)));
     ShelfViewHooks hooks;
     hooks.content.arrangement = [&state, &host](ShelfLayoutKind) {
         auto rail = std::make_unique<SessionRailNode>(RailActions{}, thumbnailTiles(host));
@@ -31,7 +35,6 @@ QImage drawerWith(const shots::ShotContext& context, const RailState& state,
         return rail;
     };
     Canvas canvas(timeline);
-    const DisplayLayout layout = DrawerFixture::notch();
     const Rect panel = layout.panelFrame();
     canvas.resize(int(panel.width()), int(panel.height()));
     // A canvas that is never shown gets no resize event: its root takes the size here.
@@ -42,6 +45,13 @@ QImage drawerWith(const shots::ShotContext& context, const RailState& state,
     in.groupsEmpty = false;
     view.apply(in);
     canvas.render(1);
+    shots::letThumbnailsArrive([&] {
+        for (int i = 0; i < 60; ++i) {
+            timeline.advance(1.0 / 60);
+            canvas.driver().tick();
+        }
+        canvas.render(1);
+    });
     if (restOn) {
         const ThumbnailNode* tile = nullptr;
         std::function<void(const Node&)> find = [&](const Node& n) {
@@ -59,16 +69,27 @@ QImage drawerWith(const shots::ShotContext& context, const RailState& state,
     return shots::onDesktop(canvas.render(2));
 }
 
-VIREKO_SHOT("arrangement",
-            [](const shots::ShotContext& c) { return drawerWith(c, RailFixture::state(Date(c.now))); });
-VIREKO_SHOT("arrangement-tip", [](const shots::ShotContext& c) {
+// The fixture shelf with its items named after their pictures.
+RailState shelf(const shots::ShotContext& c)
+{
     RailState s = RailFixture::state(Date(c.now));
+    shots::nameAfterPictures(s.groups);
+    return s;
+}
+
+VIREKO_SHOT("arrangement", [](const shots::ShotContext& c) { return drawerWith(c, shelf(c)); });
+VIREKO_SHOT("arrangement-tip", [](const shots::ShotContext& c) {
+    RailState s = shelf(c);
     ShelfItem& item = s.groups[0].turns[0].items[2];
     item.title = QStringLiteral("Welcome card, darker, with the three accent colours side by side.png");
     return drawerWith(c, s, item.id);
 });
+// The open drawer on a plain external screen, drawn at twice the pixels as on a 2× screen.
+VIREKO_SHOT("drawer-open-2x-sessions", [](const shots::ShotContext& c) {
+    return drawerWith(c, shelf(c), std::nullopt, DrawerFixture::hoverNotch());
+});
 VIREKO_SHOT("arrangement-folded", [](const shots::ShotContext& c) {
-    RailState s = RailFixture::state(Date(c.now));
+    RailState s = shelf(c);
     s.railSidebar = 300;
     s.collapsed.ids.insert(QStringLiteral("p3"));
     return drawerWith(c, s);

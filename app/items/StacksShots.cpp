@@ -9,6 +9,7 @@
 #include "app/items/StacksFixture.h"
 #include "app/items/DragScrollerNode.h"
 #include "app/items/TurnStacksNode.h"
+#include "app/shots/FixturePictures.h"
 #include "app/shots/ShotRegistry.h"
 
 #include <QPainter>
@@ -23,7 +24,9 @@ QImage drawerWith(const shots::ShotContext& context, const DisplayLayout& layout
                   const Make& make, const std::function<void(Node&, ManualTimeline&)>& after = {})
 {
     ManualTimeline timeline(context.now);
-    QuietItemHost host(DrawerFixture::display);
+    QuietItemHost host(DrawerFixture::display,
+                       shots::writeFixturePictures(context.scratch + QStringLiteral("/thumbnails"),
+                                                   RailFixture::itemIDs(RailFixture::state(Date(context.now)))));
     Node* body = nullptr;
     ShelfViewHooks hooks;
     hooks.content.arrangement = [&](ShelfLayoutKind) {
@@ -42,11 +45,19 @@ QImage drawerWith(const shots::ShotContext& context, const DisplayLayout& layout
     in.layoutChoice = choice;
     view.apply(in);
     canvas.render(1);
-    // Let the decks deal and spread.
+    // Let the decks deal and spread, and their pictures arrive.
     for (int i = 0; i < 120; ++i) {
         timeline.advance(1.0 / 60);
         canvas.driver().tick();
     }
+    const auto settle = [&] {
+        canvas.render(1);
+        for (int i = 0; i < 60; ++i) {
+            timeline.advance(1.0 / 60);
+            canvas.driver().tick();
+        }
+    };
+    shots::letThumbnailsArrive(settle);
     if (after && body) {
         after(*body, timeline);
         canvas.render(1);
@@ -54,9 +65,18 @@ QImage drawerWith(const shots::ShotContext& context, const DisplayLayout& layout
             timeline.advance(1.0 / 60);
             canvas.driver().tick();
         }
+        shots::letThumbnailsArrive(settle);
     }
     canvas.render(1);
     return shots::onDesktop(canvas.render(2));
+}
+
+// The fixture shelf with its items named after their pictures.
+StacksState shelf(const shots::ShotContext& c)
+{
+    StacksState s = StacksFixture::state(Date(c.now));
+    shots::nameAfterPictures(s.groups);
+    return s;
 }
 
 Make stacks(bool vertical, StacksState state)
@@ -69,11 +89,11 @@ Make stacks(bool vertical, StacksState state)
 }
 
 VIREKO_SHOT("arrangement-stacks", [](const shots::ShotContext& c) {
-    return drawerWith(c, DrawerFixture::notch(), LayoutChoice::stacks, stacks(false, StacksFixture::state(Date(c.now))));
+    return drawerWith(c, DrawerFixture::notch(), LayoutChoice::stacks, stacks(false, shelf(c)));
 });
 VIREKO_SHOT("arrangement-stacks-opened", [](const shots::ShotContext& c) {
     // A click opened the three-card deck; the second session is folded.
-    StacksState s = StacksFixture::state(Date(c.now));
+    StacksState s = shelf(c);
     s.fan.clickedOpen = QStringLiteral("p2");
     s.collapsed.ids.insert(QStringLiteral("s2"));
     // Scrolled on to the separator and the folded session's chip.
@@ -82,12 +102,18 @@ VIREKO_SHOT("arrangement-stacks-opened", [](const shots::ShotContext& c) {
             strip->scroller().input(StripScroll::Input::line(520));
     });
 });
+// The open drawer on a plain external screen, drawn at twice the pixels as on a 2× screen.
+VIREKO_SHOT("drawer-open-2x-stacks", [](const shots::ShotContext& c) {
+    return drawerWith(c, DrawerFixture::hoverNotch(), LayoutChoice::stacks,
+                      stacks(false, shelf(c)));
+});
 VIREKO_SHOT("arrangement-side-stacks", [](const shots::ShotContext& c) {
     return drawerWith(c, DrawerFixture::pill(PillSide::left), LayoutChoice::stacks,
-                      stacks(true, StacksFixture::state(Date(c.now))));
+                      stacks(true, shelf(c)));
 });
 VIREKO_SHOT("arrangement-column", [](const shots::ShotContext& c) {
-    const RailState state = RailFixture::state(Date(c.now));
+    RailState state = RailFixture::state(Date(c.now));
+    shots::nameAfterPictures(state.groups);
     return drawerWith(c, DrawerFixture::pill(PillSide::right), LayoutChoice::rail, [state](ItemHost& host) {
         auto node = std::make_unique<EdgeColumnNode>(RailActions{}, thumbnailTiles(host));
         node->apply(state);

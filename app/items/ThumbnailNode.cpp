@@ -361,6 +361,8 @@ void ThumbnailNode::moved(const PointerEvent& event)
 
 void ThumbnailNode::released(const PointerEvent& event)
 {
+    // The right button's release belongs to the menu its press opened: it is no tap.
+    if (event.button != Qt::LeftButton) return;
     const bool wasDrag = press_.isDrag();
     press_.end();
     if (pressAmount_) {

@@ -1,4 +1,4 @@
-// Reading the EWMH window list into the active-display tracker on root property changes.
+// Reading the EWMH window list into the active-display tracker on root property changes and left presses.
 #include "app/panel/ActiveDisplayWatcher.h"
 
 #include "app/platform/Ewmh.h"
@@ -43,21 +43,38 @@ WindowList::Facts facts(XcbConnection& x, Ewmh& ewmh, xcb_window_t w)
     return f;
 }
 
+ActiveDisplay::Displays screenDisplays(XcbConnection* x)
+{
+    ActiveDisplay::Displays displays;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        const double r = screen->devicePixelRatio();
+        displays[ScreenIds::displayNumber(*screen, x)] =
+            Rect(g.x() * r, g.y() * r, g.width() * r, g.height() * r);
+    }
+    return displays;
+}
+
 }  // namespace
 
-ActiveDisplayWatcher::ActiveDisplayWatcher(XcbConnection* x) : x_(x) {}
+ActiveDisplayWatcher::ActiveDisplayWatcher(XcbConnection* x, DisplaySource displays)
+    : x_(x), displays_(std::move(displays))
+{
+    if (!displays_) displays_ = [x] { return screenDisplays(x); };
+}
 
 ActiveDisplayWatcher::~ActiveDisplayWatcher() = default;
 
 void ActiveDisplayWatcher::start(bool activeDisplayOnly)
 {
-    const bool wanted = x_ && activeDisplayOnly && QGuiApplication::screens().size() >= 2;
+    const bool wanted = x_ && activeDisplayOnly && displays_().size() >= 2;
     if (wanted && watching()) {
         evaluate();
         return;
     }
     if (!wanted) {
         properties_.reset();
+        presses_.reset();
         return;
     }
     RootEvents::add(*x_, XCB_EVENT_MASK_PROPERTY_CHANGE);
@@ -70,30 +87,51 @@ void ActiveDisplayWatcher::start(bool activeDisplayOnly)
             if (std::ranges::find(watched, atom) != std::end(watched)) evaluate();
         },
         x_->root());
+    // A left press on a display's bare desktop pins the shelf to that display.
+    presses_ = std::make_unique<RawPointerMonitor>(*x_);
+    presses_->onPress = [this](int button) {
+        if (button == 1) pressed(presses_->position().root);
+    };
     evaluate();
 }
 
-void ActiveDisplayWatcher::evaluate()
+ActiveDisplayWatcher::Scene ActiveDisplayWatcher::scene() const
 {
-    if (!x_) return;
+    Scene scene;
     Ewmh ewmh(*x_);
     std::vector<WindowList::Facts> stack;
     for (uint32_t w : ewmh.cardinals(x_->root(), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW))
         stack.push_back(facts(*x_, ewmh, w));
     const auto desktop = first(ewmh.cardinals(x_->root(), "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL));
-    std::optional<std::int32_t> front;
-    if (const auto window = ewmh.activeWindow(); window && *window != XCB_NONE)
-        if (const auto pid = ewmh.windowPid(*window)) front = std::int32_t(*pid);
-    // Display bounds in root pixels, as the window list has them.
-    ActiveDisplay::Displays displays;
-    for (QScreen* screen : QGuiApplication::screens()) {
-        const QRect g = screen->geometry();
-        const double r = screen->devicePixelRatio();
-        displays[ScreenIds::displayNumber(*screen, x_)] = Rect(g.x() * r, g.y() * r, g.width() * r, g.height() * r);
+    scene.windows = WindowList::windows(stack, desktop);
+    // The desktop is in front while no window is active (a press on the bare root leaves none); a desktop
+    // that no program draws counts as process 0, which is never another application's.
+    scene.desktopOwner = WindowList::desktopOwner(stack).value_or(0);
+    if (const auto window = ewmh.activeWindow(); window && *window != XCB_NONE) {
+        if (const auto pid = ewmh.windowPid(*window)) scene.front = std::int32_t(*pid);
+    } else {
+        scene.front = scene.desktopOwner;
     }
-    if (tracker_.update(WindowList::windows(stack, desktop), front, WindowList::desktopOwner(stack), displays) &&
-        onChange)
+    // Display bounds in root pixels, as the window list has them.
+    scene.displays = displays_();
+    return scene;
+}
+
+void ActiveDisplayWatcher::evaluate()
+{
+    if (!x_) return;
+    const Scene now = scene();
+    if (tracker_.update(now.windows, now.front, now.desktopOwner, now.displays) && onChange)
         onChange(tracker_.active());
+}
+
+void ActiveDisplayWatcher::pressed(QPoint root)
+{
+    if (!x_) return;
+    const Scene now = scene();
+    tracker_.click(ActiveDisplay::hit(Point{double(root.x()), double(root.y())}, now.windows, now.displays),
+                   now.front, now.desktopOwner);
+    evaluate();
 }
 
 }  // namespace vireko

@@ -2,14 +2,17 @@
 #include "app/panel/HoverDetector.h"
 
 #include "app/platform/Ewmh.h"
+#include "app/platform/OwnWindows.h"
 #include "app/platform/RootEvents.h"
 #include "app/platform/ScreenSpace.h"
 #include "app/shelf/QtShelfPorts.h"
 #include "core/display/ShelfKeyRule.h"
+#include "core/model/DesktopSession.h"
 #include "core/motion/Motion.h"
 #include "core/settings/AppSettings.h"
 #include "core/shelf/ShelfModel.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -17,6 +20,18 @@
 #include <unistd.h>
 
 namespace vireko {
+
+namespace {
+
+// Whether the point (y-up) is over a popup menu of ours: choosing from a tile's menu that reaches past the
+// drawer is no leaving of the drawer.
+bool overOwnPopup(const Point& p)
+{
+    const QWidget* popup = QApplication::activePopupWidget();
+    return popup && popup->isVisible() && QRectF(popup->frameGeometry()).contains(ScreenSpace::pointToQt(p));
+}
+
+}  // namespace
 
 HoverDetector::HoverDetector(PanelController& panels, AppSettings& settings, XcbConnection* x)
     : panels_(panels), settings_(settings), x_(x), machine_(Motion::hoverGrace)
@@ -52,11 +67,18 @@ void HoverDetector::start()
                 const RawPointerMonitor::Position p = monitor->position();
                 const QScreen* primary = QGuiApplication::primaryScreen();
                 const double ratio = primary ? primary->devicePixelRatio() : 1.0;
-                return PanelController::PointerState{ScreenSpace::pointFromQt(QPointF(p.root) / ratio),
-                                                     p.buttonDown};
+                return PanelController::PointerState{ScreenSpace::pixelFromQt(p.root, ratio), p.buttonDown,
+                                                     p.child == XCB_NONE};
             };
         }
         RootEvents::add(*x_, XCB_EVENT_MASK_PROPERTY_CHANGE);
+        {
+            Ewmh ewmh(*x_);
+            const auto window = ewmh.activeWindow();
+            if (window && *window != XCB_NONE)
+                if (const auto pid = ewmh.windowPid(*window); pid && *pid != quint32(::getpid()))
+                    activePid_ = pid;
+        }
         const xcb_atom_t active = x_->atom("_NET_ACTIVE_WINDOW");
         activeWindow_ = x_->subscribe(
             XCB_PROPERTY_NOTIFY,
@@ -68,6 +90,9 @@ void HoverDetector::start()
             },
             x_->root());
     }
+    // Without root raw motion, or on a Wayland session where it stays silent while the pointer is over
+    // other programs' windows, the panels hear the pointer over their hot zones and open drawers themselves.
+    panels_.setPanelHover(!monitor_ || !monitor_->active() || waylandSession);
     QPointer<HoverDetector> self(this);
     panels_.onPointer = [self] {
         if (self) self->tick();
@@ -84,8 +109,12 @@ void HoverDetector::start()
 
 void HoverDetector::activated(std::optional<quint32> pid)
 {
-    // A window without a pid, or one of ours, does not count as another application.
+    // A window without a pid, or one of ours, does not count as another application; neither does the same
+    // application announced again or another window of it.
     if (!pid || *pid == quint32(::getpid())) return;
+    const bool changed = activePid_ != pid;
+    activePid_ = pid;
+    if (!changed) return;
     if (!machine_.openTarget() || (panels_.dragOutActive && panels_.dragOutActive())) return;
     machine_.reset();
     pendingOpen_.reset();
@@ -100,11 +129,17 @@ void HoverDetector::pressedOutside(int button)
     // Left and right presses only, and only while the shelf is open.
     if (!clickWatch_ || (button != 1 && button != 3)) return;
     if (panels_.dragOutActive && panels_.dragOutActive()) return;
-    // A press on one of our panels that takes the pointer is a press inside.
-    if (monitor_) {
+    // A press on one of our panels that takes the pointer is a press inside, and so is a press on any
+    // other window of ours (a menu, a tip, a toast, the preview, the compare viewer).
+    if (monitor_ && x_) {
         const xcb_window_t under = monitor_->position().child;
-        for (const auto& [id, panel] : panels_.panels())
-            if (under != XCB_NONE && panel->xWindow() == under && panel->takesMouse()) return;
+        bool panel = false;
+        for (const auto& [id, p] : panels_.panels())
+            if (under != XCB_NONE && p->xWindow() == under) {
+                if (p->takesMouse()) return;
+                panel = true;
+            }
+        if (!panel && OwnWindows::contains(*x_, under)) return;
     }
     apply(machine_.clickOutside(), std::nullopt);
 }
@@ -112,18 +147,22 @@ void HoverDetector::pressedOutside(int button)
 void HoverDetector::tick()
 {
     ShelfModel& model = panels_.model();
-    const Point p = panels_.currentPointer().location;
-    const auto hit = panels_.hotDisplay(p);
+    const PanelController::PointerState state = panels_.currentPointer();
+    const Point p = state.location;
+    // A pointer that went where the server cannot follow is over nothing of ours.
+    const bool here = !state.away;
+    const auto hit = here ? panels_.hotDisplay(p) : std::nullopt;
     std::optional<Display> peek;
     if (!model.openScreen()) {
-        peek = panels_.peekDisplay(p);
+        if (here) peek = panels_.peekDisplay(p);
         if (!peek) peek = panels_.pressedPeekDisplay();
     }
     panels_.setCardMouse(peek);
-    model.setToastHovered(panels_.messageHovered(p));
+    model.setToastHovered(here && panels_.messageHovered(p));
     const double t = now();
     const auto closing = machine_.closing(t);
-    const bool inside = panels_.pointerInsideOpen(p, closing);
+    const bool inside =
+        here && (panels_.pointerInsideOpen(p, closing) || (machine_.openTarget() && overOwnPopup(p)));
     panels_.tips().pointerMoved(ScreenSpace::pointToQt(p), inside && model.openScreen().has_value());
     model.pointerMoved(p);
     if (model.peekHovered() != peek) model.setPeekHovered(peek);
@@ -191,9 +230,10 @@ void HoverDetector::updateKeyPanel(const std::optional<Pointer>& given)
     if (given) {
         pointer = *given;
     } else {
-        const Point p = panels_.currentPointer().location;
-        const auto hot = panels_.hotDisplay(p);
-        pointer = {hot ? std::optional(hot->display) : std::nullopt, panels_.pointerInsideOpen(p, std::nullopt)};
+        const PanelController::PointerState state = panels_.currentPointer();
+        const auto hot = state.away ? std::nullopt : panels_.hotDisplay(state.location);
+        pointer = {hot ? std::optional(hot->display) : std::nullopt,
+                   !state.away && panels_.pointerInsideOpen(state.location, std::nullopt)};
     }
     const auto target = machine_.openTarget();
     const bool pointerInside = target && (pointer.insideOpen || pointer.hot == target);

@@ -7,6 +7,7 @@
 #include "app/panel/PanelController.h"
 #include "app/platform/RawPointerMonitor.h"
 #include "core/display/HoverMachine.h"
+#include "core/model/DesktopSession.h"
 
 #include <QObject>
 #include <QTimer>
@@ -42,13 +43,16 @@ public:
     void updateKeyPanel(const std::optional<Pointer>& pointer);
     // A button went down anywhere on the screen.
     void pressedOutside(int button);
-    // Another application's window became active.
+    // A window became active (its process, when it has one): an open shelf closes when that is another
+    // application than the one active before.
     void activated(std::optional<quint32> pid);
 
     // Seconds since an arbitrary start; replaceable for tests.
     std::function<double()> clock;
     // Whether the preview or the compare viewer shows (the open panel may keep the keys then).
     std::function<bool()> previewShowing;
+    // A Wayland session (XWayland): root motion is silent while the pointer is over other programs.
+    bool waylandSession = DesktopSession::kind(Env::process()) == DesktopSession::Kind::xwayland;
 
     const HoverMachine& machine() const { return machine_; }
     bool deadlineArmed() const { return timer_.isActive(); }
@@ -69,6 +73,8 @@ private:
     QTimer timer_;
     std::optional<double> timerDeadline_;
     std::optional<Display> pendingOpen_;
+    // The process of the other application that was active last.
+    std::optional<quint32> activePid_;
     bool clickWatch_ = false;
 };
 

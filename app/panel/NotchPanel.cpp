@@ -60,6 +60,22 @@ void NotchPanel::setTakesMouse(bool takes)
     writeInputShape();
 }
 
+void NotchPanel::setHoverRegion(std::vector<QRect> rects)
+{
+    if (rects == hoverRegion_) return;
+    hoverRegion_ = std::move(rects);
+    if (!takesMouse_) writeInputShape();
+}
+
+bool NotchPanel::inputContains(const QPoint& global) const
+{
+    const QPoint local = global - geometry().topLeft();
+    if (takesMouse_) return rect().contains(local);
+    for (const QRect& r : hoverRegion_)
+        if (r.contains(local)) return true;
+    return false;
+}
+
 void NotchPanel::setAllowsKey(bool allows)
 {
     if (allows == allowsKey_) return;
@@ -99,8 +115,11 @@ void NotchPanel::writeInputShape()
 {
     const xcb_window_t w = xWindow();
     if (!w) return;
-    const QRect full = WindowShape::devicePixels(rect(), devicePixelRatio());
-    WindowShape::setInput(*x_, w, takesMouse_ ? std::optional(full) : std::nullopt);
+    const double ratio = devicePixelRatio();
+    if (takesMouse_) return WindowShape::setInput(*x_, w, WindowShape::devicePixels(rect(), ratio));
+    std::vector<QRect> pixels;
+    for (const QRect& r : hoverRegion_) pixels.push_back(WindowShape::devicePixels(r, ratio));
+    WindowShape::setInput(*x_, w, pixels);
 }
 
 void NotchPanel::writeBoundingShape()
@@ -149,12 +168,16 @@ bool NotchPanel::eventFilter(QObject* watched, QEvent* event)
             break;
         case QEvent::MouseMove:
             cursors_.pointerEvent(Cursor::move, mouse->position(), canvas_);
+            // Only the server's own motion says the pointer is here: Qt makes up crossings and moves of
+            // its own where its idea of the cursor, stale under XWayland, meets a widget.
+            if (onOver && event->spontaneous()) onOver(true);
             if (onPointer) onPointer();
             break;
         case QEvent::Enter:
         case QEvent::Leave:
             cursors_.pointerEvent(Cursor::move, canvas_->mapFromGlobal(QCursor::pos()), canvas_);
-            if (event->type() == QEvent::Leave && onPointer) onPointer();
+            if (event->type() == QEvent::Leave && onOver) onOver(false);
+            if (onPointer) onPointer();
             break;
         case QEvent::Wheel:
             // Taken by the shelf: the content does not scroll it again.

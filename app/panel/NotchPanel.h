@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWheelEvent;
 
@@ -41,6 +42,13 @@ public:
     // Pointer pass-through: false lets every press and movement through to the windows beneath.
     void setTakesMouse(bool takes);
     bool takesMouse() const { return takesMouse_; }
+    // Where the pointer reaches the panel while it does not take the mouse (window coordinates): the hot
+    // zone and the open drawer, so that the panel itself hears the pointer arrive, move and leave where the
+    // server reports no movement elsewhere. Empty: nowhere.
+    void setHoverRegion(std::vector<QRect> rects);
+    const std::vector<QRect>& hoverRegion() const { return hoverRegion_; }
+    // Whether a point (Qt's global logical coordinates) is in the panel's input region.
+    bool inputContains(const QPoint& global) const;
     // Key status: while allowed, the shelf's keys are grabbed for this panel.
     void setAllowsKey(bool allows);
     bool allowsKey() const { return allowsKey_; }
@@ -62,6 +70,8 @@ public:
     std::function<void()> onPress;
     std::function<void()> onAnyPress;
     std::function<void()> onPointer;
+    // The server moved the pointer over the panel (true) or it left the panel (false); before onPointer.
+    std::function<void(bool over)> onOver;
     // A wheel or touchpad event over the content; true when it was taken, else the content scrolls.
     std::function<bool(const QWheelEvent&)> onWheel;
 
@@ -86,6 +96,7 @@ private:
     std::unique_ptr<PanelKeys> keys_;
     int compareKey_ = 9;
     std::optional<QRect> drawnArea_;
+    std::vector<QRect> hoverRegion_;
     ResizeCursorTracker cursors_;
 };
 

@@ -2,8 +2,12 @@
 #include "app/panel/PanelController.h"
 
 #include "app/canvas/AnimationScope.h"
+#include "app/drawer/ChipButton.h"
+#include "app/drawer/HideToast.h"
+#include "app/drawer/ShelfHeader.h"
 #include "app/drawer/ShelfView.h"
 #include "app/items/DragLift.h"
+#include "app/items/ItemAnchors.h"
 #include "app/items/ShelfArrangements.h"
 #include "app/platform/CompositorWatcher.h"
 #include "app/platform/ScreenIds.h"
@@ -21,6 +25,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QScreen>
+#include <cmath>
 #include <xcb/xproto.h>
 
 namespace vireko {
@@ -30,6 +35,27 @@ namespace {
 double uptime()
 {
     return MonotonicClock().now();
+}
+
+template <typename T>
+const T* findNode(const Node& node)
+{
+    if (const auto* found = dynamic_cast<const T*>(&node)) return found;
+    for (const auto& child : node.children())
+        if (const T* found = findNode<T>(*child)) return found;
+    return nullptr;
+}
+
+// The pixel a y-up pointer position (a pixel's centre) names, in Qt's logical coordinates.
+QPoint pixelAt(const Point& p)
+{
+    const QPointF at = ScreenSpace::pointToQt(p);
+    return QPoint(int(std::floor(at.x())), int(std::floor(at.y())));
+}
+
+QJsonArray rectJson(const QRectF& r)
+{
+    return {r.x(), r.y(), r.width(), r.height()};
 }
 
 QRect qtFrame(const Rect& r)
@@ -78,16 +104,12 @@ PanelController::PanelController(ShelfModelAdapter& model, AppSettings& settings
     PreviewHost& preview = adapter_.previewHost();
     preview.setPanels(&stack_);
     stack_.covers.push_back([&preview] { return PanelStack::shown(preview.panel().shelfCovers()); });
-    tips_.canShow = [this](Display d) { return this->model().tipsMayShow(d); };
-    this->model().setTipsPort(tipsPort_);
 }
 
 PanelController::~PanelController()
 {
-    static NoTips noTips;
-    model().setTipsPort(noTips);
     adapter_.previewHost().setPanels(nullptr);
-    // The views' tip anchors and the tip center go before the panels that hold them.
+    // The views' tip anchors go before the panels that hold them.
     views_.clear();
     panels_.clear();
 }
@@ -109,11 +131,65 @@ ShelfModel& PanelController::model() const
     return adapter_.model();
 }
 
+QJsonObject PanelController::controlsTestState() const
+{
+    QJsonObject state;
+    const std::optional<Display> open = model().openScreen();
+    const auto view = open ? views_.find(*open) : views_.end();
+    if (view == views_.end() || !view->second->content()) return state;
+    const DrawerContent& content = *view->second->content();
+    if (const Node* capsule = content.toast().capsule())
+        if (const auto* undo = findNode<ChipButton>(*capsule))
+            state.insert(QStringLiteral("undoButton"), rectJson(ItemAnchors::visibleGlobalRect(*undo)));
+    if (const auto* header = findNode<ShelfHeader>(content)) {
+        state.insert(QStringLiteral("projectSwitcher"),
+                     rectJson(ItemAnchors::visibleGlobalRect(header->projectSwitcher())));
+        state.insert(QStringLiteral("filterButton"),
+                     rectJson(ItemAnchors::visibleGlobalRect(header->filterButton())));
+        state.insert(QStringLiteral("menuButton"),
+                     rectJson(ItemAnchors::visibleGlobalRect(header->menuButton())));
+    }
+    if (const auto frame = openDrawerFrame(*open))
+        state.insert(QStringLiteral("drawerFrame"), rectJson(ScreenSpace::toQt(*frame)));
+    return state;
+}
+
+TipCenter& PanelController::tips()
+{
+    return adapter_.tips();
+}
+
 PanelController::PointerState PanelController::currentPointer() const
 {
-    if (pointer) return pointer();
-    const QPoint p = QCursor::pos();
-    return {ScreenSpace::pointFromQt(QPointF(p)), QGuiApplication::mouseButtons() != Qt::NoButton};
+    PointerState state;
+    if (pointer) {
+        state = pointer();
+    } else {
+        const QPoint p = QCursor::pos();
+        state = {ScreenSpace::pixelFromQt(p), QGuiApplication::mouseButtons() != Qt::NoButton};
+    }
+    state.away = awayAt_ && state.location == *awayAt_;
+    return state;
+}
+
+void PanelController::setPanelHover(bool on)
+{
+    if (on == panelHover_) return;
+    panelHover_ = on;
+    refreshViews();
+}
+
+void PanelController::pointerOver(const NotchPanel& panel, bool over)
+{
+    if (over) {
+        awayAt_.reset();
+        return;
+    }
+    // Under XWayland a pointer that leaves for a Wayland window is over no X window, yet the server still
+    // places it where it was last seen, inside the panel it left: from there on it is nowhere of ours.
+    PointerState state = pointer ? pointer() : PointerState{};
+    if (state.overNoWindow && panel.inputContains(pixelAt(state.location)))
+        awayAt_ = state.location;
 }
 
 void PanelController::syncPanels()
@@ -247,19 +323,31 @@ NotchPanel& PanelController::makePanel(Display id)
     hooks.clearVisibility = [this](Display d) { model().clearVisibility(d); };
     // The open drawer's body: the arrangement of the display's layout kind, bound to the shelf model.
     hooks.content.arrangement = shelfArrangements(adapter_, id, &Date::now, &panel->cursors());
+    // The toast's Undo, the empty shelf's buttons and the header's menus, each opened under its control.
+    hooks.content.undo = [this] { model().undoLast(); };
+    hooks.content.clearFilters = [this] { model().clearFilters(); };
+    hooks.content.watchFolder = [this] { model().commands.watchFolder(); };
+    hooks.header.showProjectMenu = [this](const QRectF& r) { adapter_.showProjectMenu(r.toAlignedRect()); };
+    hooks.header.showFilterMenu = [this](const QRectF& r) { adapter_.showFilterMenu(r.toAlignedRect()); };
+    hooks.header.showShelfMenu = [this](const QRectF& r) { adapter_.showShelfMenu(r.toAlignedRect()); };
+    hooks.header.clearFilters = [this] { model().clearFilters(); };
     auto& view = panel->canvas().root().add<ShelfView>(panel->canvas().driver(), id, std::move(hooks));
-    view.setTips(&tips_);
+    view.setTips(&tips());
     views_[id] = &view;
     panel->setCompareKey(compareKey_);
     QPointer<PanelController> self(this);
     panel->onPointer = [self] {
         if (self && self->onPointer) self->onPointer();
     };
+    NotchPanel* raw = panel.get();
+    panel->onOver = [self, raw](bool over) {
+        if (self) self->pointerOver(*raw, over);
+    };
     panel->onKey = [self](ShelfKey key) {
         if (self) self->model().handle(key);
     };
     panel->onAnyPress = [self] {
-        if (self) self->tips_.dismiss();
+        if (self) self->tips().dismiss();
     };
     // Not taken (no open strip there, or the controller gone): the content scrolls as usual.
     panel->onWheel = [self, id](const QWheelEvent& event) { return self && self->adapter_.wheel(event, id); };
@@ -319,6 +407,19 @@ void PanelController::refreshView(Display id)
     } else {
         panel.setDrawnArea(QRect());
     }
+    // The hot zone (and a pill's peek cards), and the open drawer with its hover margin.
+    std::vector<QRect> hover;
+    if (panelHover_ && in.layout) {
+        std::vector<Rect> areas{in.layout->hotZone(in.countBadgeWidth)};
+        if (in.layout->style().isPill()) areas.push_back(in.layout->peekCardRect());
+        if (in.openScreen == id) areas.push_back(in.layout->hoverRect(openDrawerRect(*in.layout)));
+        const QRect window(QPoint(0, 0), panel.size());
+        for (const Rect& area : areas) {
+            const QRect local = qtFrame(area).translated(-panel.geometry().topLeft()).intersected(window);
+            if (!local.isEmpty()) hover.push_back(local);
+        }
+    }
+    panel.setHoverRegion(std::move(hover));
     panel.canvas().update();
 }
 
@@ -542,7 +643,7 @@ void PanelController::updateMouseTransparency()
         in.cardMouse = cardMouse_ == id || pressedPeek == id;
         const auto found = m.layouts().find(id);
         in.open = m.openScreen() == id && found != m.layouts().end();
-        in.pointerInOpenDrawer = in.open && openDrawerRect(found->second).contains(state.location);
+        in.pointerInOpenDrawer = in.open && !state.away && openDrawerRect(found->second).contains(state.location);
         in.pointerFree = free;
         in.takesMouse = panel->takesMouse();
         panel->setTakesMouse(PanelPlan::takesMouse(in));

@@ -42,6 +42,12 @@ public:
     struct PointerState {
         Point location;
         bool buttonDown = false;
+        // The server puts the pointer over no window at all: the bare root, or under XWayland outside
+        // every X window, where it keeps the last place it saw.
+        bool overNoWindow = false;
+        // The pointer left our panels for a window the server cannot follow it into: `location` is only
+        // where it was last seen, over nothing of ours (set by currentPointer()).
+        bool away = false;
     };
     // One screen as a sync reads it; frames in y-up screen points.
     struct Screen {
@@ -84,6 +90,10 @@ public:
     void setKeyPanel(std::optional<Display> display);
     void settleStyleChange();
     void updateMouseTransparency();
+    // Whether the panels themselves hear the pointer over the hot zones and the open drawer (their input
+    // regions reach there even while they let presses through): where root motion is absent or silent.
+    void setPanelHover(bool on);
+    bool panelHover() const { return panelHover_; }
 
     // A sync closed the open drawer itself (its display stopped showing the shelf): the hover detector
     // forgets the open shelf, so the next hot key opens instead of closing what is already closed.
@@ -111,7 +121,10 @@ public:
     PanelStack& stack() { return stack_; }
     // The panels as X holds them (frames, device pixel ratio, shapes), for the test-only state query.
     QJsonObject testState() const;
-    TipCenter& tips() { return tips_; }
+    // What a test may ask of the open drawer: its frame and its controls (the toast's Undo, the header's
+    // switcher, filter and menu buttons) as global rectangles.
+    QJsonObject controlsTestState() const;
+    TipCenter& tips();
 
 private:
     NotchPanel& makePanel(Display display);
@@ -120,6 +133,7 @@ private:
     void fadeOut(Display display);
     void fadeIn(Display display);
     void runStyleAction(const StyleChange::Action& action);
+    void pointerOver(const NotchPanel& panel, bool over);
 
     ShelfModelAdapter& adapter_;
     AppSettings& settings_;
@@ -140,20 +154,12 @@ private:
     QTimer settleTimer_;
     std::optional<Display> cardMouse_;
     std::optional<Display> pressedPanel_;
+    bool panelHover_ = false;
+    // Where the pointer was when it left a panel for a place the server cannot see; cleared when a panel
+    // hears it again, and moot once the server reports it anywhere else.
+    std::optional<Point> awayAt_;
     int compareKey_ = 9;
     PanelStack stack_{panels_, x_};
-    TipCenter tips_{timeline_};
-    // The model's tooltips port: a key or a wheel event it routes dismisses the tip that is up.
-    class Tips final : public TipsPort {
-    public:
-        explicit Tips(TipCenter& center) : center_(center) {}
-        void refresh() override { center_.dismiss(); }
-        void reset() override { center_.reset(); }
-
-    private:
-        TipCenter& center_;
-    };
-    Tips tipsPort_{tips_};
 };
 
 }  // namespace vireko

@@ -5,6 +5,8 @@
 #include "app/shell/ShellServices.h"
 
 #include <QObject>
+#include <cstdint>
+#include <optional>
 
 namespace vireko {
 
@@ -17,7 +19,10 @@ public:
     void start(std::function<void()> onChange) override;
 
 private:
+    std::optional<std::uint32_t> currentDesktop() const;
+
     XcbConnection* x_;
+    std::optional<std::uint32_t> desktop_;
     std::function<void()> onChange_;
     XcbConnection::Subscription property_;
 };

@@ -31,6 +31,11 @@ Point pointFromQt(const QPointF& p, double bottom)
     return Point{p.x(), bottom - p.y()};
 }
 
+Point pixelFromQt(const QPoint& pixel, double ratio, double bottom)
+{
+    return pointFromQt(QPointF(pixel.x() + 0.5, pixel.y() + 0.5) / ratio, bottom);
+}
+
 QPointF pointToQt(const Point& p, double bottom)
 {
     return QPointF(p.x, bottom - p.y);

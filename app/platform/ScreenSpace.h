@@ -17,6 +17,9 @@ QRectF toQt(const Rect& r, double bottom = primaryBottom());
 Rect fromQt(const QRectF& r, double bottom = primaryBottom());
 Point pointFromQt(const QPointF& p, double bottom = primaryBottom());
 QPointF pointToQt(const Point& p, double bottom = primaryBottom());
+// The pointer's position names a pixel (in device pixels, `ratio` of them to a logical unit): its centre in
+// the y-up space, so that the screen's top row lies inside the rectangles that reach the top edge.
+Point pixelFromQt(const QPoint& pixel, double ratio = 1, double bottom = primaryBottom());
 // The screen's frame less its panels, y-up.
 Rect visibleFrame(const QScreen& screen, double bottom = primaryBottom());
 

@@ -36,7 +36,12 @@ bool available(XcbConnection& connection)
 
 void setInput(XcbConnection& connection, xcb_window_t window, const std::optional<QRect>& rect)
 {
-    const std::vector<xcb_rectangle_t> rects = rect ? xRects({*rect}) : std::vector<xcb_rectangle_t>{};
+    setInput(connection, window, rect ? std::vector<QRect>{*rect} : std::vector<QRect>{});
+}
+
+void setInput(XcbConnection& connection, xcb_window_t window, const std::vector<QRect>& given)
+{
+    const std::vector<xcb_rectangle_t> rects = xRects(given);
     xcb_shape_rectangles(connection.raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
                          window, 0, 0, uint32_t(rects.size()), rects.data());
     connection.flush();

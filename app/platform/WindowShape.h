@@ -19,6 +19,8 @@ QRect devicePixels(const QRect& logical, double ratio);
 bool available(XcbConnection& connection);
 // Empty: the pointer passes through; a rectangle (window pixels): only it takes the pointer.
 void setInput(XcbConnection& connection, xcb_window_t window, const std::optional<QRect>& rect);
+// Only these rectangles (window pixels) take the pointer; none: it passes through everywhere.
+void setInput(XcbConnection& connection, xcb_window_t window, const std::vector<QRect>& rects);
 // The bounding region as the rectangles given; none puts back the plain window rectangle.
 void setBounding(XcbConnection& connection, xcb_window_t window, const std::optional<std::vector<QRect>>& rects);
 // The rectangles of a region as the server holds it (input or bounding), for checks.

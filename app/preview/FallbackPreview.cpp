@@ -1,15 +1,19 @@
 #include "app/preview/FallbackPreview.h"
 
+#include "app/preview/NameLabel.h"
+
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vireko {
 
-FallbackPreview::FallbackPreview(const QUrl& url, PreviewKind kind, Opener opener, QWidget* parent)
+FallbackPreview::FallbackPreview(const QUrl& url, const QString& name, PreviewKind kind, Opener opener,
+                                 QWidget* parent)
     : PreviewContent(parent), kind_(kind)
 {
     setObjectName(QStringLiteral("fallback"));
@@ -17,10 +21,9 @@ FallbackPreview::FallbackPreview(const QUrl& url, PreviewKind kind, Opener opene
     layout->addStretch();
     auto* icon = new QLabel(this);
     icon->setAlignment(Qt::AlignCenter);
-    auto* name = new QLabel(this);
-    name->setObjectName(QStringLiteral("name"));
-    name->setAlignment(Qt::AlignCenter);
-    name->setWordWrap(true);
+    auto* shownName = new NameLabel(this);
+    shownName->setObjectName(QStringLiteral("name"));
+    shownName->setAlignment(Qt::AlignCenter);
     auto* size = new QLabel(this);
     size->setObjectName(QStringLiteral("size"));
     size->setAlignment(Qt::AlignCenter);
@@ -30,13 +33,17 @@ FallbackPreview::FallbackPreview(const QUrl& url, PreviewKind kind, Opener opene
     const bool remote = !url.isLocalFile();
     if (remote) {
         icon->setPixmap(QFileIconProvider().icon(QFileIconProvider::Network).pixmap(64, 64));
-        name->setText(url.host().isEmpty() ? url.toDisplayString() : url.host());
+        shownName->setName(url.host().isEmpty() ? url.toDisplayString() : url.host());
         open->setText(QStringLiteral("Open in Browser"));
         open->setEnabled(opensInBrowser(url));
     } else {
         const QFileInfo info(url.toLocalFile());
-        icon->setPixmap(QFileIconProvider().icon(info).pixmap(64, 64));
-        name->setText(info.fileName());
+        // The icon of the item's own name: the stored copy's name says nothing of its kind.
+        const QMimeType mime = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+        QIcon symbol = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
+        if (symbol.isNull()) symbol = QFileIconProvider().icon(info);
+        icon->setPixmap(symbol.pixmap(64, 64));
+        shownName->setName(name);
         if (info.exists()) size->setText(QLocale::system().formattedDataSize(info.size()));
         open->setText(QStringLiteral("Open"));
     }
@@ -47,7 +54,7 @@ FallbackPreview::FallbackPreview(const QUrl& url, PreviewKind kind, Opener opene
 
     layout->addWidget(icon);
     layout->addSpacing(8);
-    layout->addWidget(name);
+    layout->addWidget(shownName);
     layout->addWidget(size);
     layout->addSpacing(12);
     layout->addWidget(open, 0, Qt::AlignHCenter);

@@ -1,5 +1,6 @@
-// What the preview shows of a file it cannot render: its icon, name and size and a button that opens it in
-// its own application; for a remote address, only the button that opens it in the browser (https only).
+// What the preview shows of a file it cannot render: its icon, the item's own name, its size and a button
+// that opens it in its own application; for a remote address, only the button that opens it in the browser
+// (https only).
 #pragma once
 
 #include "app/preview/PreviewContent.h"
@@ -9,7 +10,9 @@ namespace vireko {
 class FallbackPreview final : public PreviewContent {
     Q_OBJECT
 public:
-    FallbackPreview(const QUrl& url, PreviewKind kind, Opener opener, QWidget* parent = nullptr);
+    // `name` is the item's name, shown in place of the file's: a stored copy is named by its hash.
+    FallbackPreview(const QUrl& url, const QString& name, PreviewKind kind, Opener opener,
+                    QWidget* parent = nullptr);
     QSize preferredSize() const override { return {440, 300}; }
     PreviewKind kind() const override { return kind_; }
 

@@ -23,7 +23,7 @@ PreviewContent* valid(std::unique_ptr<Content> content)
 
 }  // namespace
 
-PreviewContent* PreviewContent::make(const QUrl& url, Opener opener, QWidget* parent)
+PreviewContent* PreviewContent::make(const QUrl& url, const QString& name, Opener opener, QWidget* parent)
 {
     const PreviewKind kind = previewKind(url);
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
@@ -46,7 +46,7 @@ PreviewContent* PreviewContent::make(const QUrl& url, Opener opener, QWidget* pa
         case PreviewKind::video:
         case PreviewKind::audio:
             // The player reads the file in the background; a file it cannot play reports failed().
-            content = new MediaPreview(url, kind);
+            content = new MediaPreview(url, name, kind);
             break;
         case PreviewKind::html:
             // The engine starts here, at the first page: it is large and slow to start.
@@ -56,7 +56,7 @@ PreviewContent* PreviewContent::make(const QUrl& url, Opener opener, QWidget* pa
         case PreviewKind::other:
             break;
     }
-    if (!content) content = new FallbackPreview(url, kind, std::move(opener));
+    if (!content) content = new FallbackPreview(url, name, kind, std::move(opener));
     content->setParent(parent);
     return content;
 }

@@ -22,8 +22,8 @@ public:
     virtual PreviewKind kind() const = 0;
 
     // The renderer of the file's kind, or the fallback (icon, name, size, "Open") when the file cannot be
-    // shown by it. Never null.
-    static PreviewContent* make(const QUrl& url, Opener opener, QWidget* parent);
+    // shown by it. Never null. `name` is the item's own name: the file may sit in the store under another.
+    static PreviewContent* make(const QUrl& url, const QString& name, Opener opener, QWidget* parent);
 
 Q_SIGNALS:
     // The file turned out not to be renderable after all (a renderer that reads it in the background).

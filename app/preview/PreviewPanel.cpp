@@ -1,7 +1,10 @@
 #include "app/preview/PreviewPanel.h"
 
 #include "app/platform/ScreenSpace.h"
+#include "app/platform/WindowShape.h"
+#include "app/platform/XcbConnection.h"
 #include "app/preview/FallbackPreview.h"
+#include "app/preview/NameLabel.h"
 #include "app/preview/TextPreview.h"
 #include "app/preview/TransitionPicture.h"
 #include "core/model/KeyTable.h"
@@ -17,10 +20,13 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSizeGrip>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vireko {
 
@@ -29,35 +35,91 @@ namespace {
 constexpr Qt::WindowFlags floating = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                      Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint;
 
-// The picture flying between the thumbnail and the window.
-class ZoomWindow final : public QWidget {
-public:
-    explicit ZoomWindow(const QImage& picture)
-        : QWidget(nullptr, floating | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput),
-          picture_(picture)
-    {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setWindowTitle(QStringLiteral("Preview zoom"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(rect()), picture_);
-    }
-
-private:
-    QImage picture_;
-};
-
 QRect rounded(const QRectF& r)
 {
     const int left = int(std::lround(r.left()));
     const int top = int(std::lround(r.top()));
     return QRect(left, top, int(std::lround(r.right())) - left, int(std::lround(r.bottom())) - top);
+}
+
+// The picture flying between the thumbnail and the window. Where a compositor blends, it is one window over
+// the whole path, mapped once, and only its painting moves: a window resized on every frame shows its old
+// and its new content side by side, or nothing, until the compositor catches up. Without a compositor,
+// transparent pixels would show black, so the window is the picture's own frame and moves with it.
+class ZoomWindow final : public QWidget {
+public:
+    ZoomWindow(const QImage& picture, const QImage& look, const QRect& path, bool blends)
+        : QWidget(nullptr, floating | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput),
+          picture_(picture),
+          look_(look),
+          path_(blends ? path : QRect())
+    {
+        if (blends) setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setWindowTitle(QStringLiteral("Preview zoom"));
+        if (!path_.isEmpty()) setGeometry(path_);
+    }
+
+    // Where the picture is now (screen coordinates), and how far it has turned into the window's look.
+    void setFrame(const QRectF& frame, double blend)
+    {
+        frame_ = frame;
+        blend_ = std::clamp(blend, 0.0, 1.0);
+        if (path_.isEmpty()) {
+            const QRect moved = rounded(frame);
+            if (moved != geometry()) {
+                setGeometry(moved);
+                return;  // the resize repaints
+            }
+        }
+        update();
+    }
+    void setLook(const QImage& look)
+    {
+        look_ = look;
+        update();
+    }
+    const QRectF& frame() const { return frame_; }
+    double blend() const { return blend_; }
+
+    // Runs once, after the first frame has been painted.
+    std::function<void()> onFirstFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (onFirstFrame) QTimer::singleShot(0, this, std::exchange(onFirstFrame, {}));
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF at = path_.isEmpty() ? QRectF(rect()) : frame_.translated(-QPointF(path_.topLeft()));
+        if (blend_ < 1 || look_.isNull()) p.drawImage(at, picture_);
+        if (blend_ > 0 && !look_.isNull()) {
+            p.setOpacity(blend_);
+            p.drawImage(at, look_);
+        }
+    }
+
+private:
+    QImage picture_;
+    QImage look_;
+    QRect path_;
+    QRectF frame_;
+    double blend_ = 0;
+};
+
+// Whether transparent pixels are blended with what lies beneath: only X without a compositor shows them
+// black.
+bool screenBlends()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
+    XcbConnection* x = XcbConnection::application();
+    return !x || WindowShape::compositorRunning(*x);
+}
+
+QRectF lerp(const QRectF& a, const QRectF& b, double t)
+{
+    return QRectF(a.x() + (b.x() - a.x()) * t, a.y() + (b.y() - a.y()) * t,
+                  a.width() + (b.width() - a.width()) * t, a.height() + (b.height() - a.height()) * t);
 }
 
 }  // namespace
@@ -66,7 +128,7 @@ PreviewPanel::PreviewPanel(ScreenFor screenFor, PreviewContent::Opener opener)
     : QWidget(nullptr, floating),
       screenFor_(std::move(screenFor)),
       opener_(std::move(opener)),
-      title_(new QLabel(this)),
+      title_(new NameLabel(this)),
       body_(new QWidget(this)),
       grip_(new QSizeGrip(this)),
       zoomSeconds_(0.25 * Motion::scale())
@@ -90,7 +152,6 @@ PreviewPanel::PreviewPanel(ScreenFor screenFor, PreviewContent::Opener opener)
     close->setAccessibleName(QStringLiteral("Close"));
     connect(close, &QToolButton::clicked, this, &PreviewPanel::userClose);
     title_->setAlignment(Qt::AlignCenter);
-    title_->setTextFormat(Qt::PlainText);
     QFont font = title_->font();
     font.setBold(true);
     title_->setFont(font);
@@ -113,7 +174,7 @@ PreviewPanel::~PreviewPanel()
 
 QString PreviewPanel::title() const
 {
-    return title_->text();
+    return title_->name();
 }
 
 bool PreviewPanel::isVisible() const
@@ -144,8 +205,9 @@ void PreviewPanel::load(const QUrl& file, const QString& title)
     // The old renderer goes at once: a playing animation or an open document must not linger.
     delete content_;
     file_ = file;
-    setContent(PreviewContent::make(file, opener_, body_));
-    title_->setText(title);
+    name_ = title;
+    setContent(PreviewContent::make(file, title, opener_, body_));
+    title_->setName(title);
 }
 
 void PreviewPanel::setContent(PreviewContent* content)
@@ -159,7 +221,7 @@ void PreviewPanel::setContent(PreviewContent* content)
         [this, content] {
             if (content_ != content) return;
             delete content_;
-            setContent(new FallbackPreview(file_, previewKind(file_), opener_, body_));
+            setContent(new FallbackPreview(file_, name_, previewKind(file_), opener_, body_));
         },
         Qt::QueuedConnection);
     fitContent();
@@ -193,7 +255,21 @@ void PreviewPanel::present(std::optional<Rect> from, const QString& picturePath)
         return;
     }
     zoomingIn_ = true;
-    zoom(ScreenSpace::toQt(*from), QRectF(target), reveal);
+    zoom(ScreenSpace::toQt(*from), QRectF(target), true, 0, [this, reveal] {
+        reveal();
+        // The picture, by now the window's very look, stays above the window until the window has
+        // painted: a window just mapped shows nothing for a moment.
+        if (!zoomer_) return;
+        zoomer_->raise();
+        handingOff_ = true;
+        QTimer::singleShot(handOffLimitMs, zoomer_, [this] { stopZoom(); });
+    });
+}
+
+QImage PreviewPanel::look()
+{
+    if (layout()) layout()->activate();
+    return grab().toImage();
 }
 
 std::vector<const QWidget*> PreviewPanel::shelfCovers() const
@@ -211,19 +287,27 @@ void PreviewPanel::raiseAboveShelf()
 void PreviewPanel::dismiss(std::optional<Rect> to)
 {
     if (!isVisible()) return;
-    // A zoom that is still opening turns back from where it is.
-    const QRectF from = zoomingIn_ && zoomer_ ? QRectF(zoomer_->geometry()) : QRectF(geometry());
+    // A zoom that is still opening turns back from where it is, as it looks there.
+    auto* opening = zoomingIn_ ? static_cast<ZoomWindow*>(zoomer_) : nullptr;
+    const QRectF from = opening ? opening->frame() : QRectF(geometry());
+    const double blend = opening ? opening->blend() : 1;
+    if (!opening && QWidget::isVisible()) look_ = look();
     stopZoom();
     zoomingIn_ = false;
     closing_ = true;
     if (onWillClose) onWillClose();
     if (!closing_) return;  // shown again meanwhile
-    hide();
     if (picture_.isNull() || zoomSeconds_ <= 0 || !to || to->width() <= 0 || to->height() <= 0) {
+        hide();
         finishClose();
         return;
     }
-    zoom(from, ScreenSpace::toQt(*to), [this] { finishClose(); });
+    zoom(from, ScreenSpace::toQt(*to), false, blend, [this] {
+        stopZoom();
+        finishClose();
+    });
+    // Hidden once the picture stands in its place.
+    hide();
 }
 
 void PreviewPanel::finishClose()
@@ -238,20 +322,36 @@ void PreviewPanel::userClose()
     dismiss(closeTarget ? closeTarget() : std::nullopt);
 }
 
-void PreviewPanel::zoom(const QRectF& from, const QRectF& to, std::function<void()> done)
+void PreviewPanel::zoom(const QRectF& from, const QRectF& to, bool opening, double blend,
+                        std::function<void()> done)
 {
-    zoomer_ = new ZoomWindow(picture_);
-    zoomer_->setGeometry(rounded(from));
-    zoomer_->show();
+    auto* zoomer =
+        new ZoomWindow(picture_, opening ? QImage() : look_, from.united(to).toAlignedRect(), screenBlends());
+    zoomer_ = zoomer;
+    zoomer->setFrame(from, blend);
+    // The window's look is drawn once the first frame is out, so the zoom starts at once.
+    if (opening)
+        zoomer->onFirstFrame = [this, zoomer] {
+            look_ = look();
+            zoomer->setLook(look_);
+        };
+    zoomer->show();
     zoom_ = new QVariantAnimation(this);
-    zoom_->setStartValue(from);
-    zoom_->setEndValue(to);
+    zoom_->setStartValue(0.0);
+    zoom_->setEndValue(1.0);
     zoom_->setDuration(int(std::lround(zoomSeconds_ * 1000)));
     zoom_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(zoom_, &QVariantAnimation::valueChanged, zoomer_,
-            [z = zoomer_](const QVariant& value) { z->setGeometry(rounded(value.toRectF())); });
+    // The thumbnail turns into the window over the second half of an opening, and back over the first half
+    // of a closing.
+    connect(zoom_, &QVariantAnimation::valueChanged, zoomer,
+            [zoomer, from, to, blend, opening](const QVariant& v) {
+                const double t = v.toDouble();
+                zoomer->setFrame(lerp(from, to, t), opening ? (t - 0.5) / 0.5 : blend * (1 - t / 0.5));
+            });
     connect(zoom_, &QVariantAnimation::finished, this, [this, done = std::move(done)] {
-        stopZoom();
+        zoom_->disconnect(this);
+        zoom_->deleteLater();
+        zoom_ = nullptr;
         done();
     });
     zoom_->start();
@@ -259,6 +359,7 @@ void PreviewPanel::zoom(const QRectF& from, const QRectF& to, std::function<void
 
 void PreviewPanel::stopZoom()
 {
+    handingOff_ = false;
     if (zoom_) {
         zoom_->disconnect(this);
         zoom_->stop();
@@ -311,6 +412,13 @@ void PreviewPanel::closeEvent(QCloseEvent* event)
 
 void PreviewPanel::paintEvent(QPaintEvent*)
 {
+    // The window's first frame is on its way: the picture over it can go after it.
+    if (handingOff_) {
+        handingOff_ = false;
+        QTimer::singleShot(0, this, [this] {
+            if (!zoom_) stopZoom();
+        });
+    }
     QPainter p(this);
     p.fillRect(rect(), palette().window());
     p.setPen(palette().mid().color());

@@ -13,12 +13,13 @@
 #include <functional>
 #include <vector>
 
-class QLabel;
 class QScreen;
 class QSizeGrip;
 class QVariantAnimation;
 
 namespace vireko {
+
+class NameLabel;
 
 class PreviewPanel final : public QWidget, public PreviewWindow {
     Q_OBJECT
@@ -45,6 +46,8 @@ public:
     void userClose();
     // The windows that stay above the shelf's panels while they show: this one and its zoom picture.
     std::vector<const QWidget*> shelfCovers() const;
+    // The picture zooming between the thumbnail and the window, while there is one.
+    const QWidget* zoomPicture() const { return zoomer_; }
 
     // PreviewWindow
     bool isVisible() const override;
@@ -67,7 +70,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void zoom(const QRectF& from, const QRectF& to, std::function<void()> done);
+    // `blend`: how far the picture starts as the window's look; an opening ends as the look, a closing as
+    // the thumbnail.
+    void zoom(const QRectF& from, const QRectF& to, bool opening, double blend, std::function<void()> done);
+    // The window as it shows, drawn while it may still be hidden.
+    QImage look();
     void stopZoom();
     void setContent(PreviewContent* content);
     // The window takes the size its content asks for.
@@ -76,7 +83,8 @@ private:
 
     ScreenFor screenFor_;
     PreviewContent::Opener opener_;
-    QLabel* title_;
+    NameLabel* title_;
+    QString name_;
     QWidget* body_;
     PreviewContent* content_ = nullptr;
     QUrl file_;
@@ -84,10 +92,14 @@ private:
     QWidget* zoomer_ = nullptr;
     QVariantAnimation* zoom_ = nullptr;
     QImage picture_;
+    QImage look_;
     double zoomSeconds_;
     bool liveResize_ = false;
     bool closing_ = false;
     bool zoomingIn_ = false;
+    bool handingOff_ = false;
+    // The longest the zoom picture waits for the window's first frame.
+    static constexpr int handOffLimitMs = 500;
 };
 
 }  // namespace vireko

@@ -47,6 +47,7 @@ TextPreview::TextPreview(const QString& path, PreviewKind kind, QWidget* parent)
         next_ = all.next;
         atEnd_ = true;
         valid_ = true;
+        toStart();
         return;
     }
     if (kind == PreviewKind::markdown) {
@@ -56,11 +57,20 @@ TextPreview::TextPreview(const QString& path, PreviewKind kind, QWidget* parent)
     atEnd_ = false;
     valid_ = readMore();
     if (!valid_) return;
+    toStart();
     connect(editor_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         const QScrollBar* bar = editor_->verticalScrollBar();
         // Within a page of the end: the next piece.
         if (!atEnd_ && value >= bar->maximum() - bar->pageStep()) readMore();
     });
+}
+
+void TextPreview::toStart()
+{
+    // The editor's cursor sat where the text went in and moved along to its end; the view would follow it
+    // there the moment it is laid out. A document opens at its beginning.
+    editor_->setTextCursor(QTextCursor(editor_->document()));
+    editor_->verticalScrollBar()->setValue(0);
 }
 
 bool TextPreview::readMore()

@@ -29,6 +29,8 @@ public:
     PreviewKind kind() const override { return kind_; }
 
 private:
+    void toStart();
+
     QString path_;
     PreviewKind kind_;
     QTextEdit* editor_;

@@ -78,6 +78,9 @@ void GeneralPane::refresh()
 
     if (s.hotkeyError())
         shortcut_->setDetail(s.hotkeyError());
+    else if (s.hotkeyTrigger())
+        shortcut_->setDetail(QStringLiteral("The desktop opens the shelf with ") + *s.hotkeyTrigger() +
+                             QStringLiteral("."));
     else if (auto note = HotkeyText::conflictNote(p.hotkeyKeyCode, p.hotkeyModifiers))
         shortcut_->setDetail(note);
     else

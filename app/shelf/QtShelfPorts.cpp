@@ -1,7 +1,9 @@
 #include "app/shelf/QtShelfPorts.h"
 
+#include "app/platform/ScreenSpace.h"
 #include "core/queue/WorkQueue.h"
 
+#include <QCursor>
 #include <QMetaObject>
 #include <QTimer>
 #include <cmath>
@@ -80,12 +82,9 @@ const Animation* ChangeAnimator::current()
     return currentAnimation;
 }
 
-void MemorySettings::setPrefs(const Preferences& prefs)
+Point CursorPointer::position() const
 {
-    if (prefs == prefs_) return;
-    const Preferences before = prefs_;
-    prefs_ = prefs;
-    if (onChange) onChange(prefs_, before);
+    return ScreenSpace::pixelFromQt(QCursor::pos());
 }
 
 }  // namespace vireko

@@ -1,6 +1,5 @@
 // The shelf model's ports on Qt: the monotonic clock, single-shot timers, the GUI-thread executor of the
-// engine's callbacks, the animation a change asked for, in-memory preferences, and do-nothing stand-ins for
-// the windows built elsewhere (compare viewer, tips, drag-out, item anchors, pointer).
+// engine's callbacks, the animation a change asked for and the pointer.
 #pragma once
 
 #include "core/engine/Engine.h"
@@ -47,59 +46,10 @@ public:
     static const Animation* current();
 };
 
-// Preferences held in memory, reporting each write; the application's settings object takes its place.
-class MemorySettings final : public SettingsPort {
+// The pointer where the X server has it, in the y-up screen space.
+class CursorPointer final : public PointerPort {
 public:
-    explicit MemorySettings(Preferences prefs = {}) : prefs_(std::move(prefs)) {}
-    Preferences prefs() const override { return prefs_; }
-    void setPrefs(const Preferences& prefs) override;
-    std::function<void(const Preferences& now, const Preferences& before)> onChange;
-
-private:
-    Preferences prefs_;
-};
-
-// Until the compare viewer exists: never open.
-class NoCompare final : public ComparePort {
-public:
-    bool isOpen() const override { return false; }
-    bool isPanelVisible() const override { return false; }
-    void close() override {}
-    void handle(ShelfKey) override {}
-    std::optional<CompareEntry> shownEntry() const override { return std::nullopt; }
-    void open(const QList<CompareEntry>&, const QString&, FrameSource, std::optional<Rect>,
-              std::optional<std::uint32_t>, const QString&) override
-    {
-    }
-    void update(const QString&, const QList<CompareEntry>&) override {}
-};
-
-class NoTips final : public TipsPort {
-public:
-    void refresh() override {}
-    void reset() override {}
-};
-
-class NoDragOut final : public DragOutPort {
-public:
-    bool isActive() const override { return false; }
-    bool begin(const ShelfItem&, const QString&, Size) override { return false; }
-};
-
-// Until the item views register: no item has a frame.
-class NoAnchors final : public AnchorPort {
-public:
-    std::optional<Rect> frame(const QString&, std::uint32_t) const override { return std::nullopt; }
-    std::optional<QString> hit(const IdSet&, std::uint32_t, Point) const override
-    {
-        return std::nullopt;
-    }
-};
-
-// Until the panels' pointer monitor exists: the pointer stays at the origin.
-class NoPointer final : public PointerPort {
-public:
-    Point position() const override { return {}; }
+    Point position() const override;
 };
 
 }  // namespace vireko

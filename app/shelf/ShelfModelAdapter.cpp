@@ -16,13 +16,15 @@ ShelfModelAdapter::ShelfModelAdapter(SettingsPort& settings, Env::Environment en
     preview_ = std::make_unique<PreviewHost>(
         scheduler_, motionScale, [&settings] { return int(settings.prefs().compareKeyCode); },
         [this](const QUrl& url) { workspace_.open(url); }, &ScreenIds::screenOfDisplay);
+    compare_ = std::make_unique<CompareController>(scheduler_, clock_);
+    comparePort_ = std::make_unique<CompareControllerPort>(*compare_, &ScreenIds::screenOfDisplay);
     ShelfPorts ports;
     ports.makeEngine = makeEngine ? std::move(makeEngine) : CoreEngine::factory(guiExecutor(this));
     ports.clock = &clock_;
     ports.scheduler = &scheduler_;
     ports.preview = &preview_->controller();
-    ports.compare = &compare_;
-    ports.tips = &tips_;
+    ports.compare = comparePort_.get();
+    ports.tips = &tipsPort_;
     ports.dragOut = &dragOut_;
     ports.anchors = &ItemAnchors::shared();
     ports.pointer = &pointer_;
@@ -32,6 +34,7 @@ ShelfModelAdapter::ShelfModelAdapter(SettingsPort& settings, Env::Environment en
     ports.settings = &settings;
     model_ = std::make_unique<ShelfModel>(std::move(ports), std::move(env), motionScale);
     model_->onChange = [this](ShelfModel::Field field) { changed(field); };
+    tips_.canShow = [this](std::uint32_t display) { return model_->tipsMayShow(display); };
     dragOut_.onEnd = [this] { model_->dragOutEnded(); };
     preview_->controller().onKey = [this](ShelfKey key) { model_->handle(key); };
     liftTimer_.setSingleShot(true);

@@ -2,6 +2,10 @@
 // engine on its own thread, with one signal per published value that fires only when that value changed.
 #pragma once
 
+#include "app/canvas/Timeline.h"
+#include "app/compare/CompareController.h"
+#include "app/compare/CompareControllerPort.h"
+#include "app/drawer/ShelfTips.h"
 #include "app/items/QtDragOut.h"
 #include "app/platform/DesktopWorkspace.h"
 #include "app/platform/QtClipboard.h"
@@ -16,6 +20,17 @@
 class QWheelEvent;
 
 namespace vireko {
+
+// The tip center as the model's tooltips port: a key or a wheel event it routes dismisses the tip that is up.
+class TipCenterPort final : public TipsPort {
+public:
+    explicit TipCenterPort(TipCenter& center) : center_(center) {}
+    void refresh() override { center_.dismiss(); }
+    void reset() override { center_.reset(); }
+
+private:
+    TipCenter& center_;
+};
 
 class ShelfModelAdapter final : public QObject {
     Q_OBJECT
@@ -37,6 +52,10 @@ public:
     PreviewController& preview() { return preview_->controller(); }
     // Its window and the shelf's panels it lowers.
     PreviewHost& previewHost() { return *preview_; }
+    // The compare viewer of an image's versions.
+    CompareController& compare() { return *compare_; }
+    // The tooltips of every display's labels; the panels' views register their anchors with it.
+    TipCenter& tips() { return tips_; }
 
     // A wheel or touchpad event over a display's panel; false when the shelf did not take it.
     bool wheel(const QWheelEvent& event, ShelfModel::Display display);
@@ -86,10 +105,13 @@ private:
     TimerScheduler scheduler_{this};
     ChangeAnimator animator_;
     std::unique_ptr<PreviewHost> preview_;
-    NoCompare compare_;
-    NoTips tips_;
+    std::unique_ptr<CompareController> compare_;
+    std::unique_ptr<CompareControllerPort> comparePort_;
+    QtTimeline tipsTimeline_;
+    TipCenter tips_{tipsTimeline_};
+    TipCenterPort tipsPort_{tips_};
     QtDragOut dragOut_;
-    NoPointer pointer_;
+    CursorPointer pointer_;
     DesktopWorkspace workspace_;
     QtClipboard clipboard_;
     std::unique_ptr<ShelfModel> model_;

@@ -1,10 +1,10 @@
 #include "app/shelf/ShelfModelHost.h"
 
 #include "app/items/ItemAnchors.h"
-#include "app/platform/ScreenIds.h"
 #include "core/settings/AppSettings.h"
 
 #include <QJsonArray>
+#include <typeinfo>
 
 using namespace Qt::StringLiterals;
 
@@ -41,11 +41,8 @@ void ShelfModelHost::Settings::setPrefs(const Preferences& prefs)
 ShelfModelHost::ShelfModelHost(AppSettings& settings, Env::Environment env, double motionScale)
     : settings_(settings),
       env_(env),
-      adapter_(std::make_unique<ShelfModelAdapter>(settings_, std::move(env), motionScale)),
-      compare_(std::make_unique<CompareController>(adapter_->scheduler(), adapter_->clock())),
-      comparePort_(std::make_unique<CompareControllerPort>(*compare_, &ScreenIds::screenOfDisplay))
+      adapter_(std::make_unique<ShelfModelAdapter>(settings_, std::move(env), motionScale))
 {
-    model().setComparePort(*comparePort_);
 }
 
 ShelfModelHost::~ShelfModelHost()
@@ -76,7 +73,7 @@ void ShelfModelHost::setCallbacks(ShelfCallbacks callbacks)
     shelf.openDrawerFrame = callbacks_.openDrawerFrame;
     shelf.onPeekTapped = callbacks_.onPeekTapped;
     shelf.onPeekChanged = callbacks_.onPeekChanged;
-    compare_->onChange = callbacks_.onCompareChange;
+    adapter_->compare().onChange = callbacks_.onCompareChange;
     adapter_->preview().onChange = callbacks_.onPreviewChange;
     adapter_->preview().onSettled = callbacks_.onPreviewSettled;
 }
@@ -126,7 +123,24 @@ QJsonObject ShelfModelHost::testState() const
 {
     const ShelfModel& shelf = adapter_->model();
     const std::optional<PendingUndo>& pending = shelf.pendingUndo();
-    return {{u"engine"_s, started_ && !stopped_},
+    // The class of what sits behind each port, for the check that none is a stand-in.
+    const ShelfPorts& ports = shelf.ports();
+    const auto type = [](const auto* port) {
+        return port ? QString::fromLatin1(typeid(*port).name()) : QString();
+    };
+    const QJsonObject portTypes{
+        {u"clock"_s, type(ports.clock)},         {u"scheduler"_s, type(ports.scheduler)},
+        {u"preview"_s, type(ports.preview)},     {u"compare"_s, type(ports.compare)},
+        {u"tips"_s, type(ports.tips)},           {u"dragOut"_s, type(ports.dragOut)},
+        {u"anchors"_s, type(ports.anchors)},     {u"pointer"_s, type(ports.pointer)},
+        {u"workspace"_s, type(ports.workspace)}, {u"clipboard"_s, type(ports.clipboard)},
+        {u"animator"_s, type(ports.animator)},   {u"settings"_s, type(ports.settings)}};
+    return {{u"ports"_s, portTypes},
+            {u"selectedItem"_s, shelf.selectedItemID().value_or(QString())},
+            {u"menuOpen"_s, shelf.isMenuOpen()},
+            {u"previewOpen"_s, adapter_->preview().isOpen()},
+            {u"compareOpen"_s, adapter_->compare().isPanelVisible()},
+            {u"engine"_s, started_ && !stopped_},
             {u"claudeFound"_s, shelf.claudeFound()},
             {u"items"_s, idsOf(shelf.visibleSnapshot().items)},
             {u"hidden"_s, idsOf(shelf.visibleSnapshot().hidden)},
@@ -137,9 +151,9 @@ QJsonObject ShelfModelHost::testState() const
             {u"arrivalTick"_s, shelf.arrivalTick()},
             {u"pendingUndo"_s, pending ? pending->message() : QString()},
             {u"openScreen"_s, shelf.openScreen() ? qint64(*shelf.openScreen()) : qint64(-1)},
-            {u"drawerTiles"_s, shelf.openScreen()
-                                   ? QJsonArray::fromStringList(ItemAnchors::shared().shownIDs(*shelf.openScreen()))
-                                   : QJsonArray()},
+            {u"drawerTiles"_s, shelf.openScreen() ? QJsonArray::fromStringList(
+                                                        ItemAnchors::shared().shownIDs(*shelf.openScreen()))
+                                                  : QJsonArray()},
             {u"displays"_s, qint64(shelf.layouts().size())},
             {u"supportDir"_s, EngineConfig::make(settings_.prefs(), env_).paths.supportDir}};
 }

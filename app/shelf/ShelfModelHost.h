@@ -2,8 +2,6 @@
 // delegate's commands and callbacks passed through to the model.
 #pragma once
 
-#include "app/compare/CompareController.h"
-#include "app/compare/CompareControllerPort.h"
 #include "app/shelf/ShelfModelAdapter.h"
 #include "app/shell/ShellServices.h"
 #include "core/model/Env.h"
@@ -14,13 +12,24 @@ namespace vireko {
 
 class ShelfModelHost final : public ShelfModelService {
 public:
+    // The settings object behind the model's settings port.
+    class Settings final : public SettingsPort {
+    public:
+        explicit Settings(AppSettings& settings) : settings_(settings) {}
+        Preferences prefs() const override;
+        void setPrefs(const Preferences& prefs) override;
+
+    private:
+        AppSettings& settings_;
+    };
+
     ShelfModelHost(AppSettings& settings, Env::Environment env, double motionScale);
     ~ShelfModelHost() override;
 
     ShelfModelAdapter& adapter() { return *adapter_; }
     ShelfModel& model() { return adapter_->model(); }
-    CompareController& compare() { return *compare_; }
-    // What the preview and compare windows report back, kept for them until they exist.
+    CompareController& compare() { return adapter_->compare(); }
+    // What the delegate's callbacks are, as the model and its windows were given them.
     const ShelfCallbacks& callbacks() const { return callbacks_; }
 
     void setCommands(ShellCommands commands) override;
@@ -36,25 +45,11 @@ public:
     ShelfModelAdapter* shelfAdapter() override { return adapter_.get(); }
 
 private:
-    // The settings object behind the model's settings port.
-    class Settings final : public SettingsPort {
-    public:
-        explicit Settings(AppSettings& settings) : settings_(settings) {}
-        Preferences prefs() const override;
-        void setPrefs(const Preferences& prefs) override;
-
-    private:
-        AppSettings& settings_;
-    };
-
     Settings settings_;
     Env::Environment env_;
     ShellCommands commands_;
     ShelfCallbacks callbacks_;
     std::unique_ptr<ShelfModelAdapter> adapter_;
-    // The compare viewer; it goes before the adapter, whose timers it uses.
-    std::unique_ptr<CompareController> compare_;
-    std::unique_ptr<CompareControllerPort> comparePort_;
     bool started_ = false;
     bool stopped_ = false;
 };

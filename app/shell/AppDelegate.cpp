@@ -273,7 +273,8 @@ void AppDelegate::screensChanged()
 {
     panels().syncPanels();
     activeDisplay().start(settings_.prefs().activeDisplayOnly);
-    if (!model().hasOpenScreen()) hover().displaysChanged();
+    // An open shelf closes: the screen or desktop it was opened on is not the one in front any more.
+    hover().displaysChanged();
 }
 
 void AppDelegate::openSettings(std::optional<Pane> pane)
@@ -382,14 +383,23 @@ void AppDelegate::scheduleUpdateChecks()
     }
 }
 
+void AppDelegate::toggleShelf()
+{
+    if (settings_.prefs().activeDisplayOnly) activeDisplay().evaluate();
+    hover().hotkeyPressed();
+}
+
+void AppDelegate::showShelf()
+{
+    if (!model().hasOpenScreen()) toggleShelf();
+}
+
 void AppDelegate::registerHotKey()
 {
     if (!hotKey_) {
         QPointer<AppDelegate> weak(this);
         hotKey_ = parts_.hotKey(settings_, [weak] {
-            if (!weak) return;
-            if (weak->settings_.prefs().activeDisplayOnly) weak->activeDisplay().evaluate();
-            weak->hover().hotkeyPressed();
+            if (weak) weak->toggleShelf();
         });
     }
     hotKey_->registerHotKey(settings_.prefs().hotkeyKeyCode, settings_.prefs().hotkeyModifiers);
@@ -444,9 +454,7 @@ StatusItemService& AppDelegate::statusItem()
         StatusCallbacks callbacks;
         callbacks.commands = [weak] { return weak ? weak->model().commands() : ShellCommands{}; };
         callbacks.toggleShelf = [weak] {
-            if (!weak) return;
-            if (weak->settings_.prefs().activeDisplayOnly) weak->activeDisplay().evaluate();
-            weak->hover().hotkeyPressed();
+            if (weak) weak->toggleShelf();
         };
         callbacks.unread = [weak] { return weak ? weak->model().newCount() : 0; };
         // Asking for the menu does not make the update controller.
@@ -458,11 +466,14 @@ StatusItemService& AppDelegate::statusItem()
             if (weak) weak->updates().showWaiting();
         };
         statusItem_ = parts_.statusItem(std::move(callbacks));
-        // The menu's "Show Shelf (N new)" row follows the count of new items.
+        // The menu's "Show Shelf (N new)" row follows the count of new items, which moves with the items'
+        // seen marks, their hiding and the arrivals.
         if (ShelfModelAdapter* adapter = model().shelfAdapter())
-            connect(adapter, &ShelfModelAdapter::unreadCountChanged, this, [weak] {
-                if (weak) weak->statusItem().refreshIcon();
-            });
+            for (auto signal : {&ShelfModelAdapter::signalUnreadChanged, &ShelfModelAdapter::groupsChanged,
+                                &ShelfModelAdapter::unreadCountChanged, &ShelfModelAdapter::versionChanged})
+                connect(adapter, signal, this, [weak] {
+                    if (weak) weak->statusItem().refreshIcon();
+                });
     }
     return *statusItem_;
 }

@@ -36,6 +36,11 @@ public:
     void willTerminate();
     // The user started the program again while it runs.
     void reopen();
+    // Opens the shelf on the display under the pointer, or closes it: the hot key, the tray's toggle and
+    // `vireko --toggle`.
+    void toggleShelf();
+    // Opens the shelf unless it shows already (`vireko --show`).
+    void showShelf();
 
     // Main-menu actions.
     void showPreferences() { openSettings(std::nullopt); }

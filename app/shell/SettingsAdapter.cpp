@@ -34,6 +34,7 @@ SettingsAdapter::SettingsAdapter(AppSettings& settings, QObject* parent)
             }
             break;
         case AppSettings::Field::hotkeyError:
+        case AppSettings::Field::hotkeyTrigger:
             Q_EMIT hotkeyErrorChanged();
             break;
         case AppSettings::Field::launchAtLoginError:

@@ -24,6 +24,7 @@ Q_SIGNALS:
     void prefsSet();
     // After a store that changed them, with the change already saved.
     void prefsChanged();
+    // The hot-key row's texts: its error or the trigger the desktop bound.
     void hotkeyErrorChanged();
     void launchAtLoginErrorChanged();
     void displaysChanged();

@@ -1,5 +1,4 @@
-// The subsystems this program runs with. A subsystem that is not built yet has a placeholder here; when it is
-// built, its line below makes the real one instead.
+// The subsystems this program runs with: every one of them real, each made on what it needs.
 #include "app/panel/ActiveDisplayWatcher.h"
 #include "app/panel/HoverDetector.h"
 #include "app/panel/PanelController.h"
@@ -11,7 +10,6 @@
 #include "app/shelf/ShelfModelHost.h"
 #include "app/shell/AppShortcuts.h"
 #include "app/shell/HotKeyRegistration.h"
-#include "app/shell/Placeholders.h"
 #include "app/shell/QtScheduler.h"
 #include "app/shell/SettingsAdapter.h"
 #include "app/shell/ShellServices.h"
@@ -19,6 +17,7 @@
 #include "app/shell/WelcomeController.h"
 #include "app/telemetry/TelemetryController.h"
 #include "app/update/UpdateController.h"
+#include "core/model/DesktopSession.h"
 #include "core/model/Feedback.h"
 #include "core/model/WelcomeText.h"
 #include "core/motion/Motion.h"
@@ -37,24 +36,29 @@ ShellParts ShellParts::standard()
 
     // Panels, the active display, hover and the desktop watcher.
     parts.panels = [](ShelfModelService& model, AppSettings& settings) -> std::unique_ptr<PanelService> {
-        if (ShelfModelAdapter* adapter = model.shelfAdapter())
-            return std::make_unique<PanelController>(*adapter, settings, XcbConnection::application());
-        return std::make_unique<placeholder::Panels>();
+        ShelfModelAdapter* adapter = model.shelfAdapter();
+        if (!adapter) qFatal("The panels are made on the shelf model's adapter");
+        return std::make_unique<PanelController>(*adapter, settings, XcbConnection::application());
     };
     parts.activeDisplay = [](AppSettings&) {
         return std::make_unique<ActiveDisplayWatcher>(XcbConnection::application());
     };
-    parts.hover = [](PanelService& panels, ShelfModelService&, AppSettings& settings) -> std::unique_ptr<HoverService> {
-        if (auto* controller = dynamic_cast<PanelController*>(&panels))
-            return std::make_unique<HoverDetector>(*controller, settings, XcbConnection::application());
-        return std::make_unique<placeholder::Hover>();
+    parts.hover = [](PanelService& panels, ShelfModelService&,
+                     AppSettings& settings) -> std::unique_ptr<HoverService> {
+        auto* controller = dynamic_cast<PanelController*>(&panels);
+        if (!controller) qFatal("The hover detector is made on the panel controller");
+        return std::make_unique<HoverDetector>(*controller, settings, XcbConnection::application());
     };
     parts.spaces = [] { return std::make_unique<DesktopWatcher>(XcbConnection::application()); };
 
-    // Global hot key, on our own X connection (none on Wayland without XWayland).
+    // Global hot key, on our own X connection (none on Wayland without XWayland); on a Wayland session
+    // through the desktop portal on the session bus.
     parts.hotKey = [](AppSettings& settings, std::function<void()> pressed) {
-        return std::make_unique<HotKeyRegistration>(settings, std::move(pressed),
-                                                    XcbConnection::application());
+        std::optional<QDBusConnection> portal;
+        if (DesktopSession::kind(Env::process()) == DesktopSession::Kind::xwayland)
+            portal = QDBusConnection::sessionBus();
+        return std::make_unique<HotKeyRegistration>(settings, std::move(pressed), XcbConnection::application(),
+                                                    std::move(portal));
     };
 
     // Main menu commands and the tray icon.

@@ -63,8 +63,8 @@ public:
     virtual void hide(const QStringList& ids) = 0;
     // What a test may ask through the instance socket: a JSON object of the model's state.
     virtual QJsonObject testState() const = 0;
-    // The shelf model the panels show; none while only the engine runs.
-    virtual ShelfModelAdapter* shelfAdapter() { return nullptr; }
+    // The shelf model the panels show; a model without views (in tests) has none.
+    virtual ShelfModelAdapter* shelfAdapter() = 0;
 };
 
 // One panel per display, and the display style.

@@ -88,6 +88,8 @@ void StatusItem::setVisible(bool visible)
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger && menu_) menu_->popup(QCursor::pos());
     });
+    // The rows are read again as the menu opens: the count of new items may have moved since.
+    connect(menu_, &QMenu::aboutToShow, this, &StatusItem::refresh);
     refresh();
     tray_->show();
 }

@@ -2,9 +2,10 @@
 #include "app/shell/WelcomeController.h"
 
 #include "app/platform/XcbConnection.h"
+#include "app/shelf/ShelfModelAdapter.h"
 #include "core/engine/EngineConfig.h"
-#include "core/settings/AppSettings.h"
 #include "core/model/InfoDictionary.h"
+#include "core/settings/AppSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,9 +21,9 @@ bool WelcomeController::telemetryConfigured()
     return host && !host->isEmpty() && key && !key->isEmpty();
 }
 
-// The shelf model does not publish its open display or the projects folder yet: the folder is watched here,
-// and a shelf model that publishes its open display calls window().openScreenChanged().
-WelcomeController::WelcomeController(ShelfModelService&, AppSettings& settings, AppActivation& activation)
+// The first step ticks when a shelf opens while the window shows; the projects folder is watched here.
+WelcomeController::WelcomeController(ShelfModelService& model, AppSettings& settings,
+                                     AppActivation& activation)
     : settings_(settings)
 {
     projects_ = EngineConfig::make(settings.prefs(), Env::process()).paths.projectsRoot();
@@ -39,6 +40,9 @@ WelcomeController::WelcomeController(ShelfModelService&, AppSettings& settings, 
         if (onClose) onClose();
     };
     watchAgentFolder();
+    if (ShelfModelAdapter* adapter = model.shelfAdapter())
+        connect(adapter, &ShelfModelAdapter::openScreenChanged, this,
+                [this, adapter] { window_->openScreenChanged(adapter->model().openScreen()); });
 }
 
 WelcomeController::~WelcomeController() = default;

@@ -1,20 +1,30 @@
 // Entry point of the vireko executable: one instance per store, no main window, the capture engine running.
+#include "app/panel/HoverDetector.h"
+#include "app/panel/PanelController.h"
 #include "app/platform/AppActivation.h"
 #include "app/platform/SingleInstance.h"
 #include "app/platform/TermSignal.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FolderPicker.h"
 #include "app/shell/ShellServices.h"
+#include "app/shell/StatusItem.h"
+#include "app/shell/WelcomeController.h"
 #include "app/shell/WindowTestState.h"
 #include "core/engine/EngineConfig.h"
+#include "core/model/CommandLine.h"
+#include "core/model/DesktopSession.h"
 #include "core/model/InfoDictionary.h"
 #include "core/model/Log.h"
 #include "core/model/UserDefaults.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <cstdio>
+#include <typeinfo>
+#include <vector>
 
 using namespace vireko;
 
@@ -24,7 +34,39 @@ int main(int argc, char** argv)
     // read from the signalfd on the GUI thread.
     TermSignal::blockInThisThread();
 
-    QApplication app(argc, argv);
+    // `vireko --toggle` and its siblings only talk to the running instance: no screen, no second store.
+    if (const auto remote = CommandLine::remote(QStringList(argv, argv + argc))) {
+        QCoreApplication client(argc, argv);
+        const Env::Environment env = Env::process();
+        const QString supportDir =
+            EngineConfig::make(Preferences::load(UserDefaults::standard().dictionary()), env).paths.supportDir;
+        const auto reply =
+            SingleInstance::request(SingleInstance::standardPlaces(supportDir, env), remote->request, 3000);
+        if (reply == QByteArray("ok")) return 0;
+        if (reply)
+            std::fprintf(stderr, "vireko %s: the running Vireko refused it (%s).\n", qPrintable(remote->option),
+                         reply->constData());
+        else
+            std::fprintf(stderr, "vireko %s: Vireko is not running on %s (no instance answered).\n",
+                         qPrintable(remote->option), qPrintable(supportDir));
+        return 1;
+    }
+
+    // On a Wayland session the panels need X11 through XWayland: Qt must not pick its Wayland platform. Given
+    // as Qt's own option rather than in the environment, so the programs we open keep their own choice.
+    const std::optional<QString> platform =
+        DesktopSession::platformOverride(Env::process(), QStringList(argv, argv + argc));
+    QByteArray platformOption("-platform");
+    QByteArray platformName = platform.value_or(QString()).toUtf8();
+    std::vector<char*> arguments(argv, argv + argc);
+    if (platform) {
+        arguments.push_back(platformOption.data());
+        arguments.push_back(platformName.data());
+    }
+    arguments.push_back(nullptr);
+    int argumentCount = int(arguments.size()) - 1;
+
+    QApplication app(argumentCount, arguments.data());
     QApplication::setApplicationName(QStringLiteral("Vireko"));
     QApplication::setQuitOnLastWindowClosed(false);
     InfoDictionary::setMain(
@@ -40,7 +82,10 @@ int main(int argc, char** argv)
                      qPrintable(supportDir));
         return 1;
     }
-    if (!qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty() && qEnvironmentVariable("DISPLAY").isEmpty()) {
+    if (platform)
+        Log::write(Log::Category::app, Log::Level::info,
+                   QStringLiteral("Wayland session with XWayland: running on the xcb platform"));
+    if (DesktopSession::kind(env) == DesktopSession::Kind::waylandOnly) {
         const QString notice =
             QStringLiteral("Vireko needs X11: this Wayland session has no XWayland display.");
         Log::write(Log::Category::app, Log::Level::error, notice);
@@ -59,14 +104,61 @@ int main(int argc, char** argv)
             &delegate, [&delegate] { delegate.reopen(); }, Qt::QueuedConnection);
         return QByteArray("ok");
     });
+    // `vireko --toggle`, `--show` and `--settings` from a later launch, run once the request is answered.
+    const auto later = [&delegate](void (AppDelegate::*action)()) {
+        return [&delegate, action](const QByteArray&) {
+            QMetaObject::invokeMethod(
+                &delegate, [&delegate, action] { (delegate.*action)(); }, Qt::QueuedConnection);
+            return QByteArray("ok");
+        };
+    };
+    instance.handle("toggle", later(&AppDelegate::toggleShelf));
+    instance.handle("show", later(&AppDelegate::showShelf));
+    instance.handle("settings", later(&AppDelegate::showPreferences));
     // Questions only tests may ask.
     if (qEnvironmentVariable("VIREKO_TEST_QUERIES") == QLatin1String("1")) {
         instance.handle("state", [&delegate, &reopens](const QByteArray&) {
             QJsonObject state = delegate.model().testState();
             state.insert(QStringLiteral("pid"), static_cast<qint64>(QCoreApplication::applicationPid()));
+            // The class of each subsystem the program runs with, for the check that none is a stand-in.
+            const auto type = [](const auto& part) { return QString::fromLatin1(typeid(part).name()); };
+            state.insert(QStringLiteral("parts"),
+                         QJsonObject{{QStringLiteral("model"), type(delegate.model())},
+                                     {QStringLiteral("panels"), type(delegate.panels())},
+                                     {QStringLiteral("activeDisplay"), type(delegate.activeDisplay())},
+                                     {QStringLiteral("hover"), type(delegate.hover())},
+                                     {QStringLiteral("spaces"), type(delegate.spaces())},
+                                     {QStringLiteral("statusItem"), type(delegate.statusItem())}});
+            if (const auto* panels = dynamic_cast<const PanelController*>(&delegate.panels()))
+                state.insert(QStringLiteral("controls"), panels->controlsTestState());
+            if (const auto* item = dynamic_cast<const StatusItem*>(&delegate.statusItem()))
+                if (const QMenu* menu = item->menu()) {
+                    QJsonArray rows;
+                    for (const QAction* action : menu->actions())
+                        if (!action->isSeparator()) rows.append(action->text());
+                    state.insert(QStringLiteral("trayMenu"), rows);
+                }
+            // The popup menu that is open, row by row, in global coordinates.
+            if (const auto* menu = qobject_cast<const QMenu*>(QApplication::activePopupWidget())) {
+                QJsonObject rows;
+                for (QAction* action : menu->actions()) {
+                    if (action->isSeparator() || !action->isVisible()) continue;
+                    const QRect r = menu->actionGeometry(action).translated(menu->mapToGlobal(QPoint(0, 0)));
+                    rows.insert(action->text(), QJsonArray{r.x(), r.y(), r.width(), r.height()});
+                }
+                state.insert(QStringLiteral("menu"), rows);
+            }
+            if (auto* welcome = dynamic_cast<WelcomeController*>(delegate.welcome()))
+                state.insert(QStringLiteral("welcomeTriedShelf"), welcome->window().triedShelf());
             state.insert(QStringLiteral("reopens"), reopens);
             const QJsonObject windows = windowTestState(delegate);
             for (auto it = windows.begin(); it != windows.end(); ++it) state.insert(it.key(), it.value());
+            state.insert(QStringLiteral("platform"), QGuiApplication::platformName());
+            const auto* hover = dynamic_cast<const HoverDetector*>(&delegate.hover());
+            if (hover && hover->monitor() && hover->monitor()->active())
+                state.insert(QStringLiteral("rawPointerEvents"), hover->monitor()->rawEvents());
+            state.insert(QStringLiteral("hotkeyError"), delegate.settings().hotkeyError().value_or(QString()));
+            state.insert(QStringLiteral("hotkeyTrigger"), delegate.settings().hotkeyTrigger().value_or(QString()));
             return QJsonDocument(state).toJson(QJsonDocument::Compact);
         });
         instance.handle("hide", [&delegate](const QByteArray& id) {

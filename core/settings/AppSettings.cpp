@@ -81,6 +81,13 @@ void AppSettings::setHotkeyError(std::optional<QString> text)
     announce(Field::hotkeyError);
 }
 
+void AppSettings::setHotkeyTrigger(std::optional<QString> text)
+{
+    if (text == hotkeyTrigger_) return;
+    hotkeyTrigger_ = std::move(text);
+    announce(Field::hotkeyTrigger);
+}
+
 void AppSettings::setLaunchAtLoginError(std::optional<QString> text)
 {
     launchAtLoginError_ = std::move(text);

@@ -28,7 +28,7 @@ struct DisplayInfo {
 class AppSettings {
 public:
     // What an observer is told was set; `prefs` is announced on every store, changed or not.
-    enum class Field { prefs, hotkeyError, launchAtLoginError, displays, sessionsNotice, scratchNotice };
+    enum class Field { prefs, hotkeyError, launchAtLoginError, displays, sessionsNotice, scratchNotice, hotkeyTrigger };
     using ChangeHandler = std::function<void(const Preferences& now, const Preferences& old)>;
     using Observer = std::function<void(Field)>;
 
@@ -70,6 +70,9 @@ public:
 
     const std::optional<QString>& hotkeyError() const { return hotkeyError_; }
     void setHotkeyError(std::optional<QString> text);
+    // The trigger the desktop bound the shortcut to, as it names it, where the desktop chooses it.
+    const std::optional<QString>& hotkeyTrigger() const { return hotkeyTrigger_; }
+    void setHotkeyTrigger(std::optional<QString> text);
     const std::optional<QString>& launchAtLoginError() const { return launchAtLoginError_; }
     void setLaunchAtLoginError(std::optional<QString> text);
     const std::vector<DisplayInfo>& displays() const { return displays_; }
@@ -91,6 +94,7 @@ private:
     Env::Environment env_;
     Preferences prefs_;
     std::optional<QString> hotkeyError_;
+    std::optional<QString> hotkeyTrigger_;
     std::optional<QString> launchAtLoginError_;
     std::vector<DisplayInfo> displays_;
     std::optional<QString> sessionsNotice_;

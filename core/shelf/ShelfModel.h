@@ -103,13 +103,8 @@ public:
     // Called after each real change of a published value.
     std::function<void(Field)> onChange;
 
-    // The windows built after the model take over from the stand-ins it was made with.
-    void setPreviewPort(PreviewPort& port) { ports_.preview = &port; }
-    void setComparePort(ComparePort& port) { ports_.compare = &port; }
-    void setTipsPort(TipsPort& port) { ports_.tips = &port; }
-    void setDragOutPort(DragOutPort& port) { ports_.dragOut = &port; }
-    void setAnchorPort(AnchorPort& port) { ports_.anchors = &port; }
-    void setPointerPort(PointerPort& port) { ports_.pointer = &port; }
+    // The ports it works through now, for the start-up check of the running program.
+    const ShelfPorts& ports() const { return ports_; }
 
     // ---- Hooks the application sets
     ShelfCommands commands;

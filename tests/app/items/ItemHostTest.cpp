@@ -2,6 +2,7 @@
 #include "app/items/DragLift.h"
 #include "app/items/ItemHost.h"
 #include "app/shelf/ShelfModelAdapter.h"
+#include "tests/support/MemorySettings.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QTemporaryDir>

@@ -8,6 +8,7 @@
 #include "core/model/UserDefaults.h"
 #include "core/settings/AppSettings.h"
 #include "core/shelf/ShelfModel.h"
+#include "tests/support/MemorySettings.h"
 
 #include <QDir>
 #include <QTemporaryDir>

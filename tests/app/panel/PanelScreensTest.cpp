@@ -46,6 +46,24 @@ private Q_SLOTS:
     }
     void cleanup() { stop(); }
 
+    // With the shelf on both screens the hot key opens where the pointer is, even on the very top row (the
+    // screen's top edge, which a half-open frame leaves out).
+    void theHotKeyOnATopRowOpensThatScreen_data()
+    {
+        QTest::addColumn<std::uint32_t>("display");
+        QTest::newRow("main") << main;
+        QTest::newRow("side") << side;
+    }
+    void theHotKeyOnATopRowOpensThatScreen()
+    {
+        QFETCH(std::uint32_t, display);
+        const Rect frame = model().layouts().at(display).screenFrame();
+        pointer_ = Point{frame.minX() + 200, frame.maxY()};
+        QCOMPARE(panels_->hotkeyTarget(pointer_), std::optional(display));
+        hover_->hotkeyPressed();
+        QTRY_COMPARE(model().openScreen(), std::optional(display));
+    }
+
     void aPanelAndALayoutPerScreen()
     {
         QCOMPARE(panels_->panels().size(), std::size_t(2));

@@ -1,5 +1,5 @@
-// The desktop watcher on a real X server: a change of _NET_CURRENT_DESKTOP is reported, other root
-// properties are not, and the root's event mask other modules asked for is kept.
+// The desktop watcher on a real X server: a change of _NET_CURRENT_DESKTOP is reported, the same desktop
+// written again and other root properties are not, and the root's event mask other modules asked for is kept.
 #include "app/platform/DesktopWatcher.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/XvfbServer.h"
@@ -42,6 +42,14 @@ private Q_SLOTS:
         QTRY_COMPARE(changes, 1);
         setCardinal(server_->connection(), "_NET_CURRENT_DESKTOP", 2);
         QTRY_COMPARE(changes, 2);
+        // The same desktop written again is no change; the next real one is the only report.
+        setCardinal(server_->connection(), "_NET_CURRENT_DESKTOP", 2);
+        setCardinal(server_->connection(), "_NET_CURRENT_DESKTOP", 3);
+        QTRY_VERIFY(changes >= 3);
+        server_->sync();
+        x->sync();
+        QCoreApplication::processEvents();
+        QCOMPARE(changes, 3);
         auto attributes = x->reply(xcb_get_window_attributes_reply, xcb_get_window_attributes(x->raw(), x->root()));
         QVERIFY(attributes->your_event_mask & XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     }

@@ -1,6 +1,8 @@
 // The global hot key against a real X server: grabs, one action per press, lock keys, a combination
 // another client holds, and the change to another combination.
 #include "app/platform/GlobalHotKey.h"
+#include "app/platform/KeyGrab.h"
+#include "app/platform/KeyboardMap.h"
 #include "app/platform/XcbConnection.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/XvfbServer.h"
@@ -79,6 +81,42 @@ private Q_SLOTS:
         server_->tap({controlL, altL, shiftL, space});
         settle();
         QCOMPARE(fired_, 0);
+    }
+
+    // The same key grabbed on the same connection with other modifiers (the open shelf grabs plain Space for
+    // its own use): such a press reaches the hot key's handler, and only its modifiers tell it apart.
+    void sameKeyGrabbedWithOtherModifiers_data()
+    {
+        QTest::addColumn<quint16>("modifiers");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::newRow("plain") << quint16(0) << QList<int>{space};
+        QTest::newRow("control") << quint16(XCB_MOD_MASK_CONTROL) << QList<int>{controlL, space};
+        QTest::newRow("control shift alt")
+            << quint16(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_1)
+            << QList<int>{controlL, shiftL, altL, space};
+    }
+    void sameKeyGrabbedWithOtherModifiers()
+    {
+        QFETCH(quint16, modifiers);
+        QFETCH(QList<int>, keys);
+        auto key = hotKey(macSpace, controlOption);
+        QCOMPARE(key->status(), GlobalHotKey::Status::ok);
+        int seen = 0;
+        const auto counter = connection_->subscribe(XCB_KEY_PRESS, [&](const xcb_generic_event_t& e) {
+            if (reinterpret_cast<const xcb_key_press_event_t&>(e).detail == space) ++seen;
+        });
+        KeyGrab other(*connection_, space, modifiers, KeyboardMap::of(*connection_).lockVariants());
+        QCOMPARE(other.result(), KeyGrab::Result::grabbed);
+        for (int k : keys)
+            server_->press(xcb_keycode_t(k));
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+            server_->release(xcb_keycode_t(*it));
+        server_->sync();
+        QTRY_COMPARE(seen, 1);
+        settle();
+        QCOMPARE(fired_, 0);
+        server_->tap({controlL, altL, space});
+        QTRY_COMPARE(fired_, 1);
     }
 
     void heldKeyActsOnce()

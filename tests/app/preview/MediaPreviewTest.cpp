@@ -1,10 +1,13 @@
 // Sound and video in the preview: a short WAV written here plays with the sound off until asked for, pauses
 // and resumes; a file the player cannot read turns into the fallback.
 #include "app/preview/MediaPreview.h"
+#include "app/preview/NameLabel.h"
 #include "app/preview/PreviewHost.h"
 #include "app/preview/PreviewPanel.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/TestSupport.h"
 
+#include <QLabel>
 #include <QMediaPlayer>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -104,7 +107,7 @@ private Q_SLOTS:
     void soundPlaysMutedAndPauses()
     {
         const QString path = write("tone.wav", wav(1.0));
-        MediaPreview preview(QUrl::fromLocalFile(path), PreviewKind::audio);
+        MediaPreview preview(QUrl::fromLocalFile(path), QStringLiteral("tone.wav"), PreviewKind::audio);
         QVERIFY(preview.isMuted());
         QTRY_VERIFY_WITH_TIMEOUT(preview.player()->duration() > 900, 5000);
         QCOMPARE(preview.findChild<QSlider*>("position")->maximum(), int(preview.player()->duration()));
@@ -115,10 +118,60 @@ private Q_SLOTS:
         QVERIFY(!preview.isMuted());
     }
 
+    void soundShowsItsSymbolNameAndTime()
+    {
+        const QString path = write("3ab04c9e.wav", wav(2.0));
+        // A name longer than any screen is wide: cut, and the window still fits.
+        const QString name =
+            QStringLiteral("voice note ") + QString(230, QLatin1Char('v')) + QStringLiteral(".wav");
+        struct : Scheduler {
+            Id after(double, std::function<void()>) override { return ++last; }
+            void cancel(Id) override {}
+            void post(std::function<void()>) override {}
+            Id last = 0;
+        } scheduler;
+        PreviewHost host(scheduler, 1, {}, {});
+        host.panel().setZoomSeconds(0);
+        host.controller().show(QUrl::fromLocalFile(path), name, std::nullopt, {}, {});
+        QVERIFY(QTest::qWaitForWindowExposed(&host.panel()));
+        auto* preview = qobject_cast<MediaPreview*>(host.panel().content());
+        QVERIFY(preview);
+        QTRY_VERIFY_WITH_TIMEOUT(preview->player()->duration() > 1900, 30000);
+        auto* time = preview->findChild<QLabel*>("time");
+        QTRY_COMPARE_WITH_TIMEOUT(time->text().section(" / ", 1), QStringLiteral("0:02"), 30000);
+        // The position counts on while it plays.
+        QTRY_VERIFY_WITH_TIMEOUT(preview->player()->position() >= 1000, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(time->text().startsWith("0:01") || time->text().startsWith("0:02"), 30000);
+        const auto* title = preview->findChild<NameLabel*>("name");
+        QVERIFY(title && title->isVisible());
+        QCOMPARE(title->name(), name);
+        QVERIFY(title->text().contains(QChar(0x2026)));
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(available.contains(host.panel().geometry()));
+        // The symbol is drawn, not an empty grey area.
+        const auto* symbol = preview->findChild<QLabel*>("symbol");
+        QVERIFY(symbol && symbol->isVisible());
+        const QImage glyph = symbol->pixmap().toImage();
+        QVERIFY(!glyph.isNull());
+        int inked = 0;
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x)
+                inked += qAlpha(glyph.pixel(x, y)) > 128;
+        QVERIFY2(inked > glyph.width() * glyph.height() / 20, qPrintable(QString::number(inked)));
+        const QImage shot = host.panel().grab().toImage();
+        const QRect where(symbol->mapTo(&host.panel(), QPoint(0, 0)), symbol->size());
+        const QRgb ground = shot.pixel(where.topLeft());
+        int differs = 0;
+        for (int y = where.top(); y <= where.bottom(); ++y)
+            for (int x = where.left(); x <= where.right(); ++x)
+                differs += shot.pixel(x, y) != ground;
+        QVERIFY2(differs > where.width() * where.height() / 40, qPrintable(QString::number(differs)));
+    }
+
     void videoFramesArePainted()
     {
         const QString path = write("clip.avi", avi(10));
-        MediaPreview preview(QUrl::fromLocalFile(path), PreviewKind::video);
+        MediaPreview preview(QUrl::fromLocalFile(path), QStringLiteral("clip.avi"), PreviewKind::video);
         QSignalSpy sized(&preview, &PreviewContent::preferredSizeChanged);
         preview.resize(320, 240);
         QTRY_VERIFY_WITH_TIMEOUT(!preview.frame().isNull(), 5000);
@@ -151,6 +204,44 @@ private Q_SLOTS:
         QVERIFY(host.panel().width() < before.width());
     }
 
+    void webmClipPlaysEveryTime()
+    {
+        // A two-second VP8 clip in WebM, 64×36. Each opening is a new pipeline; none may end in the fallback.
+        for (int run = 0; run < 8; ++run) {
+            PreviewPanel panel;
+            panel.load(QUrl::fromLocalFile(test::fixture(QStringLiteral("clip.webm"))),
+                       QStringLiteral("clip.webm"));
+            auto* preview = qobject_cast<MediaPreview*>(panel.content());
+            QVERIFY(preview);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                panel.content()->objectName() == QStringLiteral("fallback") || !preview->frame().isNull(),
+                qPrintable(QStringLiteral("run %1").arg(run)), 30000);
+            QCOMPARE(panel.content()->objectName(), QStringLiteral("media"));
+            QCOMPARE(preview->frame().size(), QSize(64, 36));
+        }
+    }
+
+    void failuresAreTriedAgainBeforeTheFallback_data()
+    {
+        QTest::addColumn<bool>("played");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<int>("next");
+        QTest::newRow("first attempt, nothing shown") << false << 1 << int(MediaPreview::Next::retry);
+        QTest::newRow("second attempt, nothing shown") << false << 2 << int(MediaPreview::Next::retry);
+        QTest::newRow("every attempt failed")
+            << false << MediaPreview::maxAttempts << int(MediaPreview::Next::fallBack);
+        QTest::newRow("failed after a frame showed") << true << 1 << int(MediaPreview::Next::keep);
+        QTest::newRow("failed late on the last attempt")
+            << true << MediaPreview::maxAttempts << int(MediaPreview::Next::keep);
+    }
+    void failuresAreTriedAgainBeforeTheFallback()
+    {
+        QFETCH(bool, played);
+        QFETCH(int, attempts);
+        QFETCH(int, next);
+        QCOMPARE(int(MediaPreview::afterFailure(played, attempts)), next);
+    }
+
     void unreadableMediaFallsBack_data()
     {
         QTest::addColumn<QString>("name");
@@ -165,7 +256,13 @@ private Q_SLOTS:
         PreviewPanel panel;
         panel.load(QUrl::fromLocalFile(path), name);
         QCOMPARE(panel.content()->objectName(), QStringLiteral("media"));
-        QTRY_COMPARE_WITH_TIMEOUT(panel.content()->objectName(), QStringLiteral("fallback"), 5000);
+        auto* media = qobject_cast<MediaPreview*>(panel.content());
+        QVERIFY(media);
+        int attempts = 0;
+        connect(media, &PreviewContent::failed, this, [&attempts, media] { attempts = media->attempts(); });
+        QTRY_COMPARE_WITH_TIMEOUT(panel.content()->objectName(), QStringLiteral("fallback"), 30000);
+        // Tried on a new pipeline each time before giving up.
+        QCOMPARE(attempts, MediaPreview::maxAttempts);
         QCOMPARE(panel.title(), name);
     }
 };

@@ -1,8 +1,10 @@
 // The preview window offscreen: the renderer chosen for each kind on small files made here, the fallback for
 // what cannot be shown, untrusted SVGs kept from other files, bounded text reads, the transition picture, and
 // the keys handed to the shelf.
+#include "app/platform/ScreenSpace.h"
 #include "app/preview/FallbackPreview.h"
 #include "app/preview/ImagePreview.h"
+#include "app/preview/NameLabel.h"
 #include "app/preview/PdfPreview.h"
 #include "app/preview/PreviewHost.h"
 #include "app/preview/SvgPreview.h"
@@ -10,11 +12,13 @@
 #include "app/preview/TransitionPicture.h"
 #include "tests/support/TestRegistry.h"
 
+#include <QElapsedTimer>
 #include <QImageWriter>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfView>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSizeGrip>
@@ -49,6 +53,36 @@ QImage solid(int w, int h, QColor colour)
     image.fill(colour);
     return image;
 }
+
+// Watches the preview window and its zoom picture: where the picture's window stood on every frame, what it
+// showed when the preview window first painted on screen, and whether it was still there then.
+class ZoomWatch final : public QObject {
+public:
+    explicit ZoomWatch(PreviewPanel& panel) : panel_(panel) { qApp->installEventFilter(this); }
+    QPointer<const QWidget> zoom;
+    QList<QRect> zoomGeometries;
+    QImage zoomAtHandOff;
+    bool panelPainted = false;
+    bool zoomThereWhenPanelPainted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (const QWidget* z = panel_.zoomPicture(); z && z != zoom) zoom = z;
+        if (watched == zoom && event->type() == QEvent::Paint) zoomGeometries.append(zoom->geometry());
+        if (watched == &panel_ && event->type() == QEvent::Paint && panel_.QWidget::isVisible() &&
+            !panelPainted) {
+            panelPainted = true;
+            zoomThereWhenPanelPainted = zoom && zoom->isVisible();
+            if (zoomThereWhenPanelPainted)
+                zoomAtHandOff = const_cast<QWidget*>(zoom.data())->grab().toImage();
+        }
+        return false;
+    }
+
+private:
+    PreviewPanel& panel_;
+};
 
 }  // namespace
 
@@ -135,7 +169,7 @@ private Q_SLOTS:
                                   "ELF\x02\x01\x01\0\0\0",
                                   10));
         QWidget parent;
-        PreviewContent* content = PreviewContent::make(QUrl::fromLocalFile(path(name)), {}, &parent);
+        PreviewContent* content = PreviewContent::make(QUrl::fromLocalFile(path(name)), name, {}, &parent);
         QCOMPARE(content->objectName(), renderer);
         QCOMPARE(content->kind(), kind);
         QCOMPARE(content->parentWidget(), &parent);
@@ -148,9 +182,9 @@ private Q_SLOTS:
     {
         const QString file = write("report.bin", QByteArray(2048, '\1'));
         QList<QUrl> opened;
-        FallbackPreview fallback(QUrl::fromLocalFile(file), PreviewKind::other,
+        FallbackPreview fallback(QUrl::fromLocalFile(file), QStringLiteral("report.bin"), PreviewKind::other,
                                  [&](const QUrl& url) { opened.append(url); });
-        QCOMPARE(fallback.findChild<QLabel*>("name")->text(), QStringLiteral("report.bin"));
+        QCOMPARE(fallback.findChild<NameLabel*>("name")->name(), QStringLiteral("report.bin"));
         QVERIFY(fallback.findChild<QLabel*>("size")->text().contains("2"));
         auto* open = fallback.findChild<QPushButton*>("open");
         QCOMPARE(open->text(), QStringLiteral("Open"));
@@ -173,7 +207,7 @@ private Q_SLOTS:
         QList<QUrl> opened;
         QWidget parent;
         PreviewContent* content = PreviewContent::make(
-            url, [&](const QUrl& u) { opened.append(u); }, &parent);
+            url, QStringLiteral("artifact"), [&](const QUrl& u) { opened.append(u); }, &parent);
         QCOMPARE(content->objectName(), QStringLiteral("fallback"));
         auto* button = content->findChild<QPushButton*>("open");
         QCOMPARE(button->text(), QStringLiteral("Open in Browser"));
@@ -288,6 +322,52 @@ private Q_SLOTS:
         QVERIFY(transitionPicture(thumb, QSizeF(0, 90), 10).isNull());
     }
 
+    void zoomIsOnePictureThatTurnsIntoTheWindow()
+    {
+        IdleScheduler scheduler;
+        PreviewHost host(scheduler, 1, {}, {});
+        host.panel().setZoomSeconds(0.3);
+        solid(400, 300, Qt::darkCyan).save(path("zoom.png"));
+        solid(132, 99, Qt::red).save(path("zoom-thumb.png"));
+        const Rect tile = ScreenSpace::fromQt(QRectF(60, 40, 132, 99));
+        ZoomWatch watch(host.panel());
+        host.controller().show(
+            QUrl::fromLocalFile(path("zoom.png")), "zoom.png", std::nullopt,
+            [tile] { return std::optional<Rect>(tile); }, path("zoom-thumb.png"));
+        QVERIFY(host.panel().zoomPicture());
+        QVERIFY(!host.panel().QWidget::isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(watch.panelPainted && !host.panel().zoomPicture(), 30000);
+        // One window, standing still over the whole path while the picture moves inside it.
+        QVERIFY(watch.zoomGeometries.size() >= 2);
+        for (const QRect& g : watch.zoomGeometries)
+            QCOMPARE(g, watch.zoomGeometries.first());
+        const QRect window = host.panel().geometry();
+        QVERIFY(watch.zoomGeometries.first().contains(window));
+        QVERIFY(watch.zoomGeometries.first().contains(QRect(60, 40, 132, 99)));
+        // The picture stayed until the window painted, and by then it was the window's own look: no blank, no
+        // second picture.
+        QVERIFY(watch.zoomThereWhenPanelPainted);
+        const QImage last = watch.zoomAtHandOff;
+        const QPoint middle = window.center() - watch.zoomGeometries.first().topLeft();
+        const QColor seen = last.pixelColor(middle * last.devicePixelRatio());
+        QVERIFY2(qAbs(seen.red() - QColor(Qt::darkCyan).red()) < 24 &&
+                     qAbs(seen.green() - QColor(Qt::darkCyan).green()) < 24,
+                 qPrintable(seen.name()));
+
+        // Closing starts from the window's look, with the window already gone.
+        host.controller().close();
+        QVERIFY(!host.panel().QWidget::isVisible());
+        const QWidget* closing = host.panel().zoomPicture();
+        QVERIFY(closing);
+        const QImage start = const_cast<QWidget*>(closing)->grab().toImage();
+        const QPoint at = window.center() - closing->geometry().topLeft();
+        const QColor first = start.pixelColor(at * start.devicePixelRatio());
+        QVERIFY2(qAbs(first.green() - QColor(Qt::darkCyan).green()) < 24 && first.red() < 60,
+                 qPrintable(first.name()));
+        QTRY_VERIFY_WITH_TIMEOUT(!host.panel().zoomPicture(), 30000);
+        QVERIFY(!host.controller().isOpen());
+    }
+
     void showAndCloseThroughTheWindow()
     {
         IdleScheduler scheduler;
@@ -335,6 +415,126 @@ private Q_SLOTS:
         host.panel().resize(host.panel().size() - QSize(100, 80));
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(qAbs(host.panel().geometry().center().x() - available.center().x()) <= 1);
+    }
+
+    void documentsOpenAtTheTop_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("csv") << "table.csv" << QByteArray("name,size,when\n")
+                             << QByteArray("shot.png,2048,noon\n");
+        QTest::newRow("json") << "data.json" << QByteArray("[\n") << QByteArray("  {\"a\": 1},\n");
+        QTest::newRow("text") << "notes.txt" << QByteArray("First line\n") << QByteArray("more words\n");
+        QTest::newRow("markdown") << "readme.md" << QByteArray("# Title\n\n")
+                                  << QByteArray("A paragraph of notes.\n\n");
+        // More than one piece: the later pieces come only when the reader scrolls down.
+        QTest::newRow("long log") << "build.log" << QByteArray("started\n")
+                                  << QByteArray(200, 'x') + QByteArray("\n");
+    }
+    void documentsOpenAtTheTop()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, line);
+        QByteArray bytes = first;
+        for (int i = 0; bytes.size() < (name.endsWith(".log") ? 3 * TextPreview::chunkBytes : 6000); ++i)
+            bytes += line;
+        write(name, bytes);
+        IdleScheduler scheduler;
+        PreviewHost host(scheduler, 1, {}, {});
+        host.panel().setZoomSeconds(0);
+        host.controller().show(QUrl::fromLocalFile(path(name)), name, std::nullopt, {}, {});
+        QVERIFY(QTest::qWaitForWindowExposed(&host.panel()));
+        auto* text = qobject_cast<TextPreview*>(host.panel().content());
+        QVERIFY(text);
+        QScrollBar* bar = text->editor()->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 30000);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 0);
+        // The first line is the one in view.
+        const QTextCursor top = text->editor()->cursorForPosition(QPoint(4, 4));
+        QCOMPARE(top.blockNumber(), 0);
+        if (name.endsWith(".log")) QCOMPARE(text->readBytes(), TextPreview::chunkBytes);
+    }
+
+    void fallbackShowsTheItemsOwnName_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("file of no kind") << QByteArray(2048, '\1') << "3ab04c9e1f2d77d5.bin"
+                                         << "build cache";
+        QTest::newRow("unreadable picture") << QByteArray::fromHex("89504e470d0a1a0a") + "garbage"
+                                            << "5be1e0c47a21d9f0.png"
+                                            << "chart.png";
+        QTest::newRow("unplayable sound")
+            << QByteArray("RIFF\0\0\0\0WAVEjunkjunkjunk", 24) + QByteArray(512, '\x5a')
+            << "c0ffee12d4e5a6b7.wav"
+            << "voice note.wav";
+    }
+    void fallbackShowsTheItemsOwnName()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, stored);
+        QFETCH(QString, item);
+        const QString file = write(stored, bytes);
+        IdleScheduler scheduler;
+        PreviewHost host(scheduler, 1, {}, {});
+        host.panel().setZoomSeconds(0);
+        host.controller().show(QUrl::fromLocalFile(file), item, std::nullopt, {}, {});
+        QTRY_COMPARE_WITH_TIMEOUT(host.panel().content()->objectName(), QStringLiteral("fallback"), 30000);
+        QCOMPARE(host.panel().content()->findChild<NameLabel*>("name")->name(), item);
+        QCOMPARE(host.panel().title(), item);
+        // Nothing the window shows names the stored copy.
+        const QString stem = QFileInfo(stored).completeBaseName();
+        for (const QLabel* label : host.panel().findChildren<QLabel*>()) {
+            QVERIFY2(!label->text().contains(stem), qPrintable(label->text()));
+            QVERIFY2(!label->toolTip().contains(stem), qPrintable(label->toolTip()));
+        }
+    }
+
+    void longNamesAreCutAndTheWindowFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("renderer");
+        QTest::newRow("picture") << ".png"
+                                 << "image";
+        QTest::newRow("file of no kind") << ".bin"
+                                         << "fallback";
+    }
+    void longNamesAreCutAndTheWindowFitsTheScreen()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, renderer);
+        // The longest name a Linux file system keeps: 255 bytes.
+        const QString name = QString(255 - suffix.size(), QLatin1Char('w')) + suffix;
+        QCOMPARE(name.toUtf8().size(), 255);
+        if (suffix == ".png")
+            solid(300, 200, Qt::darkCyan).save(path("long.png"));
+        else
+            write("long.bin", QByteArray(64, '\1'));
+        IdleScheduler scheduler;
+        PreviewHost host(scheduler, 1, {}, {});
+        host.panel().setZoomSeconds(0);
+        host.controller().show(QUrl::fromLocalFile(path("long" + suffix)), name, std::nullopt, {}, {});
+        QVERIFY(QTest::qWaitForWindowExposed(&host.panel()));
+        QCOMPARE(host.panel().content()->objectName(), renderer);
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(host.panel().width() <= available.width(),
+                 qPrintable(QString::number(host.panel().width())));
+        QVERIFY(available.contains(host.panel().geometry()));
+        // Every label that shows the name shows it cut, inside the window.
+        int shown = 0;
+        for (const NameLabel* label : host.panel().findChildren<NameLabel*>()) {
+            if (label->name() != name || !label->isVisible()) continue;
+            ++shown;
+            QVERIFY(label->text().contains(QChar(0x2026)));
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+            QVERIFY(host.panel().rect().contains(
+                QRect(label->mapTo(&host.panel(), QPoint(0, 0)), label->size())));
+        }
+        QVERIFY(shown >= 1);
     }
 
     void keysGoToTheShelf_data()

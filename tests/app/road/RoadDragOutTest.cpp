@@ -1,6 +1,7 @@
 // Dragging a tile out of the open drawer onto a drop target of the test's own (a second program on the
 // same X server): the target receives the item's stored file as its URI list (a link file in the store for
 // an item that only has an address), and the shelf reports the drag-out while the drag runs and not after.
+#include "core/model/UserDefaults.h"
 #include "tests/app/road/RoadRig.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRegistry.h"
@@ -9,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
 #include <QUrl>
@@ -62,14 +64,23 @@ private Q_SLOTS:
     void tileDropsItsFileOnAnotherProgram_data()
     {
         QTest::addColumn<bool>("remote");
-        QTest::newRow("stored image") << false;
-        QTest::newRow("published artifact") << true;
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("stored image") << false << u"rail"_s << 24;
+        QTest::newRow("published artifact") << true << u"rail"_s << 24;
+        // Out of the turn stacks' strip in one long jump: the pointer is over the other program before the
+        // drag has begun.
+        QTest::newRow("strip card, pulled out fast") << false << u"stacks"_s << 1;
     }
 
     void tileDropsItsFileOnAnotherProgram()
     {
         QFETCH(bool, remote);
+        QFETCH(QString, layout);
+        QFETCH(int, steps);
         test::RoadRig rig;
+        QVERIFY(QDir().mkpath(QFileInfo(rig.home().defaultsPath()).path()));
+        QVERIFY(UserDefaults(rig.home().defaultsPath()).set(u"layout"_s, DefaultsValue(layout)));
         VIREKO_ROAD_START(rig);
         const QByteArray png = test::makePng(64, 64, 11);
         const QString address = u"https://claude.ai/public/artifacts/a1"_s;
@@ -111,8 +122,8 @@ private Q_SLOTS:
         const QPoint from = tile.center();
         const QPoint to = targetRect.center();
         rig.press(from.x(), from.y());
-        for (int i = 1; i <= 24; ++i) {
-            rig.moveTo(from.x() + (to.x() - from.x()) * i / 24, from.y() + (to.y() - from.y()) * i / 24);
+        for (int i = 1; i <= steps; ++i) {
+            rig.moveTo(from.x() + (to.x() - from.x()) * i / steps, from.y() + (to.y() - from.y()) * i / steps);
             QTest::qWait(15);
         }
         QVERIFY(rig.waitFor([&](const QJsonObject& s) {

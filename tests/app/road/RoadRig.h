@@ -6,13 +6,17 @@
 #include "tests/support/ProgramHome.h"
 #include "tests/support/XvfbServer.h"
 
+#include <xcb/xcb.h>
 #include <QImage>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vireko::test {
 
@@ -47,6 +51,10 @@ public:
     // Polls the state until `done` holds or `seconds` pass (generous by default: the machine may be loaded).
     bool waitFor(const std::function<bool(const QJsonObject&)>& done, double seconds = 30) const;
 
+    // Polls the state for `seconds` and is true when `kept` held at every poll: for what must not happen,
+    // so a loaded machine can only make it miss a fault, never report one that is not there.
+    bool holds(const std::function<bool(const QJsonObject&)>& kept, double seconds = 1.5) const;
+
     // Writes a PNG into a scratchpad of a session and waits until the item is on the shelf; its id.
     QString addImage(const QString& name, int size = 64, int seed = 7,
                      const QString& session = QStringLiteral("session-1"));
@@ -61,6 +69,32 @@ public:
     bool openByHover();
     // Moves the pointer far away and waits until no drawer is open.
     bool closeByLeaving();
+
+    // A rectangle as the state gives it ([x, y, width, height] in Qt's global coordinates); empty when
+    // absent.
+    static QRect rect(const QJsonValue& value);
+    // The frame of an item's tile in the open drawer; empty when it shows none.
+    QRect tileFrame(const QString& id) const;
+    // Waits until the open drawer shows the item's tile where it stays; its frame (empty when it never does).
+    QRect waitForTile(const QString& id) const;
+    // Waits until one of the open drawer's controls (state "controls": drawerFrame, undoButton, menuButton,
+    // ...) shows.
+    QRect waitForControl(const QString& name) const;
+    // Waits until the open popup menu has a row with this title; the row's frame (empty when none came).
+    QRect waitForMenuRow(const QString& title) const;
+    // Waits until `read` gives the same non-empty rectangle on two polls in a row; empty when it never does.
+    QRect waitForSettled(const std::function<QRect(const QJsonObject&)>& read) const;
+    // Clicks (or presses and releases) the middle of a rectangle.
+    void clickAt(const QRect& r, int button = 1);
+
+    // A top-level window of the server as a person sees it: mapped, with its frame in root pixels.
+    struct Window {
+        xcb_window_t id = XCB_NONE;
+        QRect frame;
+        bool overrideRedirect = false;
+    };
+    // The root window's mapped children, bottom to top.
+    std::vector<Window> mappedWindows() const;
 
     QImage screen() const;
     // Keeps a picture beside the test binary, for a person to look at.

@@ -1,6 +1,7 @@
 // The shelf's menus on screen: placement under or over the control, the rows as menu items, the open state.
 #include "app/shelf/ShelfMenuPopup.h"
 #include "app/shelf/ShelfModelAdapter.h"
+#include "tests/support/MemorySettings.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QApplication>

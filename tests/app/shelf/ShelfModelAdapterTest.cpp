@@ -3,6 +3,7 @@
 #include "app/shelf/ShelfModelHost.h"
 #include "core/display/DisplayLayout.h"
 #include "core/settings/AppSettings.h"
+#include "tests/support/MemorySettings.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/TestSupport.h"

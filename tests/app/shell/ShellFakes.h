@@ -2,7 +2,6 @@
 // whose time moves only when a test says so.
 #pragma once
 
-#include "app/shell/Placeholders.h"
 #include "app/shell/ShellServices.h"
 #include "core/settings/AppSettings.h"
 
@@ -113,12 +112,34 @@ public:
     int newCount() const override { return 0; }
     void hide(const QStringList&) override {}
     QJsonObject testState() const override { return {}; }
+    ShelfModelAdapter* shelfAdapter() override { return nullptr; }
 
     std::vector<std::pair<Preferences, Preferences>> applied;
 
 private:
     Journal& journal_;
     ShellCommands commands_;
+};
+
+// Panels and hover that show nothing: the delegate's tests run without windows.
+class FakePanels final : public PanelService {
+public:
+    void syncPanels() override {}
+    void applyDisplayStyle(const DisplayStyleChoice&) override {}
+    void setCompareKey(qint64) override {}
+    void scheduleSettle() override {}
+    std::optional<Rect> openDrawerFrame(quint32) const override { return std::nullopt; }
+};
+
+class FakeHover final : public HoverService {
+public:
+    void start() override {}
+    void suspend() override {}
+    void tick() override {}
+    void hotkeyPressed() override {}
+    void displaysChanged() override {}
+    void updateKeyPanel() override {}
+    void peekTapped(quint32) override {}
 };
 
 class FakeHotKey final : public HotKeyService {
@@ -218,6 +239,10 @@ struct FakeShell {
             auto m = std::make_unique<FakeModel>(journal);
             model = m.get();
             return m;
+        };
+        p.panels = [](ShelfModelService&, AppSettings&) { return std::make_unique<FakePanels>(); };
+        p.hover = [](PanelService&, ShelfModelService&, AppSettings&) {
+            return std::make_unique<FakeHover>();
         };
         p.scheduler = [this] { return std::make_unique<SchedulerProxy>(*scheduler); };
         p.hotKey = [this](AppSettings&, std::function<void()>) {

@@ -68,6 +68,7 @@ void ShelfModelHost::setCallbacks(ShelfCallbacks callbacks)
             arrived(std::vector<ShelfItem>(items.begin(), items.end()));
         };
     shelf.onViewed = callbacks_.onViewed;
+    shelf.onNotice = callbacks_.onNotice;
     shelf.onPreviewOpened = callbacks_.onPreviewOpened;
     shelf.onInteractionEnded = callbacks_.onInteractionEnded;
     shelf.openDrawerFrame = callbacks_.openDrawerFrame;

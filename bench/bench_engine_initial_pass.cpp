@@ -3,9 +3,13 @@
 // restart over the store the first one left, next to the bare work on the same images (read, SHA-256, copy,
 // thumbnail) in the same run; and the first start over a home of a quarter of everything, for how the time
 // to the first snapshot grows with the work. Each measured part runs in a process of its own, started afresh.
+// With "disk" among the arguments, the first start is measured three times on empty stores of their own
+// instead: right after the home was generated (its data still being written out), on a settled disk (the
+// reference), and while another thread writes gigabytes of unrelated data to the same file system.
 // Usage: bench_engine_initial_pass [total transcript MiB (2048)] [scratchpad images (3000)]
-//                                  [thumbnail helpers (0: the engine's default)] [sessions (320)]
+//                                  [thumbnail helpers (0: the engine's default)] [sessions (320)] [disk]
 #include "bench/AgentCorpus.h"
+#include "bench/DiskLoad.h"
 #include "bench/Process.h"
 #include "core/engine/Engine.h"
 #include "core/engine/EngineConfig.h"
@@ -14,6 +18,7 @@
 #include "core/model/VirekoPaths.h"
 #include "core/queue/WorkQueue.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -27,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,10 +50,11 @@ constexpr double recentWindow = 600.0;
 // The layout below the temporary root, shared by the generator and the measured processes.
 struct Layout {
     QString root;
+    QString store;  // the engine's store; "support" below the root when empty
     QString claudeHome() const { return root + u"/claude"_s; }
     QString projects() const { return root + u"/claude/projects"_s; }
     QString scratch() const { return root + u"/scratch"_s; }
-    QString support() const { return root + u"/support"_s; }
+    QString support() const { return store.isEmpty() ? root + u"/support"_s : store; }
     QString chrome() const { return root + u"/chrome"_s; }
     QString reference() const { return root + u"/reference"_s; }
 };
@@ -171,9 +178,19 @@ EngineConfig configFor(const Layout& layout)
                         30, {}, EngineConfig::maxItemsDefault);
 }
 
-int runPass(const Layout& layout, const char* label, int helpers)
+// Each pass prints its figures; the disk runs also write them here for the summary.
+struct PassFigures {
+    double firstSnapshot = 0;
+    double thumbnailed = 0;
+    long long loadWritten = 0;
+};
+
+int runPass(const Layout& layout, const char* label, int helpers, bool diskLoad = false,
+            const char* figures = nullptr)
 {
     const double hwmAtEntry = bench::statusMiB("VmHWM:");
+    std::unique_ptr<bench::DiskLoad> unrelated;
+    if (diskLoad) unrelated = std::make_unique<bench::DiskLoad>(layout.root + u"/unrelated.bin"_s, 3ll << 30);
     auto queue = std::make_shared<ThreadQueue>("bench-engine");
     const double loadStart = monotonicSeconds();
     auto engine =
@@ -224,6 +241,18 @@ int runPass(const Layout& layout, const char* label, int helpers)
     engine->stop();
     const double stop = seconds(stopStart);
     engine.reset();
+    PassFigures passFigures{firstAt.load() ? firstAt.load() - start : -1.0, thumbnailed, 0};
+    if (unrelated) {
+        if (unrelated->failed()) return 1;
+        passFigures.loadWritten = unrelated->stop();
+    }
+    if (figures) {
+        FILE* out = std::fopen(figures, "w");
+        if (!out) return 1;
+        std::fprintf(out, "%f %f %lld\n", passFigures.firstSnapshot, passFigures.thumbnailed,
+                     passFigures.loadWritten);
+        std::fclose(out);
+    }
 
     // The figures for the summary, beside the generated home.
     if (QFile figures(layout.root + u"/figures-"_s + QString::fromUtf8(label).left(5) + u".txt"_s);
@@ -334,22 +363,90 @@ int runThreadReference(const Layout& layout)
 
 }  // namespace
 
+std::optional<PassFigures> readFigures(const std::string& path)
+{
+    PassFigures f;
+    FILE* in = std::fopen(path.c_str(), "r");
+    if (!in) return std::nullopt;
+    const bool read = std::fscanf(in, "%lf %lf %lld", &f.firstSnapshot, &f.thumbnailed, &f.loadWritten) == 3;
+    std::fclose(in);
+    if (!read) return std::nullopt;
+    return f;
+}
+
+// The three first starts of the disk mode, each on an empty store of its own, and their summary.
+int diskRuns(const char* self, const Layout& layout, const std::string& helpers)
+{
+    const std::string root = QFile::encodeName(layout.root).toStdString();
+    struct Pass {
+        const char* label;
+        const char* store;
+        bool load;
+        bool settleFirst;
+    };
+    const Pass passes[] = {
+        {"first start right after the home was generated", "store-fresh", false, false},
+        {"reference: first start on a settled disk", "store-settled", false, true},
+        {"first start while unrelated data is written to the same disk", "store-loaded", true, false},
+    };
+    std::vector<PassFigures> figures;
+    for (const Pass& pass : passes) {
+        if (pass.settleFirst) {
+            // Everything generated goes to the disk before this pass, as for a home written long before.
+            const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0 || ::syncfs(fd) != 0) return 1;
+            ::close(fd);
+        }
+        const std::string store = root + "/" + pass.store;
+        const std::string out = root + "/" + pass.store + ".figures";
+        if (!bench::runChild(self, {"--pass", root, pass.label, helpers, store, pass.load ? "1" : "0", out})) {
+            std::fprintf(stderr, "%s failed\n", pass.label);
+            return 1;
+        }
+        const auto read = readFigures(out);
+        if (!read) return 1;
+        figures.push_back(*read);
+        // Only the last pass's copies are needed no more: each store is dropped once measured.
+        QDir(QString::fromStdString(store)).removeRecursively();
+        std::printf("\n");
+    }
+    const PassFigures& settled = figures[1];
+    for (const std::size_t i : {std::size_t(0), std::size_t(2)}) {
+        std::printf(
+            "%s%s: first snapshot %.3f s, every thumbnail %.3f s; reference, settled disk, same run: %.3f s, "
+            "%.3f s; ratios %.2f and %.2f (goal <= 1.2)\n",
+            passes[i].label,
+            figures[i].loadWritten ? qPrintable(u" (%1 GB written beside it)"_s.arg(
+                                         double(figures[i].loadWritten) / 1e9, 0, 'f', 1))
+                                   : "",
+            figures[i].firstSnapshot, figures[i].thumbnailed, settled.firstSnapshot, settled.thumbnailed,
+            figures[i].firstSnapshot / settled.firstSnapshot, figures[i].thumbnailed / settled.thumbnailed);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], "--pass") == 0)
-        return runPass({QString::fromLocal8Bit(argv[2])}, argv[3], std::atoi(argv[4]));
+        return runPass({QString::fromLocal8Bit(argv[2]), {}}, argv[3], std::atoi(argv[4]));
+    if (argc == 8 && std::strcmp(argv[1], "--pass") == 0)
+        return runPass({QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[5])}, argv[3],
+                       std::atoi(argv[4]), std::strcmp(argv[6], "1") == 0, argv[7]);
     if (argc == 3 && std::strcmp(argv[1], "--threads") == 0)
-        return runThreadReference({QString::fromLocal8Bit(argv[2])});
+        return runThreadReference({QString::fromLocal8Bit(argv[2]), {}});
     if (argc == 3 && std::strcmp(argv[1], "--reference") == 0)
-        return runReference({QString::fromLocal8Bit(argv[2])}, argv[0]);
+        return runReference({QString::fromLocal8Bit(argv[2]), {}}, argv[0]);
 
     const qint64 totalBytes = (argc > 1 ? std::max(1ll, std::atoll(argv[1])) : 2048ll) << 20;
     const int imageCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3000;
     const std::string helpers = argc > 3 ? argv[3] : "0";
-    const int sessionCount = argc > 4 ? std::max(4, std::atoi(argv[4])) : defaultSessions;
+    bool disk = false;
+    for (int i = 4; i < argc; ++i) disk = disk || std::strcmp(argv[i], "disk") == 0;
+    const int sessionCount =
+        argc > 4 && std::strcmp(argv[4], "disk") != 0 ? std::max(4, std::atoi(argv[4])) : defaultSessions;
 
-    const Layout layout{bench::makeTemporaryFolder("vireko-bench-pass")};
-    const Layout quarter{bench::makeTemporaryFolder("vireko-bench-quarter")};
+    const Layout layout{bench::makeTemporaryFolder("vireko-bench-pass"), {}};
+    const Layout quarter{bench::makeTemporaryFolder("vireko-bench-quarter"), {}};
     if (layout.root.isEmpty() || quarter.root.isEmpty()) {
         std::perror("mkdtemp");
         return 1;
@@ -383,6 +480,7 @@ int main(int argc, char** argv)
             (long long)made.transcriptImages, (long long)made.images, double(made.imageBytes) / 1e6,
             (long long)made.recentImages);
         std::printf("generated in %.1f s below %s\n\n", generation, root.c_str());
+        if (disk) failed = diskRuns(argv[0], layout, helpers);
         const struct {
             const char* label;
             std::vector<std::string> arguments;
@@ -394,6 +492,7 @@ int main(int argc, char** argv)
             {"thread reference", {"--threads", root}},
         };
         for (const auto& run : runs) {
+            if (disk) break;
             if (!bench::runChild(argv[0], run.arguments)) {
                 std::fprintf(stderr, "%s failed\n", run.label);
                 failed = 1;

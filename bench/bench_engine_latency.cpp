@@ -4,8 +4,11 @@
 // written in place. The whole run is made twice: on a quiet machine, and loaded, beside twice the processors
 // of busy spinners at the normal priority that the benchmark starts itself. With --poll-reference, a third
 // run has the queue's timers on the poll timeout alone, whose kernel slack grows with the delay.
-// Usage: bench_engine_latency [files (30)] [--poll-reference]
+// With "disk", the quiet run is made a second time while another thread writes gigabytes of unrelated data to
+// the same file system, and its capture p90 is set beside the quiet run's.
+// Usage: bench_engine_latency [files (30)] [--poll-reference] [disk]
 #include "bench/AgentCorpus.h"
+#include "bench/DiskLoad.h"
 #include "bench/Load.h"
 #include "core/engine/Engine.h"
 #include "core/engine/EngineConfig.h"
@@ -90,9 +93,13 @@ struct Run {
     long long imageBytes = 0;
     int snapshots = 0;
     bool failed = false;
+    long long loadWritten = 0;  // bytes the disk load wrote during the run
 };
 
-Run measure(int files, ThreadQueue::TimerWake timerWake)
+// The file the disk load writes, at most 3 GiB of it at a time.
+constexpr long long diskLoadLimit = 3ll << 30;
+
+Run measure(int files, ThreadQueue::TimerWake timerWake, bool diskLoad = false)
 {
     Run run;
     const QString root = bench::makeTemporaryFolder("vireko-bench-latency");
@@ -150,6 +157,8 @@ Run measure(int files, ThreadQueue::TimerWake timerWake)
     });
     engine->start(true);
     queue->sync([] {});  // the initial pass has run and the watchers are set up
+    std::unique_ptr<bench::DiskLoad> load;
+    if (diskLoad) load = std::make_unique<bench::DiskLoad>(root + u"/unrelated.bin"_s, diskLoadLimit);
 
     // The bare loop: a thread blocked in read() on its own descriptor, watching the scratchpad folder and
     // the staging folder.
@@ -207,6 +216,10 @@ Run measure(int files, ThreadQueue::TimerWake timerWake)
         pause(0.35);
     }
 
+    if (load) {
+        run.failed = load->failed();
+        run.loadWritten = load->stop();
+    }
     engine->stop();
     engine.reset();
     running = false;
@@ -220,20 +233,59 @@ Run measure(int files, ThreadQueue::TimerWake timerWake)
     return run;
 }
 
+// Close to snapshot less the fixed delays of each file's road, both ways of writing together.
+std::vector<double> captureTimes(const Run& run)
+{
+    const double full = Engine::settleDelayBase + Engine::publishDelay;
+    std::vector<double> times;
+    for (double value : run.renamed.engine)
+        times.push_back(value - full);
+    for (double value : run.inPlace.engine)
+        times.push_back(value - (value < full ? Engine::settleDelayBase : full));
+    return times;
+}
+
+int diskRun(int files)
+{
+    const Run quiet = measure(files, ThreadQueue::TimerWake::timerfd);
+    const Run loaded = measure(files, ThreadQueue::TimerWake::timerfd, true);
+    if (quiet.failed || loaded.failed) return 1;
+    const auto line = [](const char* what, const Run& run) {
+        const std::vector<double> times = captureTimes(run);
+        std::printf("  %-52s median %7.2f ms, p90 %7.2f ms (%zu files%s)\n", what, median(times) * 1e3,
+                    percentile90(times) * 1e3, times.size(),
+                    run.renamed.lost + run.inPlace.lost ? ", some lost" : "");
+    };
+    std::printf("engine: close of a scratchpad image to its snapshot, less the fixed delays\n");
+    line("quiet disk", quiet);
+    line("while unrelated data is written to the same disk", loaded);
+    const double quietP90 = percentile90(captureTimes(quiet));
+    const double loadedP90 = percentile90(captureTimes(loaded));
+    std::printf(
+        "capture p90 with %.1f GB written beside it: %.2f ms; reference, quiet disk, same run: %.2f ms; "
+        "ratio %.2f (goal <= 1.2)\n",
+        double(loaded.loadWritten) / 1e9, loadedP90 * 1e3, quietP90 * 1e3, loadedP90 / quietP90);
+    return quiet.renamed.lost + quiet.inPlace.lost + loaded.renamed.lost + loaded.inPlace.lost ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     int files = 30;
     bool pollReference = false;
+    bool disk = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--poll-reference") == 0)
             pollReference = true;
+        else if (std::strcmp(argv[i], "disk") == 0)
+            disk = true;
         else
             files = std::max(1, std::atoi(argv[i]));
     }
     // Each "added" line would measure the terminal.
     Log::setSink([](Log::Category, Log::Level, const QString&) {});
+    if (disk) return diskRun(files);
     const Run quiet = measure(files, ThreadQueue::TimerWake::timerfd);
     Run loaded;
     int spinners = 0;

@@ -9,6 +9,7 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -27,7 +28,18 @@ QString systemError()
     return QString::fromLocal8Bit(strerror(errno));
 }
 
-// Only a process of our own user may talk to us.
+// An address that starts with this is a name in Linux's abstract socket namespace, which leaves no file
+// behind and is never too long; only the peer's user, checked on both ends, keeps others out of it.
+constexpr QLatin1Char abstractMark('@');
+// What fits in sockaddr_un's path with its terminating zero.
+constexpr qsizetype maxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
+
+bool isAbstract(const QString& address)
+{
+    return address.startsWith(abstractMark);
+}
+
+// Only a process of our own user may talk to us, and we only to one of ours.
 bool peerIsUs(const QLocalSocket* socket)
 {
     ucred credentials{};
@@ -46,7 +58,11 @@ SingleInstance::Places SingleInstance::standardPlaces(const QString& supportDir,
                          QStringLiteral(".sock");
     QString runtime = env.value(QStringLiteral("XDG_RUNTIME_DIR"));
     if (!runtime.startsWith(QLatin1Char('/')) || !QFileInfo(runtime).isDir()) runtime = supportDir;
-    return {QDir(supportDir).filePath(QStringLiteral("instance.lock")), QDir(runtime).filePath(name)};
+    QString socket = QDir(runtime).filePath(name);
+    // A long home puts the socket's path beyond what a socket address holds.
+    if (QFile::encodeName(socket).size() > maxSocketPath)
+        socket = abstractMark + QStringLiteral("/vireko-") + QString::number(getuid()) + QLatin1Char('/') + name;
+    return {QDir(supportDir).filePath(QStringLiteral("instance.lock")), socket};
 }
 
 SingleInstance::SingleInstance(Places places, QObject* parent) : QObject(parent), places_(std::move(places)) {}
@@ -76,11 +92,12 @@ SingleInstance::Role SingleInstance::start()
     if (::ftruncate(lockFd_, 0) != 0)
         Log::write(Log::Category::app, Log::Level::error, QStringLiteral("Cannot clear %1: %2"),
                    {Log::priv(places_.lockPath), Log::pub(systemError())});
-    QLocalServer::removeServer(places_.socketPath);
+    const bool abstract = isAbstract(places_.socketPath);
+    if (!abstract) QLocalServer::removeServer(places_.socketPath);
     server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    server_->setSocketOptions(abstract ? QLocalServer::AbstractNamespaceOption : QLocalServer::UserAccessOption);
     connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::accept);
-    if (!server_->listen(places_.socketPath)) {
+    if (!server_->listen(abstract ? places_.socketPath.mid(1) : places_.socketPath)) {
         // Still the one instance; only later launches cannot reach us.
         Log::write(Log::Category::app, Log::Level::error, QStringLiteral("Cannot listen on %1: %2"),
                    {Log::priv(places_.socketPath), Log::pub(server_->errorString())});
@@ -138,8 +155,12 @@ std::optional<QByteArray> SingleInstance::requestSocket(const QString& socketPat
                                                         int timeoutMs)
 {
     QLocalSocket socket;
-    socket.connectToServer(socketPath);
+    const bool abstract = isAbstract(socketPath);
+    if (abstract) socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    socket.connectToServer(abstract ? socketPath.mid(1) : socketPath);
     if (!socket.waitForConnected(timeoutMs)) return std::nullopt;
+    // Any user may take a name in the abstract namespace: ours answers only when it is one of our own.
+    if (abstract && !peerIsUs(&socket)) return std::nullopt;
     socket.write(line + '\n');
     if (!socket.waitForBytesWritten(timeoutMs)) return std::nullopt;
     QDeadlineTimer deadline(timeoutMs);

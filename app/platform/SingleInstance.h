@@ -22,7 +22,9 @@ class SingleInstance : public QObject {
 public:
     struct Places {
         QString lockPath;    // in the support folder, so two runs on one store always meet
-        QString socketPath;  // in $XDG_RUNTIME_DIR, else the support folder
+        // In $XDG_RUNTIME_DIR, else the support folder; "@" and a name in the abstract namespace when that
+        // path is too long for a socket.
+        QString socketPath;
     };
     enum class Role { primary, secondary };
     // The reply to a request line: one line, without its line break.

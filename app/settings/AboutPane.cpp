@@ -1,6 +1,7 @@
 // The About pane.
 #include "app/settings/AboutPane.h"
 
+#include "app/platform/DesktopWorkspace.h"
 #include "app/settings/SettingsStyle.h"
 #include "app/shell/FeedbackMail.h"
 #include "app/shell/ShellServices.h"
@@ -11,7 +12,6 @@
 #include "core/settings/PaneRules.h"
 #include "core/update/UpdateConfig.h"
 
-#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -53,7 +53,7 @@ void LinkRow::paintEvent(QPaintEvent*)
 AboutPane::AboutPane(SettingsAdapter& settings, UpdateService& updates, InfoDictionary info, QWidget* parent)
     : PaneView(settings, parent), updates_(updates), info_(std::move(info))
 {
-    openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    openURL = [](const QUrl& url) { DesktopWorkspace().open(url); };
     sendFeedback = [] { FeedbackMail::send(Feedback::defaultSubject, {}); };
     updatesUnavailable_ = !UpdateConfig::from(info_.string(InfoDictionary::appcastKey),
                                               info_.string(InfoDictionary::updatePublicKeyKey))

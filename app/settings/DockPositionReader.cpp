@@ -1,7 +1,15 @@
 // Running the desktop's setting readers one after the other and keeping the first known side.
 #include "app/settings/DockPositionReader.h"
 
+#include "app/platform/DesktopOpener.h"
+#include "core/model/ChildProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -32,7 +40,7 @@ DockPositionReader::DockPositionReader(std::vector<Command> commands, QObject* p
 
 void DockPositionReader::refresh()
 {
-    if (process_) return;
+    if (reading()) return;
     run(0);
 }
 
@@ -46,34 +54,44 @@ void DockPositionReader::run(size_t index)
         conclude(std::nullopt);
         return;
     }
-    auto* process = new QProcess(this);
-    process_ = process;
-    process->setProgram(commands_[index].program);
-    process->setArguments(commands_[index].arguments);
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setProcessChannelMode(QProcess::SeparateChannels);
-    auto next = [this, process, index] {
-        if (process_ != process) return;
-        process_ = nullptr;
-        process->deleteLater();
-        const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        conclude(std::nullopt);
+        return;
+    }
+    ChildProcess::Options options;
+    options.program = commands_[index].program;
+    options.arguments = commands_[index].arguments;
+    options.output = pipe[1];
+    const std::optional<pid_t> pid = ChildProcess::start(options);
+    ::close(pipe[1]);
+    if (!pid) {
+        ::close(pipe[0]);
+        run(index + 1);
+        return;
+    }
+    running_ = *pid;
+    // The setting is one short line, far below what the pipe holds, so it is read once the reader ends.
+    QTimer::singleShot(timeoutMs, this, [this, pid = *pid] {
+        if (running_ == pid) ::kill(pid, SIGKILL);
+    });
+    DesktopOpener::watch(*pid, [self = QPointer<DockPositionReader>(this), fd = pipe[0], index](int status) {
+        QByteArray text;
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < 65536)
+            text.append(buffer, n);
+        ::close(fd);
+        if (!self) return;
+        self->running_ = -1;
+        const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         const std::optional<DockSide> side =
-            ok ? PreviewDisplay::gnomeDockSide(QString::fromUtf8(process->readAllStandardOutput()))
-               : std::nullopt;
+            ok ? PreviewDisplay::gnomeDockSide(QString::fromUtf8(text)) : std::nullopt;
         if (side)
-            conclude(side);
+            self->conclude(side);
         else
-            run(index + 1);
-    };
-    connect(process, &QProcess::finished, this, next);
-    connect(process, &QProcess::errorOccurred, this, [next](QProcess::ProcessError error) {
-        // A program that never started sends no finished signal.
-        if (error == QProcess::FailedToStart) next();
+            self->run(index + 1);
     });
-    QTimer::singleShot(timeoutMs, process, [process] {
-        if (process->state() != QProcess::NotRunning) process->kill();
-    });
-    process->start();
 }
 
 void DockPositionReader::conclude(std::optional<DockSide> side)

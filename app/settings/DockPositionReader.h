@@ -6,8 +6,7 @@
 #include "core/settings/PreviewDisplay.h"
 
 #include <QObject>
-#include <QPointer>
-#include <QProcess>
+#include <sys/types.h>
 #include <QStringList>
 #include <optional>
 #include <vector>
@@ -31,7 +30,7 @@ public:
     std::optional<DockSide> side() const { return side_; }
     // Reads the setting again unless a read is under way; `changed` tells when the side it gives differs.
     void refresh();
-    bool reading() const { return process_ != nullptr; }
+    bool reading() const { return running_ > 0; }
 
     // A reader that prints nothing in this long is given up.
     static constexpr int timeoutMs = 2000;
@@ -47,7 +46,8 @@ private:
 
     std::vector<Command> commands_;
     std::optional<DockSide> side_;
-    QPointer<QProcess> process_;
+    // The reader running now.
+    pid_t running_ = -1;
 };
 
 }  // namespace vireko

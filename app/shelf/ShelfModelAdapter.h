@@ -57,6 +57,9 @@ public:
     // The tooltips of every display's labels; the panels' views register their anchors with it.
     TipCenter& tips() { return tips_; }
 
+    // Waits up to `timeoutMs` for the files being moved to the trash (as the program ends).
+    bool finishTrash(int timeoutMs) { return workspace_.finishTrash(timeoutMs); }
+
     // A wheel or touchpad event over a display's panel; false when the shelf did not take it.
     bool wheel(const QWheelEvent& event, ShelfModel::Display display);
     // The header's menus under a control's global rectangle (none: at the pointer); each returns once the

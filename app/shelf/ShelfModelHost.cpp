@@ -1,6 +1,7 @@
 #include "app/shelf/ShelfModelHost.h"
 
 #include "app/items/ItemAnchors.h"
+#include "core/model/Log.h"
 #include "core/settings/AppSettings.h"
 
 #include <QJsonArray>
@@ -67,6 +68,7 @@ void ShelfModelHost::setCallbacks(ShelfCallbacks callbacks)
             arrived(std::vector<ShelfItem>(items.begin(), items.end()));
         };
     shelf.onViewed = callbacks_.onViewed;
+    shelf.onNotice = callbacks_.onNotice;
     shelf.onPreviewOpened = callbacks_.onPreviewOpened;
     shelf.onInteractionEnded = callbacks_.onInteractionEnded;
     shelf.openDrawerFrame = callbacks_.openDrawerFrame;
@@ -94,6 +96,10 @@ void ShelfModelHost::shutdown()
     if (stopped_) return;
     stopped_ = true;
     model().shutdown();
+    // A delete committed just now is still moving its files: a quit, by the menu or by SIGTERM, lets it
+    // finish rather than leave them half-way, but never hangs on a stuck mount.
+    if (!adapter_->finishTrash(trashGraceMs))
+        Log::write(Log::Category::app, Log::Level::error, u"quit before the trash moves ended"_s);
 }
 
 bool ShelfModelHost::hasOpenScreen() const
@@ -149,6 +155,7 @@ QJsonObject ShelfModelHost::testState() const
             {u"unreadCount"_s, shelf.unreadCount()},
             {u"arrivalTick"_s, shelf.arrivalTick()},
             {u"pendingUndo"_s, pending ? pending->message() : QString()},
+            {u"selectedItemID"_s, shelf.selectedItemID().value_or(QString())},
             {u"openScreen"_s, shelf.openScreen() ? qint64(*shelf.openScreen()) : qint64(-1)},
             {u"drawerTiles"_s, shelf.openScreen() ? QJsonArray::fromStringList(
                                                         ItemAnchors::shared().shownIDs(*shelf.openScreen()))

@@ -12,6 +12,9 @@ namespace vireko {
 
 class ShelfModelHost final : public ShelfModelService {
 public:
+    // How long the end of the program waits for files still moving to the trash.
+    static constexpr int trashGraceMs = 5000;
+
     // The settings object behind the model's settings port.
     class Settings final : public SettingsPort {
     public:

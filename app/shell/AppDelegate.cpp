@@ -127,6 +127,9 @@ void AppDelegate::didFinishLaunching()
     callbacks.onViewed = [weak](const ShelfItem& item) {
         if (weak) weak->telemetry().viewed(item);
     };
+    callbacks.onNotice = [weak](const QString& text) {
+        if (weak) weak->statusItem().tell(text);
+    };
     callbacks.onPreviewOpened = [weak] {
         if (weak) weak->hover().suspend();
     };

@@ -1,7 +1,10 @@
 // Opening the web links and the feedback mail.
 #include "app/shell/FeedbackMail.h"
 
-#include <QDesktopServices>
+#include "app/platform/DesktopNotices.h"
+#include "app/platform/DesktopOpener.h"
+#include "app/platform/DesktopWorkspace.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -24,12 +27,22 @@ std::optional<QUrl> url(const QString& subject, const QStringList& lines)
 
 void send(const QString& subject, const QStringList& lines)
 {
-    if (const auto mail = url(subject, lines)) QDesktopServices::openUrl(*mail);
+    const auto mail = url(subject, lines);
+    if (!mail) return;
+    // The mail address is our own, so it skips the workspace's scheme check; a failure is told all the same.
+    const auto failed = [] {
+        DesktopNotices::standard().tell(
+            QStringLiteral("Vireko couldn't start a mail program: no application on this desktop writes mail."));
+    };
+    if (!DesktopOpener::open(*mail, [failed](bool opened) {
+            if (!opened) failed();
+        }))
+        failed();
 }
 
 void open(InfoLink link)
 {
-    if (const auto address = linkURL(link, InfoDictionary::main())) QDesktopServices::openUrl(*address);
+    if (const auto address = linkURL(link, InfoDictionary::main())) DesktopWorkspace().open(*address);
 }
 
 }  // namespace vireko::FeedbackMail

@@ -34,6 +34,7 @@ struct ShellCommands {
 struct ShelfCallbacks {
     std::function<void(const std::vector<ShelfItem>&)> onArrived;
     std::function<void(const ShelfItem&)> onViewed;
+    std::function<void(const QString&)> onNotice;
     std::function<void()> onPreviewOpened;
     std::function<void()> onInteractionEnded;
     std::function<void()> onPreviewChange;
@@ -139,6 +140,8 @@ public:
     virtual ~StatusItemService() = default;
     virtual void setVisible(bool visible) = 0;
     virtual void refreshIcon() = 0;
+    // Tells the user something that went wrong away from any window of ours, from the icon.
+    virtual void tell(const QString& text) = 0;
 };
 
 class WelcomeService {

@@ -4,6 +4,7 @@
 #include "app/shell/TrayIcon.h"
 #include "core/model/Feedback.h"
 #include "core/model/InfoDictionary.h"
+#include "core/model/Log.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -91,6 +92,12 @@ void StatusItem::setVisible(bool visible)
     connect(menu_, &QMenu::aboutToShow, this, &StatusItem::refresh);
     refresh();
     tray_->show();
+}
+
+void StatusItem::tell(const QString& text)
+{
+    Log::write(Log::Category::app, Log::Level::error, text);
+    if (tray_) tray_->showMessage(QStringLiteral("Vireko"), text, QSystemTrayIcon::Warning);
 }
 
 void StatusItem::refresh()

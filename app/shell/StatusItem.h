@@ -41,6 +41,8 @@ public:
     void setVisible(bool visible) override;
     // The same as refresh(): the icon and the menu follow one and the same state.
     void refreshIcon() override { refresh(); }
+    // A message from the icon while it is shown; always in the log.
+    void tell(const QString& text) override;
     bool isVisible() const { return tray_ != nullptr; }
     // Reads the hooks again and brings icon, tooltip and menu up to date (the menu only when its rows
     // changed). To be called on every change of the new-item count, the waiting update or the palette.

@@ -2,6 +2,7 @@
 #include "app/panel/HoverDetector.h"
 #include "app/panel/PanelController.h"
 #include "app/platform/AppActivation.h"
+#include "app/platform/DesktopNotices.h"
 #include "app/platform/SingleInstance.h"
 #include "app/platform/TermSignal.h"
 #include "app/shell/AppDelegate.h"
@@ -71,6 +72,11 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     InfoDictionary::setMain(
         InfoDictionary::read(InfoDictionary::pathFor(QApplication::applicationDirPath())));
+    // Settings found damaged (now or while running) were moved aside: the user hears of it once.
+    DesktopNotices& notices = DesktopNotices::standard();
+    UserDefaults::standard().setOnReset([&notices](const QString& backup) {
+        notices.tell(DesktopNotices::settingsResetText(backup));
+    });
 
     const Env::Environment env = Env::process();
     const QString supportDir =
@@ -151,6 +157,9 @@ int main(int argc, char** argv)
             if (auto* welcome = dynamic_cast<WelcomeController*>(delegate.welcome()))
                 state.insert(QStringLiteral("welcomeTriedShelf"), welcome->window().triedShelf());
             state.insert(QStringLiteral("reopens"), reopens);
+            state.insert(QStringLiteral("notices"), QJsonArray::fromStringList(DesktopNotices::standard().told()));
+            state.insert(QStringLiteral("noticeWindow"),
+                         QJsonArray::fromStringList(DesktopNotices::standard().windowTexts()));
             const QJsonObject windows = windowTestState(delegate);
             for (auto it = windows.begin(); it != windows.end(); ++it) state.insert(it.key(), it.value());
             state.insert(QStringLiteral("platform"), QGuiApplication::platformName());

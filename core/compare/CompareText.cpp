@@ -98,7 +98,8 @@ QString differenceCaption(int index)
 
 QString stepLabel(const QString& title, int index, int count)
 {
-    return u"%1, version %2 of %3"_s.arg(title).arg(index + 1).arg(count);
+    // One pass: a title that holds "%2" stays as it is.
+    return u"%1, version %2 of %3"_s.arg(title, QString::number(index + 1), QString::number(count));
 }
 
 QString wipeLabel(int index)

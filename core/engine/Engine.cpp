@@ -45,17 +45,23 @@ bool isInsideAny(const QString& path, const QStringList& folders)
 
 }  // namespace
 
-Engine::Engine(Config config, std::shared_ptr<WorkQueue> queue, Executor deliver, Clock now)
+Engine::Engine(Config config, std::shared_ptr<WorkQueue> queue, Executor deliver, Clock now,
+               std::shared_ptr<WorkQueue> storeWriter)
     : queue_(std::move(queue)),
       deliver_(std::move(deliver)),
       now_(std::move(now)),
       config_(std::move(config)),
       folderRoots_(config_.folderRoots()),
+      storeWriter_(std::move(storeWriter)),
       scanner_(config_.paths.scratchRoot, config_.extraExtensions),
       alive_(std::make_shared<bool>(true))
 {
     if (!deliver_) deliver_ = [](std::function<void()> work) { work(); };
-    store_ = std::make_unique<Store>(config_.paths.supportDir, now_, queue_.get(), 2.0, 5.0);
+    // At normal priority: a save held back by a busy machine is work a crash would lose.
+    if (!storeWriter_ && dynamic_cast<ThreadQueue*>(queue_.get()))
+        storeWriter_ = std::make_shared<ThreadQueue>("vireko-store", false);
+    store_ =
+        std::make_unique<Store>(config_.paths.supportDir, now_, queue_.get(), 2.0, 5.0, storeWriter_.get());
     ingest_ = std::make_unique<Ingest>(*store_, makeFilter(), config_.retentionDays, now_);
     ingest_->folderRoots = folderRoots_;
     ingest_->versionsShown = config_.versionsShown;
@@ -207,6 +213,7 @@ std::unique_ptr<DirectoryWatcher> Engine::makeWatcher(const QString& root,
 
 void Engine::stop()
 {
+    stopRequested_ = true;
     // A queue that has stopped runs nothing any more: then the calling thread does it, and the store is
     // still written.
     if (!queue_->sync([this] { stopOnQueue(); })) stopOnQueue();
@@ -314,10 +321,14 @@ void Engine::schedulePublish()
 void Engine::publish()
 {
     if (stopped_ || !onSnapshot_) return;
-    const std::pair<qint64, qint64> mark{store_->revision(), config_.maxItems};
+    qint64 notStored = 0;
+    for (int count : std::as_const(waitingForSpace_))
+        notStored += count;
+    const std::tuple<qint64, qint64, qint64> mark{store_->revision(), config_.maxItems, notStored};
     if (published_ == mark) return;
     published_ = mark;
     Snapshot snapshot = store_->snapshot(config_.maxItems);
+    snapshot.notStored = notStored;
     deliver_([handler = onSnapshot_, snapshot = std::move(snapshot)] { handler(snapshot); });
 }
 
@@ -345,7 +356,8 @@ void Engine::initialPass()
     // Read and parsed on several threads; their batches are applied here in the order of the listing.
     const QStringList recent = transcripts_->recent(config_.recentWindow, now_());
     const std::vector<bool> taken = transcripts_->readTakingAll(
-        recent, now_, [this](const QString&, const TranscriptBatch& batch) { return ingestBatch(batch); },
+        recent, now_,
+        [this](const QString& path, const TranscriptBatch& batch) { return ingestBatch(path, batch); },
         transcriptThreads);
     for (qsizetype i = 0; i < recent.size(); ++i)
         store_->setRetry(recent[i], !taken[std::size_t(i)]);
@@ -485,7 +497,7 @@ std::optional<Date> Engine::arrivalDate(const QString& path, Date modified) cons
 
 void Engine::ingestFile(const FileJob& job, bool skipIfIngested)
 {
-    if (fs::lastComponent(job.path).startsWith(u'.')) return;
+    if (stopRequested_ || fs::lastComponent(job.path).startsWith(u'.')) return;
     const auto stamp = readStamp(job.path);
     if (!stamp) {
         stamps_.remove(job.path);
@@ -521,6 +533,9 @@ void Engine::ingestNow(const FileJob& job, const Stamp& stamp)
     if (job.noteArrival) candidate.arrivedAt = arrivalDate(job.path, stamp.modified);
     const Ingest::Outcome outcome = ingest_->ingest(candidate);
     report(outcome, job.path);
+    noteSpace(job.path, outcome.isDiskFull() ? 1 : 0, outcome.kind == Ingest::Outcome::Kind::added);
+    // Long work holds the queue and with it the store's timers: what it took is saved as it goes.
+    store_->saveIfDue();
     if (outcome.isNotTaken()) {
         // Neither stamp nor rejection mark: the next event, sweep or start offers the file again.
         stamps_.remove(job.path);
@@ -695,22 +710,74 @@ void Engine::rescan(const QString& root)
 
 // ---- Transcripts, reports, retention
 
-bool Engine::ingestBatch(const TranscriptBatch& batch)
+bool Engine::ingestBatch(const QString& place, const TranscriptBatch& batch)
 {
     if (batch.isEmpty()) return true;
+    // Not taken: its transcript is read again from before it at the next start.
+    if (stopRequested_) return false;
     bool taken = true;
+    int full = 0;
+    bool wrote = false;
     for (const Ingest::Outcome& outcome : ingest_->apply(batch)) {
         report(outcome, u"transcript"_s);
         if (outcome.isNotTaken()) taken = false;
+        if (outcome.isDiskFull()) ++full;
+        if (outcome.kind == Ingest::Outcome::Kind::added) wrote = true;
     }
+    noteSpace(place, full, wrote);
+    store_->saveIfDue();
     return taken;
+}
+
+void Engine::noteSpace(const QString& place, int full, bool wrote)
+{
+    if (full > 0)
+        waitingForSpace_.insert(place, full);
+    else
+        waitingForSpace_.remove(place);
+    if (waitingForSpace_.isEmpty()) {
+        spaceBackoff_ = spaceRetryFirst;
+        return;
+    }
+    // A copy that worked says room may be back: the others are tried soon, though never sooner than
+    // the shortest wait after the last try.
+    if (full > 0)
+        scheduleSpaceRetry(spaceBackoff_);
+    else if (wrote)
+        scheduleSpaceRetry(spaceRetryFirst);
+}
+
+void Engine::scheduleSpaceRetry(double delay)
+{
+    const double at = queue_->now() + delay;
+    if (spaceRetryAt_ && *spaceRetryAt_ <= at) return;
+    spaceRetryAt_ = at;
+    after(delay, [this, at] {
+        // A retry moved earlier since leaves this one nothing to do.
+        if (stopped_ || spaceRetryAt_ != at) return;
+        retrySpace();
+    });
+}
+
+void Engine::retrySpace()
+{
+    spaceRetryAt_.reset();
+    if (waitingForSpace_.isEmpty()) return;
+    // Tried again as at the hourly sweep; what still finds no room schedules the next try, later.
+    spaceBackoff_ = std::min(spaceBackoff_ * 2, spaceRetryLongest);
+    retryNotTaken();
+    // A place that was not offered again (gone, or nowhere the engine looks) waits no more.
+    for (auto it = waitingForSpace_.begin(); it != waitingForSpace_.end();)
+        it = store_->retryPaths().contains(it.key()) ? std::next(it) : waitingForSpace_.erase(it);
+    if (!waitingForSpace_.isEmpty() && !spaceRetryAt_) scheduleSpaceRetry(spaceBackoff_);
+    schedulePublish();
 }
 
 void Engine::readTranscript(const QString& path)
 {
     // A batch whose items could not be stored keeps the stored offset before it, here and after a restart.
-    const bool taken =
-        transcripts_->readTaking(path, now_(), [this](const TranscriptBatch& batch) { return ingestBatch(batch); });
+    const bool taken = transcripts_->readTaking(
+        path, now_(), [this, &path](const TranscriptBatch& batch) { return ingestBatch(path, batch); });
     store_->setRetry(path, !taken);
 }
 

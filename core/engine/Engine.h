@@ -15,11 +15,13 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 
 namespace vireko {
 
@@ -35,13 +37,20 @@ public:
     static constexpr double settleDelayBase = 0.3;
     static constexpr double publishDelay = 0.05;
     static constexpr double sweepPeriod = 3600.0;
+    // Items not stored for want of room are tried again after this wait, doubled after each try that
+    // still found none, up to the longest; and soon after any other copy succeeds.
+    static constexpr double spaceRetryFirst = 5.0;
+    static constexpr double spaceRetryLongest = 30.0;
     static constexpr qsizetype stampsLimit = 5000;
     static constexpr double waitingTranscripts = 86400.0;
     static constexpr qint64 titleTailBytes = 262144;
     static constexpr qint64 firstReadChunk = 4194304;
 
-    // Loads the store on the calling thread; nothing is queued until start().
-    Engine(Config config, std::shared_ptr<WorkQueue> queue, Executor deliver, Clock now = &Date::now);
+    // Loads the store on the calling thread; nothing is queued until start(). The store's debounced saves
+    // run on `storeWriter`, so that captures never wait for the disk; without one, an engine on its own
+    // thread makes a writer thread of its own and an engine on a virtual queue saves on it.
+    Engine(Config config, std::shared_ptr<WorkQueue> queue, Executor deliver, Clock now = &Date::now,
+           std::shared_ptr<WorkQueue> storeWriter = {});
     ~Engine();  // waits for work running on the queue; queued work then does nothing
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -73,6 +82,8 @@ public:
     bool inspect(const std::function<void(const Store&, const Ingest&)>& look) const;
     const Config& config() const { return config_; }
     qint64 rescans() const { return rescans_; }
+    // True once stop() was called, from any thread; long work then stops at its next file.
+    bool stopping() const { return stopRequested_; }
     qint64 titleTailReads() const { return titleTailReads_; }
 
     // What a watcher of `root` hands over; tests call it to stand in for the file-system service.
@@ -139,8 +150,13 @@ private:
     void scheduleRescan(const QString& root);
     void runRescans();
     void rescan(const QString& root);
-    // Whether every item of the batch could be stored.
-    bool ingestBatch(const TranscriptBatch& batch);
+    // Whether every item of the batch could be stored; `place` is its transcript.
+    bool ingestBatch(const QString& place, const TranscriptBatch& batch);
+    // What one file or transcript read came to: `full` items not stored for want of room, `wrote`
+    // whether some copy was written. Schedules the retries while items wait for room.
+    void noteSpace(const QString& place, int full, bool wrote);
+    void scheduleSpaceRetry(double delay);
+    void retrySpace();
     void readTranscript(const QString& path);
     void retryNotTaken();
     void report(const Ingest::Outcome& outcome, const QString& place);
@@ -160,6 +176,7 @@ private:
     Clock now_;
     Config config_;
     QStringList folderRoots_;
+    std::shared_ptr<WorkQueue> storeWriter_;  // outlives the store, which waits for it when it goes
     std::unique_ptr<Store> store_;
     std::unique_ptr<Ingest> ingest_;
     std::unique_ptr<TranscriptSet::Storage> offsets_;
@@ -178,15 +195,21 @@ private:
     QSet<QString> pendingChrome_;
     QHash<QString, Stamp> settling_;
     bool publishScheduled_ = false;
-    std::optional<std::pair<qint64, qint64>> published_;
+    std::optional<std::tuple<qint64, qint64, qint64>> published_;  // revision, limit, items not stored
     std::optional<bool> claudeFound_;
     WorkQueue::Id retentionTimer_ = 0;
     std::map<QString, std::unique_ptr<DirectoryWatcher>> folderWatchers_;
     std::map<QString, QString> watchedRoots_;  // each watched folder's path as its watcher reports it
     bool watching_ = false;
     bool stopped_ = false;
+    // Set by stop() before it waits for the queue: long work in progress leaves the files it has not
+    // reached for the next start, so that stopping never waits for it.
+    std::atomic<bool> stopRequested_ = false;
     QSet<QString> folderRejected_;
     std::set<WorkQueue::Id> timers_;  // delayed work still pending, cancelled when the engine goes
+    QHash<QString, int> waitingForSpace_;  // files and transcripts with items not stored for want of room
+    double spaceBackoff_ = spaceRetryFirst;
+    std::optional<double> spaceRetryAt_;  // the queue time of the retry scheduled, if any
     std::vector<ThumbnailWorkers::Job> thumbJobs_;  // due, not yet handed out
     bool thumbSendPosted_ = false;
     std::unique_ptr<ThumbnailWorkers> thumbnails_;

@@ -2,6 +2,8 @@
 
 #include "core/model/Sha256.h"
 
+#include <cerrno>
+
 namespace vireko {
 
 FileContent::FileContent(QByteArray bytes) : bytes_(std::move(bytes))
@@ -26,10 +28,16 @@ std::optional<FileContent> FileContent::open(const QString& path)
     return FileContent(std::move(*head), std::move(*file), length);
 }
 
+bool FileContent::isDiskFull(const WriteError& error)
+{
+    return error.domain == QLatin1StringView("POSIX") && (error.code == ENOSPC || error.code == EDQUOT);
+}
+
 std::optional<FileContent::Staged> FileContent::stage(const QString& folder, Failure* failure)
 {
+    WriteError error;
     const auto failed = [&](Failure why) {
-        if (failure) *failure = why;
+        if (failure) *failure = why == Failure::copyFailed && isDiskFull(error) ? Failure::diskFull : why;
         return std::nullopt;
     };
     Sha256 digest;
@@ -37,8 +45,8 @@ std::optional<FileContent::Staged> FileContent::stage(const QString& folder, Fai
     if (whole_) return Staged{digest.hex(), size(), nullptr};
     if (!file_) return failed(Failure::unreadable);  // staged once already
 
-    auto copy = TemporaryFile::create(folder, 0666, nullptr);
-    if (!copy || !copy->write(bytes_.constData(), bytes_.size(), nullptr)) return failed(Failure::copyFailed);
+    auto copy = TemporaryFile::create(folder, 0666, &error);
+    if (!copy || !copy->write(bytes_.constData(), bytes_.size(), &error)) return failed(Failure::copyFailed);
     qint64 total = bytes_.size();
     for (;;) {
         // Plain reads: a file cut short meanwhile only ends the pass early.
@@ -46,7 +54,7 @@ std::optional<FileContent::Staged> FileContent::stage(const QString& folder, Fai
         if (!piece) return failed(Failure::unreadable);
         if (piece->isEmpty()) break;
         digest.add(*piece);
-        if (!copy->write(piece->constData(), piece->size(), nullptr)) return failed(Failure::copyFailed);
+        if (!copy->write(piece->constData(), piece->size(), &error)) return failed(Failure::copyFailed);
         total += piece->size();
     }
     file_.reset();

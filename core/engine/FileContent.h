@@ -18,7 +18,9 @@ public:
     static constexpr qint64 wholeLimit = 32 * 1024 * 1024;
     static constexpr qint64 bufferSize = 1024 * 1024;
 
-    enum class Failure { unreadable, copyFailed };
+    // A copy that failed for want of room (ENOSPC, EDQUOT) is `diskFull`: it may work once room returns.
+    enum class Failure { unreadable, copyFailed, diskFull };
+    static bool isDiskFull(const WriteError& error);
 
     // A larger file after its streaming pass: its content key, its length and its copy, still unnamed.
     struct Staged {

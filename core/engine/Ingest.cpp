@@ -23,10 +23,16 @@ const QString hiddenReason = u"hidden from the shelf"_s;
 
 const QString Ingest::unreadableReason = u"unreadable"_s;
 const QString Ingest::copyFailedReason = u"copy failed"_s;
+const QString Ingest::diskFullReason = u"disk full"_s;
 
 bool Ingest::Outcome::isNotTaken() const
 {
-    return kind == Kind::rejected && (text == unreadableReason || text == copyFailedReason);
+    return kind == Kind::rejected && (text == unreadableReason || text == copyFailedReason || isDiskFull());
+}
+
+bool Ingest::Outcome::isDiskFull() const
+{
+    return kind == Kind::rejected && text == diskFullReason;
 }
 
 namespace WatchedFolder {
@@ -228,7 +234,8 @@ Ingest::Outcome Ingest::ingestData(const Data& data, const Candidate& candidate,
         staged = data.file->stage(store.itemsDir(), &failure);
         if (!staged)
             return Outcome::rejected(failure == FileContent::Failure::unreadable ? unreadableReason
-                                                                                  : copyFailedReason);
+                                     : failure == FileContent::Failure::diskFull ? diskFullReason
+                                                                                 : copyFailedReason);
     }
     const QString key = staged ? staged->key : Hex::sha256(data.bytes);
     const bool folderFile = candidate.source == Source::folder && data.sourcePath.has_value();
@@ -285,9 +292,11 @@ Ingest::Outcome Ingest::ingestData(const Data& data, const Candidate& candidate,
     }
 
     // A new item.
-    const auto copy = staged && staged->copy ? store.copyIn(*staged->copy, id, ext)
-                                             : store.copyIn(data.bytes, id, ext);
-    if (!copy) return Outcome::rejected(copyFailedReason);
+    WriteError copyError;
+    const auto copy = staged && staged->copy ? store.copyIn(*staged->copy, id, ext, &copyError)
+                                             : store.copyIn(data.bytes, id, ext, &copyError);
+    if (!copy)
+        return Outcome::rejected(FileContent::isDiskFull(copyError) ? diskFullReason : copyFailedReason);
     touchSession(sessionID, candidate.slug, candidate.createdAt);
     const QString title = data.sourcePath ? fs::lastComponent(*data.sourcePath) : u"Screenshot."_s + ext;
 

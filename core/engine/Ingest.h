@@ -38,9 +38,12 @@ public:
         // The candidate could not be read or stored just now, which says nothing about the candidate
         // itself: whoever offered it offers it again later.
         bool isNotTaken() const;
+        // Not taken for want of room on the store's disk.
+        bool isDiskFull() const;
     };
     static const QString unreadableReason;
     static const QString copyFailedReason;
+    static const QString diskFullReason;
 
     using Clock = std::function<Date()>;
 

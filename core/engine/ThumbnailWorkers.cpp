@@ -1,13 +1,12 @@
 #include "core/engine/ThumbnailWorkers.h"
 
 #include "core/engine/ImageProbe.h"
+#include "core/model/ChildProcess.h"
 #include "core/queue/ThreadPriority.h"
 #include "core/queue/WorkQueue.h"
 
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,8 +19,6 @@
 #include <cstring>
 
 using namespace Qt::StringLiterals;
-
-extern char** environ;
 
 namespace vireko {
 
@@ -161,38 +158,24 @@ bool ThumbnailWorkers::spawn(Helper& helper)
 {
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The helper talks on its standard input and output; dup2 clears close-on-exec on both.
-    posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
-    posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
-    const QByteArray path = QFile::encodeName(helper_);
-    char* argv[] = {const_cast<char*>(path.constData()), nullptr};
-    // Thumbnails are bulk work: the helper runs as SCHED_BATCH and reads at the lowest best-effort I/O
-    // level, at the application's nice level, so that a busy machine slows it without starving it.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    const sched_param param{};
-    posix_spawnattr_setschedpolicy(&attributes, SCHED_BATCH);
-    posix_spawnattr_setschedparam(&attributes, &param);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSCHEDULER);
-    pid_t pid = -1;
-    int failed = posix_spawn(&pid, path.constData(), &actions, &attributes, argv, environ);
-    if (failed == EPERM || failed == EINVAL) {
-        // A scheduler that refuses the class still gets its thumbnails, at the normal one.
-        posix_spawnattr_setflags(&attributes, 0);
-        failed = posix_spawn(&pid, path.constData(), &actions, &attributes, argv, environ);
-    }
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed == 0) ThreadPriority::setLowIo(pid);
+    // The helper talks on its standard input and output. Thumbnails are bulk work: the helper runs as
+    // SCHED_BATCH and reads at the lowest best-effort I/O level, at the application's nice level, so that a
+    // busy machine slows it without starving it.
+    ChildProcess::Options options;
+    options.program = helper_;
+    options.input = pair[1];
+    options.output = pair[1];
+    options.error = STDERR_FILENO;
+    options.batch = true;
+    const std::optional<pid_t> pid = ChildProcess::start(options);
+    if (pid) ThreadPriority::setLowIo(*pid);
     ::close(pair[1]);
-    if (failed != 0) {
+    if (!pid) {
         ::close(pair[0]);
         return false;
     }
     ++started_;
-    helper.pid = pid;
+    helper.pid = *pid;
     helper.fd = pair[0];
     return true;
 }

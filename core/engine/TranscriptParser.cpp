@@ -24,6 +24,8 @@ static_assert(TranscriptParser::padding >= simdjson::SIMDJSON_PADDING);
 constexpr std::string_view imagePattern = R"("type":"image")";
 constexpr std::string_view userPattern = R"("type":"user")";
 constexpr std::string_view toolUsePattern = R"("tool_use")";
+// A prompt the user typed while the agent was working arrives only as an attachment of this type.
+constexpr std::string_view queuedPattern = R"("type":"queued_command")";
 constexpr auto& titleTypes = SessionTitle::rawValues;
 constexpr auto& titleTextKeys = SessionTitle::textKeys;
 
@@ -239,6 +241,9 @@ struct Gathered {
     bool isMeta = false;
     bool isSidechain = false;
     bool writtenByAgent = false;  // the summary after compaction, or a line shown only
+    View uuid;
+    bool queuedByHuman = false;  // an attachment holding a prompt the user typed while the agent worked
+    View queuedPrompt;
     bool hasMessage = false;
     View role;
     View contentText;              // the content, when it is a string
@@ -364,6 +369,42 @@ void readMessage(Reader& r, od::value& value, Gathered& g)
     });
 }
 
+// {"type":"queued_command","prompt":…,"commandMode":"prompt","origin":{"kind":"human"}}: only a prompt in
+// prompt mode from a human counts; other modes and origins are the agent's own.
+void readAttachment(Reader& r, od::value& value, Gathered& g)
+{
+    g.queuedByHuman = false;
+    g.queuedPrompt = std::nullopt;
+    od::object attachment;
+    if (!r.object(value, attachment)) return;
+    const auto is = [&](od::value& value, std::string_view expected) {
+        const View text = r.string(value);
+        return text.has_value() && *text == expected;
+    };
+    bool queued = false;
+    bool promptMode = false;
+    bool human = false;
+    View prompt;
+    r.fields(attachment, [&](std::string_view key, od::value& value) {
+        if (key == "type") {
+            queued = is(value, "queued_command");
+        } else if (key == "prompt") {
+            prompt = r.string(value);
+        } else if (key == "commandMode") {
+            promptMode = is(value, "prompt");
+        } else if (key == "origin") {
+            od::object object;
+            human = false;
+            if (!r.object(value, object)) return;
+            r.fields(object, [&](std::string_view key, od::value& value) {
+                if (key == "kind") human = is(value, "human");
+            });
+        }
+    });
+    g.queuedByHuman = queued && promptMode && human && prompt.has_value();
+    if (g.queuedByHuman) g.queuedPrompt = prompt;
+}
+
 void readToolUseResult(Reader& r, od::value& value, Gathered& g)
 {
     g.artifactID = g.url = g.artifactTitle = g.artifactPath = std::nullopt;
@@ -388,6 +429,40 @@ std::optional<QString> text(View view)
     return qstring(*view);
 }
 
+// The text between <tag> and </tag>, trimmed; nothing when either is missing.
+std::optional<QStringView> tagged(QStringView text, QLatin1StringView tag)
+{
+    const QString open = u'<' + tag + u'>';
+    const QString close = u"</"_s + tag + u'>';
+    const qsizetype start = text.indexOf(open);
+    if (start < 0) return std::nullopt;
+    const qsizetype body = start + open.size();
+    const qsizetype end = text.indexOf(close, body);
+    if (end < 0) return std::nullopt;
+    return trimmedAll(text.sliced(body, end - body));
+}
+
+// A slash command given arguments is what the user asked for: "/goal simplify this repo". A command
+// without arguments (/clear, /model) asks the agent for nothing to show.
+std::optional<QString> commandPrompt(QStringView text)
+{
+    const auto name = tagged(text, "command-name"_L1);
+    const auto args = tagged(text, "command-args"_L1);
+    if (!name || name->isEmpty() || !args || args->isEmpty()) return std::nullopt;
+    // Arguments often run over several lines: they are one request, kept on one line.
+    return Prompt::summarize((name->toString() + u' ' + args->toString()).simplified());
+}
+
+// A prompt from its raw text: trimmed, summarised, and nothing for texts the agent or its tools wrote.
+std::optional<QString> promptFrom(const QString& raw)
+{
+    const QStringView trimmed = trimmedAll(raw);
+    if (trimmed.isEmpty()) return std::nullopt;
+    if (trimmed.startsWith("<command-"_L1)) return commandPrompt(trimmed);
+    if (startsWithAny(trimmed, notPromptPrefixes)) return std::nullopt;
+    return Prompt::summarize(trimmed.toString());
+}
+
 // The prompt text of a user line: its string content, or the first text block that is not one of those
 // the editor or the agent add; a text block without text ends the search.
 std::optional<QString> promptText(const Gathered& g)
@@ -405,9 +480,7 @@ std::optional<QString> promptText(const Gathered& g)
         }
     }
     if (!raw) return std::nullopt;
-    const QStringView trimmed = trimmedAll(*raw);
-    if (trimmed.isEmpty() || startsWithAny(trimmed, notPromptPrefixes)) return std::nullopt;
-    return Prompt::summarize(trimmed.toString());
+    return promptFrom(*raw);
 }
 
 std::optional<ArtifactResult> artifact(const Gathered& g)
@@ -457,6 +530,10 @@ std::optional<TranscriptRecord> readLine(od::parser& parser, const char* data, s
             readMessage(r, value, g);
         } else if (key == "toolUseResult") {
             readToolUseResult(r, value, g);
+        } else if (key == "uuid") {
+            g.uuid = r.string(value);
+        } else if (key == "attachment") {
+            readAttachment(r, value, g);
         } else {
             for (size_t k = 0; k < std::size(titleTextKeys); ++k)
                 if (key == titleTextKeys[k]) g.titleTexts[k] = r.string(value);
@@ -487,6 +564,11 @@ std::optional<TranscriptRecord> readLine(od::parser& parser, const char* data, s
     for (const ToolUseView& use : g.toolUses)
         record.toolUses.append({qstring(use.id), qstring(use.name), text(use.filePath)});
 
+    if (g.type == "attachment" && g.queuedByHuman) {
+        if (!record.isMeta && !record.isSidechain) record.promptText = promptFrom(qstring(*g.queuedPrompt));
+        if (record.promptText && !record.promptID) record.promptID = text(g.uuid);
+        return record;
+    }
     if (g.type != "user" && !(g.hasMessage && g.role == "user")) return record;
     for (const ResultView& result : g.results) {
         const std::optional<QString> id = text(result.toolUseID);
@@ -605,10 +687,10 @@ bool TranscriptParser::mayBeInteresting(QByteArrayView line)
     // One pass instead of one search per pattern: every pattern begins with a quotation mark, which base64
     // and most text lack, so the line is walked from one quotation mark to the next and the patterns are
     // compared only where `"t` stands.
-    static const std::array<std::string_view, 5> patterns = [] {
-        std::array<std::string_view, 5> all{userPattern, toolUsePattern};
+    static const std::array<std::string_view, 6> patterns = [] {
+        std::array<std::string_view, 6> all{userPattern, toolUsePattern, queuedPattern};
         for (size_t k = 0; k < titlePatterns().size(); ++k)
-            all[2 + k] = titlePatterns()[k];
+            all[3 + k] = titlePatterns()[k];
         return all;
     }();
     const char* at = line.data();

@@ -23,7 +23,7 @@ public:
     // Byte prefilters on the raw line: exact patterns without blanks, so `"type": "user"` does not match.
     static bool mayContainImage(QByteArrayView line);   // `"type":"image"`
     static bool mayBeTitle(QByteArrayView line);        // a title line's type
-    static bool mayBeInteresting(QByteArrayView line);  // a user line, a tool call or a title
+    static bool mayBeInteresting(QByteArrayView line);  // a user line, tool call, title or queued prompt
 
     // The record of a line that passes `mayBeInteresting` and is one JSON object; nothing otherwise.
     static std::optional<TranscriptRecord> record(QByteArrayView line);

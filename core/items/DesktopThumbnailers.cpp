@@ -1,11 +1,14 @@
 // Finding and running the desktop's thumbnail programs.
 #include "core/items/DesktopThumbnailers.h"
 
+#include "core/model/ChildProcess.h"
+
+#include <sys/wait.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -212,20 +215,19 @@ std::optional<ImageProbe::Image> DesktopThumbnailers::thumbnail(const QString& p
         if (!program.contains(u'/')) program = QStandardPaths::findExecutable(program);
         if (program.isEmpty()) continue;
 
-        QProcess process;
-        process.setProgram(program);
-        process.setArguments(args);
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start();
-        if (!process.waitForStarted(timeoutMs_)) continue;
-        if (!process.waitForFinished(timeoutMs_)) {
-            process.kill();
-            process.waitForFinished(1000);
+        // In a group of its own: a program that runs over its time is killed with whatever it started.
+        ChildProcess::Options options;
+        options.program = program;
+        options.arguments = args;
+        options.ownGroup = true;
+        const std::optional<pid_t> pid = ChildProcess::start(options);
+        if (!pid) continue;
+        const std::optional<int> status = ChildProcess::wait(*pid, timeoutMs_);
+        if (!status) {
+            ChildProcess::kill(*pid, true);
             continue;
         }
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) continue;
+        if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) continue;
         if (auto image = ImageProbe::thumbnailAt(output, size, 0)) return image;
     }
     return std::nullopt;

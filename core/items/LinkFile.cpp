@@ -6,6 +6,7 @@
 #include "core/model/ShelfItem.h"
 
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 
 using namespace Qt::StringLiterals;
 
@@ -27,9 +28,20 @@ QString safeName(QString name)
 QString fileName(const QString& title, const QString& id)
 {
     QString name = safeName(title.simplified());
-    // Leave room for the extension in a file system's 255-byte names.
-    while (name.toUtf8().size() > 200)
-        name.chop(1);
+    // Leave room for the extension in a file system's 255-byte names, cutting only between whole characters
+    // as the reader sees them (never inside a UTF-8 sequence, a surrogate pair or before a combining mark).
+    constexpr qsizetype maxBytes = 200;
+    if (name.toUtf8().size() > maxBytes) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+        qsizetype kept = 0;
+        qsizetype bytes = 0;
+        for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
+            bytes += QStringView(name).mid(kept, next - kept).toUtf8().size();
+            if (bytes > maxBytes) break;
+            kept = next;
+        }
+        name.truncate(kept);
+    }
     if (name.isEmpty()) name = safeName(id);
     return name + u".desktop"_s;
 }

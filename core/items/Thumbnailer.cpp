@@ -42,10 +42,11 @@ bool SystemThumbnailProviders::writeBack(const ImageProbe::Image& image, const Q
 }
 
 Thumbnailer::Thumbnailer(std::shared_ptr<ThumbnailProviders> providers, int threads, qsizetype countLimit,
-                         qint64 costLimit)
+                         qint64 costLimit, int programThreads)
     : providers_(std::move(providers)), cache_(countLimit, costLimit)
 {
     pool_.setMaxThreadCount(std::max(1, threads));
+    programs_.setMaxThreadCount(std::max(1, programThreads));
     writers_.setMaxThreadCount(1);
 }
 
@@ -93,12 +94,31 @@ QString Thumbnailer::failureKey(const QString& path, qint64 side) const
 std::optional<ImageProbe::Image> Thumbnailer::load(const ThumbnailRequest& request,
                                                    const std::function<bool()>& cancelled)
 {
+    bool needsProgram = false;
+    auto image = decodeSteps(request, cancelled, needsProgram);
+    if (!needsProgram) return image;
+    return programStep(request, cancelled);
+}
+
+namespace {
+
+std::optional<QString> localFile(const ShelfItem& item)
+{
+    if (item.fileURL && item.fileURL->isLocalFile()) return item.fileURL->toLocalFile();
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ImageProbe::Image> Thumbnailer::decodeSteps(const ThumbnailRequest& request,
+                                                          const std::function<bool()>& cancelled,
+                                                          bool& needsProgram)
+{
+    needsProgram = false;
     const ShelfItem& item = request.item;
     const auto maxPixel = qint64(std::floor(request.side));
     const auto minimum = qint64(std::ceil(0.8 * request.side));
-    const std::optional<QString> local = item.fileURL && item.fileURL->isLocalFile()
-                                             ? std::optional(item.fileURL->toLocalFile())
-                                             : std::nullopt;
+    const std::optional<QString> local = localFile(item);
 
     // A published artifact is a web page: its file, if any, is not a picture of it.
     if (item.kind == ShelfItemKind::artifact) return std::nullopt;
@@ -110,30 +130,46 @@ std::optional<ImageProbe::Image> Thumbnailer::load(const ThumbnailRequest& reque
     if (!local) return std::nullopt;
     if (item.kind == ShelfItemKind::image) return providers_->decode(*local, maxPixel, 0);
     if (cancelled && cancelled()) return std::nullopt;
-
-    const QString memo = failureKey(*local, maxPixel);
     {
         std::lock_guard lock(mutex_);
-        if (failures_.contains(memo)) return std::nullopt;
+        if (failures_.contains(failureKey(*local, maxPixel))) return std::nullopt;
     }
     // libvips reads a PDF's first page itself; other kinds go to the desktop's programs.
-    std::optional<ImageProbe::Image> image;
-    if (item.kind == ShelfItemKind::pdf) image = providers_->decode(*local, maxPixel, 0);
-    if (!image) image = providers_->external(*local, maxPixel);
+    if (item.kind == ShelfItemKind::pdf) {
+        if (auto image = providers_->decode(*local, maxPixel, 0)) {
+            writeBack(*image, *local, request.thumbPath);
+            return image;
+        }
+    }
+    needsProgram = true;
+    return std::nullopt;
+}
+
+std::optional<ImageProbe::Image> Thumbnailer::programStep(const ThumbnailRequest& request,
+                                                          const std::function<bool()>& cancelled)
+{
+    const std::optional<QString> local = localFile(request.item);
+    if (!local || (cancelled && cancelled())) return std::nullopt;
+    const auto maxPixel = qint64(std::floor(request.side));
+    auto image = providers_->external(*local, maxPixel);
     if (!image) {
         std::lock_guard lock(mutex_);
-        failures_.insert(memo);
+        failures_.insert(failureKey(*local, maxPixel));
         return std::nullopt;
     }
-    if (!request.thumbPath.isEmpty()) {
-        // Written off the loading threads at a low priority; the picture is returned at once.
-        writers_.start([providers = providers_, picture = *image, file = *local, target = request.thumbPath] {
-            QThread::currentThread()->setPriority(QThread::LowPriority);
-            // Only while the file is still there: a thumbnail of a deleted file would outlive it.
-            if (QFileInfo::exists(file)) providers->writeBack(picture, target);
-        });
-    }
+    writeBack(*image, *local, request.thumbPath);
     return image;
+}
+
+void Thumbnailer::writeBack(const ImageProbe::Image& image, const QString& file, const QString& target)
+{
+    if (target.isEmpty()) return;
+    // Written off the loading threads at a low priority; the picture is returned at once.
+    writers_.start([providers = providers_, picture = image, file, target] {
+        QThread::currentThread()->setPriority(QThread::LowPriority);
+        // Only while the file is still there: a thumbnail of a deleted file would outlive it.
+        if (QFileInfo::exists(file)) providers->writeBack(picture, target);
+    });
 }
 
 bool Thumbnailer::allCancelled(const QString& key)
@@ -159,13 +195,25 @@ void Thumbnailer::run(const QString& key, const ThumbnailRequest& request, bool 
 {
     // A warming load runs its decoding steps even with nobody waiting; a thumbnail program only starts
     // while some caller still wants the picture.
+    const auto cancelled = [this, key] { return allCancelled(key); };
+    std::optional<ImageProbe::Image> image;
+    bool needsProgram = false;
+    if (warm || !allCancelled(key)) image = decodeSteps(request, cancelled, needsProgram);
+    if (needsProgram) {
+        programs_.start([this, key, request, cancelled] { finish(key, request, programStep(request, cancelled)); });
+        return;
+    }
+    finish(key, request, std::move(image));
+}
+
+void Thumbnailer::finish(const QString& key, const ThumbnailRequest& request,
+                         std::optional<ImageProbe::Image> image)
+{
     Thumbnail picture;
-    if (warm || !allCancelled(key)) {
-        if (auto image = load(request, [this, key] { return allCancelled(key); })) {
-            const qint64 itemCost = cost(*image, request.side);
-            picture = std::make_shared<const ImageProbe::Image>(std::move(*image));
-            cache_.insert(key, picture, itemCost);
-        }
+    if (image) {
+        const qint64 itemCost = cost(*image, request.side);
+        picture = std::make_shared<const ImageProbe::Image>(std::move(*image));
+        cache_.insert(key, picture, itemCost);
     }
     std::shared_ptr<Job> job;
     {
@@ -213,7 +261,9 @@ void Thumbnailer::prefetch(const QList<ShelfItem>& items, Size viewSize,
 
 void Thumbnailer::waitForDone()
 {
+    // In the order work passes from one to the next.
     pool_.waitForDone();
+    programs_.waitForDone();
     writers_.waitForDone();
 }
 

@@ -70,10 +70,11 @@ public:
         std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
     };
 
-    // Threads at most: decoders are light, thumbnail programs are processes.
+    // Threads at most: decoders are light, thumbnail programs are processes. The programs run on threads of
+    // their own (`programThreads`), so that a slow one never holds up pictures that only need decoding.
     explicit Thumbnailer(std::shared_ptr<ThumbnailProviders> providers, int threads = 2,
                          qsizetype countLimit = ThumbnailCache::defaultCountLimit,
-                         qint64 costLimit = ThumbnailCache::defaultCostLimit);
+                         qint64 costLimit = ThumbnailCache::defaultCostLimit, int programThreads = 2);
     ~Thumbnailer();
     Thumbnailer(const Thumbnailer&) = delete;
     Thumbnailer& operator=(const Thumbnailer&) = delete;
@@ -122,6 +123,15 @@ private:
     // again does not start the programs again until the file changes.
     QString failureKey(const QString& path, qint64 side) const;
     void run(const QString& key, const ThumbnailRequest& request, bool warm);
+    // The steps that only read files; `needsProgram` is set when the desktop's programs must be asked.
+    std::optional<ImageProbe::Image> decodeSteps(const ThumbnailRequest& request,
+                                                 const std::function<bool()>& cancelled, bool& needsProgram);
+    std::optional<ImageProbe::Image> programStep(const ThumbnailRequest& request,
+                                                 const std::function<bool()>& cancelled);
+    // Keeps a made picture as the item's stored thumbnail, off the loading threads.
+    void writeBack(const ImageProbe::Image& image, const QString& file, const QString& target);
+    // Caches the picture and hands it to the key's callers.
+    void finish(const QString& key, const ThumbnailRequest& request, std::optional<ImageProbe::Image> image);
     // Adds the waiter to the key's load; true when there was none and the caller must start it.
     bool join(const QString& key, std::optional<Waiter> waiter);
     bool allCancelled(const QString& key);
@@ -129,6 +139,7 @@ private:
     std::shared_ptr<ThumbnailProviders> providers_;
     ThumbnailCache cache_;
     QThreadPool pool_;
+    QThreadPool programs_;
     QThreadPool writers_;
     std::mutex mutex_;
     QHash<QString, std::shared_ptr<Job>> jobs_;

@@ -239,35 +239,77 @@ UserDefaults& UserDefaults::standard()
     return store;
 }
 
-DefaultsDictionary UserDefaults::readLocked() const
+std::optional<UserDefaults::Stamp> UserDefaults::stampOf(int fd)
 {
-    const auto bytes = readRegularFile(path_);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return std::nullopt;
+    return Stamp{info.st_dev, info.st_ino, qint64(info.st_size),
+                 qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+                 qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec};
+}
+
+const DefaultsDictionary& UserDefaults::readLocked() const
+{
+    std::optional<QByteArray> bytes;
+    std::optional<Stamp> stamp;
+    if (auto file = RegularFile::open(path_)) {
+        stamp = stampOf(file->fd());
+        // The file as it was last read or written: its contents are known.
+        if (stamp && stamp == stamp_) return cache_;
+        bytes = file->read();
+    }
+    stamp_.reset();
+    cache_.clear();
     if (!bytes) {
         // No file yet is an empty store; anything else in the way (a folder, a pipe, an unreadable file) is
         // moved aside below so that a later write does not fail forever.
-        if (!QFileInfo::exists(path_) && !QFileInfo(path_).isSymLink()) return {};
+        if (!QFileInfo::exists(path_) && !QFileInfo(path_).isSymLink()) return cache_;
     } else {
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
-        if (error.error == QJsonParseError::NoError && document.isObject())
-            if (auto dictionary = decodeDictionary(document.object())) return *dictionary;
+        if (error.error == QJsonParseError::NoError && document.isObject()) {
+            if (auto dictionary = decodeDictionary(document.object())) {
+                cache_ = std::move(*dictionary);
+                stamp_ = stamp;
+                return cache_;
+            }
+        }
     }
-    if (const auto backup = moveAsideUnreadable(path_, QDateTime::currentDateTimeUtc()))
+    if (const auto backup = moveAsideUnreadable(path_, QDateTime::currentDateTimeUtc())) {
         Log::write(Log::Category::app, Log::Level::error, u"user defaults unreadable, moved aside to %1"_s,
                    {Log::priv(*backup)});
-    else
+        reset(*backup);
+    } else {
         Log::write(Log::Category::app, Log::Level::error, u"user defaults unreadable and not moved: %1"_s,
                    {Log::pub(QString::fromLocal8Bit(strerror(errno)))});
-    return {};
+    }
+    return cache_;
+}
+
+void UserDefaults::reset(const QString& backup) const
+{
+    if (onReset_)
+        onReset_(backup);
+    else
+        pendingResets_.append(backup);
+}
+
+void UserDefaults::setOnReset(ResetHandler handler)
+{
+    const std::lock_guard guard(storeLock());
+    onReset_ = std::move(handler);
+    if (!onReset_) return;
+    for (const QString& backup : std::exchange(pendingResets_, {}))
+        onReset_(backup);
 }
 
 std::optional<DefaultsValue> UserDefaults::value(const QString& key) const
 {
     const std::lock_guard guard(storeLock());
-    DefaultsDictionary dictionary = readLocked();
-    auto it = dictionary.find(key);
+    const DefaultsDictionary& dictionary = readLocked();
+    const auto it = dictionary.find(key);
     if (it == dictionary.end()) return std::nullopt;
-    return std::move(it->second);
+    return it->second;
 }
 
 DefaultsDictionary UserDefaults::dictionary() const
@@ -299,7 +341,14 @@ bool UserDefaults::update(const DefaultsDictionary& values, const QStringList& r
         dictionary.erase(key);
     if (dictionary == before) return true;
     const QByteArray bytes = QJsonDocument(*encodeDictionary(dictionary)).toJson(QJsonDocument::Indented);
-    if (writeAtomically(path_, bytes)) return true;
+    if (writeAtomically(path_, bytes)) {
+        // What was just written needs no reading back.
+        if (auto file = RegularFile::open(path_)) {
+            stamp_ = stampOf(file->fd());
+            cache_ = std::move(dictionary);
+        }
+        return true;
+    }
     Log::write(Log::Category::app, Log::Level::error, u"user defaults not saved: %1"_s,
                {Log::pub(QString::fromLocal8Bit(strerror(errno)))});
     return false;

@@ -3,9 +3,11 @@
 
 #include "core/model/Date.h"
 
+#include <sys/types.h>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <optional>
 #include <variant>
@@ -58,11 +60,15 @@ private:
 
 using DefaultsDictionary = DefaultsValue::Dictionary;
 
-// The store on one file. Every call reads the file afresh and every change rewrites it atomically under a
-// lock shared by all stores of the process, so stores on one file in several threads never lose a key.
-// A file that cannot be read is moved aside and the store starts empty.
+// The store on one file. Every call looks at the file afresh (read again only when it changed since the
+// last read) and every change rewrites it atomically under a lock shared by all stores of the process, so
+// stores on one file in several threads never lose a key. A file that cannot be read is moved aside and the
+// store starts empty.
 class UserDefaults {
 public:
+    // Called with the place a damaged file was moved to, once for each time it happens.
+    using ResetHandler = std::function<void(const QString& backup)>;
+
     explicit UserDefaults(QString path) : path_(std::move(path)) {}
 
     // $XDG_CONFIG_HOME/vireko/defaults.json, with ~/.config when the variable is unset or not absolute.
@@ -83,10 +89,30 @@ public:
     // Sets every entry and removes every key of `removals` in one write.
     bool update(const DefaultsDictionary& values, const QStringList& removals = {});
 
+    // Whoever tells the user that the settings were reset; resets from before it was set reach it at once.
+    // It runs on the thread that found the damage, with the store locked: it must not use the store.
+    void setOnReset(ResetHandler handler);
+
 private:
-    DefaultsDictionary readLocked() const;
+    // What tells one state of the file from another without reading it.
+    struct Stamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        qint64 size = -1;
+        qint64 modified = 0;  // nanoseconds
+        qint64 changed = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static std::optional<Stamp> stampOf(int fd);
+    const DefaultsDictionary& readLocked() const;
+    void reset(const QString& backup) const;
 
     QString path_;
+    // The file's contents as last read or written, and the file they came from.
+    mutable DefaultsDictionary cache_;
+    mutable std::optional<Stamp> stamp_;
+    mutable ResetHandler onReset_;
+    mutable QStringList pendingResets_;
 };
 
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <future>
 #include <vector>
@@ -24,6 +25,26 @@ double monotonicSeconds()
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
+
+namespace {
+
+// The longest delay kept: about 31 years, far beyond any timer's use, so that due times stay finite and
+// every conversion of them to the kernel's integers is in range.
+constexpr double longestDelay = 1e9;
+
+// A delay made safe to add and convert: not-a-number and negatives are 0, anything longer the longest.
+double delayOf(double seconds)
+{
+    return seconds > 0 ? std::min(seconds, longestDelay) : 0.0;
+}
+
+// A repeating timer's interval, at least a millisecond so that it can never spin.
+double intervalOf(double seconds)
+{
+    return std::max(delayOf(seconds), 1e-3);
+}
+
+}  // namespace
 
 // ---- ThreadQueue
 
@@ -101,7 +122,7 @@ struct ThreadQueue::State {
             Timer& timer = timers.at(id);
             timer.queued = true;
             if (timer.interval > 0) timer.due = std::max(timer.due + timer.interval, now);
-            tasks.push_back([this, id] { runTimer(id); });
+            tasks.push_back([this, id = id] { runTimer(id); });
         }
     }
 
@@ -151,7 +172,9 @@ struct ThreadQueue::State {
                 ids.push_back(id);
             }
         }
-        const int ms = timeout < 0 ? -1 : static_cast<int>(std::ceil(timeout * 1000.0));
+        // Timeouts longer than poll can take (24.8 days) wait their most and come round again.
+        const int ms =
+            timeout < 0 ? -1 : static_cast<int>(std::min(std::ceil(timeout * 1000.0), double(INT_MAX)));
         if (::poll(fds.data(), fds.size(), ms) <= 0) return;
         for (std::size_t i = 0; i < firstWatch; ++i) {
             if (fds[i].revents & POLLIN) {
@@ -294,8 +317,7 @@ WorkQueue::Id ThreadQueue::after(double seconds, Task task)
         std::lock_guard lock(state_->mutex);
         id = state_->nextId++;
         if (state_->stopping) return id;
-        state_->timers.emplace(
-            id, State::Timer{monotonicSeconds() + std::max(0.0, seconds), 0.0, std::move(task)});
+        state_->timers.emplace(id, State::Timer{monotonicSeconds() + delayOf(seconds), 0.0, std::move(task)});
     }
     state_->wake();
     return id;
@@ -308,8 +330,8 @@ WorkQueue::Id ThreadQueue::every(double seconds, Task task)
         std::lock_guard lock(state_->mutex);
         id = state_->nextId++;
         if (state_->stopping) return id;
-        state_->timers.emplace(id, State::Timer{monotonicSeconds() + std::max(0.0, seconds),
-                                                std::max(seconds, 1e-3), std::move(task)});
+        state_->timers.emplace(
+            id, State::Timer{monotonicSeconds() + delayOf(seconds), intervalOf(seconds), std::move(task)});
     }
     state_->wake();
     return id;
@@ -388,14 +410,14 @@ void VirtualQueue::post(Task task)
 WorkQueue::Id VirtualQueue::after(double seconds, Task task)
 {
     const Id id = nextId_++;
-    timers_.emplace(id, Timer{now_ + std::max(0.0, seconds), 0.0, std::move(task)});
+    timers_.emplace(id, Timer{now_ + delayOf(seconds), 0.0, std::move(task)});
     return id;
 }
 
 WorkQueue::Id VirtualQueue::every(double seconds, Task task)
 {
     const Id id = nextId_++;
-    timers_.emplace(id, Timer{now_ + std::max(0.0, seconds), std::max(seconds, 1e-3), std::move(task)});
+    timers_.emplace(id, Timer{now_ + delayOf(seconds), intervalOf(seconds), std::move(task)});
     return id;
 }
 
@@ -422,14 +444,14 @@ void VirtualQueue::queueReady()
         Timer& timer = timers_.at(id);
         timer.queued = true;
         if (timer.interval > 0) timer.due = std::max(timer.due + timer.interval, now_);
-        tasks_.push_back([this, id] { runTimer(id); });
+        tasks_.push_back([this, id = id] { runTimer(id); });
     }
     for (auto& [id, watch] : watches_) {
         if (watch.queued) continue;
         pollfd fd{watch.fd, POLLIN, 0};
         if (poll(&fd, 1, 0) <= 0 || (fd.revents & POLLNVAL)) continue;
         watch.queued = true;
-        tasks_.push_back([this, id] { runWatch(id); });
+        tasks_.push_back([this, id = id] { runWatch(id); });
     }
 }
 

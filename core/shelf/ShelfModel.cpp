@@ -199,6 +199,20 @@ void ShelfModel::apply(const Snapshot& snapshot)
     }
     refreshCompare(snapshot.items, wasCompared);
     updateSeen();
+
+    // Told when items first wait for room, and again only after they were all stored.
+    if (snapshot.notStored == 0) {
+        diskFullTold_ = false;
+    } else if (!diskFullTold_) {
+        diskFullTold_ = true;
+        if (onNotice) onNotice(diskFullNotice(snapshot.notStored));
+    }
+}
+
+QString ShelfModel::diskFullNotice(qint64 items)
+{
+    return items == 1 ? QStringLiteral("Vireko couldn't store 1 item: the disk is full")
+                      : QStringLiteral("Vireko couldn't store %1 items: the disk is full").arg(items);
 }
 
 void ShelfModel::refreshVisible()

@@ -114,6 +114,11 @@ public:
     std::function<void(const QList<ShelfItem>&)> onArrived;
     std::function<void(const ShelfItem&)> onViewed;
     std::function<void()> onInteractionEnded;
+    // Something the user must be told, once: items the full disk kept from the store.
+    std::function<void(const QString&)> onNotice;
+
+    // "Vireko couldn't store N items: the disk is full".
+    static QString diskFullNotice(qint64 items);
     // The open drawer's frame on a display.
     std::function<std::optional<Rect>(Display)> openDrawerFrame;
 
@@ -361,6 +366,7 @@ private:
     int stylePulseTick_ = 0;
     ShelfState state_;
     Snapshot visibleSnapshot_;
+    bool diskFullTold_ = false;  // since items last waited for room
     std::optional<PendingUndo> pendingUndo_;
     CollapsedSections collapsed_;
     DeckFan fan_;

@@ -57,7 +57,7 @@ void ShelfModel::openExternally(const ShelfItem& item)
 {
     const std::optional<QUrl> target = openTarget(item);
     if (!target) return;
-    ports_.workspace->open(*target);
+    ports_.workspace->open(*target, item.title);
     markViewed(item);
 }
 

@@ -153,8 +153,9 @@ public:
 class Workspace {
 public:
     virtual ~Workspace() = default;
-    // Opens an address in its default application; false when nothing took it.
-    virtual bool open(const QUrl& url) = 0;
+    // Opens an address in its default application; false when nothing took it. `name` is how the user knows
+    // it (the item's title), for what they are told when it cannot be opened.
+    virtual bool open(const QUrl& url, const QString& name) = 0;
     // Shows the file selected in the file manager.
     virtual void reveal(const QString& path) = 0;
     // Moves the files to the desktop's trash, away from the caller's thread; failures are only logged.

@@ -13,6 +13,8 @@ struct Snapshot {
     QList<Session> sessions;  // most recently active first
     QList<Prompt> prompts;    // those the items and their versions refer to, oldest first
     QList<ShelfItem> hidden;  // most recently hidden first
+    // Items found but not stored yet for want of room on the store's disk; taken once room returns.
+    qint64 notStored = 0;
 
     static const Snapshot& empty()
     {

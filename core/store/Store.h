@@ -20,7 +20,9 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -64,10 +66,13 @@ public:
     };
 
     // Loads the store in `root`. `autosave` (not owned, outlives the store) runs the debounced saves;
-    // without it nothing is written until flush().
+    // without it nothing is written until flush(). With a `writer` (not owned, outlives the store) the
+    // debounced saves make the copies durable and write the files there, so that the autosave queue never
+    // waits for the disk; it must run its work in order.
     explicit Store(QString root, Clock now = &Date::now, WorkQueue* autosave = nullptr, double debounce = 2.0,
-                   double offsetsDebounce = 5.0);
-    // Writes nothing and cancels the pending saves; run it on the queue or after the queue has stopped.
+                   double offsetsDebounce = 5.0, WorkQueue* writer = nullptr);
+    // Writes nothing and cancels the pending saves; run it on the queue or after the queue has stopped. A
+    // save already handed to the writer is waited for.
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -100,8 +105,11 @@ public:
 
     // Saving.
     void setNeedsSave();
-    // Writes both files now, changed or not.
+    // Writes both files now, changed or not, after any save the writer is doing.
     void flush();
+    // Starts the saves whose delay has passed by the clock: long work that holds the autosave queue calls
+    // it now and then, since the queue's timers wait behind it. Cheap when nothing is due.
+    void saveIfDue();
 
     // The shelf's view: the newest `limit` items, every session, their prompts and the hidden items.
     Snapshot snapshot(qint64 limit);
@@ -179,6 +187,22 @@ private:
     // Makes the copies written since the last save durable, with their folder entries: false when that
     // failed, and then they are tried again at the next save.
     bool syncCopies();
+    // Makes the copies in `paths` (inside `folder`) and their names durable, each on its own so that the
+    // rest of the disk's writes are not waited for; false, logged, when that failed.
+    static bool syncFiles(const QString& folder, const QStringList& paths);
+    // Everything "index.json" holds, as of now.
+    Index currentIndex() const;
+
+    // A save handed to the writer, and what came of it.
+    struct SaveJob;
+    struct SaveResult;
+    struct SaveSlot;
+    // Hands the writer a save of the index (with the copies it names) and/or the offsets; one at a time,
+    // the next waiting for the one before to end.
+    void startSave(bool index, bool offsets);
+    // Takes in the result of the save the writer finished, if any.
+    void collectSave();
+    void finishSave(quint64 generation, const SaveResult& result);
     void writeOffsets();
     void markDirty(bool bumpRevision);
     void markOffsetsDirty();
@@ -225,11 +249,22 @@ private:
     WorkQueue* autosave_;
     double debounce_;
     double offsetsDebounce_;
+    WorkQueue* writer_;
     bool indexDirty_ = false;
-    // Whether the last index save succeeded (or none was needed): offsets are written only then.
-    bool indexSaved_ = true;
+    // Whether the last index save succeeded (or none was needed): offsets are written only then. The
+    // writer reads and sets it while a save is handed to it.
+    std::atomic<bool> indexSaved_ = true;
     QStringList unsyncedCopies_;  // written since the last save, not yet synced
+    qint64 unsyncedBase_ = 0;     // the number of copies ever synced: the sequence number of the first
     bool offsetsDirty_ = false;
+    std::optional<Date> indexDirtySince_;  // by the clock, while a debounced index save waits
+    std::optional<Date> offsetsDirtySince_;
+    // A save is with the writer; what fell due meanwhile waits for it.
+    bool saveRunning_ = false;
+    bool againIndex_ = false;
+    bool againOffsets_ = false;
+    quint64 saveGeneration_ = 0;  // of the newest save started; results of older ones are only partly used
+    std::shared_ptr<SaveSlot> saveSlot_;
     WorkQueue::Id indexWritePending_ = 0;  // the scheduled save, 0 when none
     WorkQueue::Id offsetsWritePending_ = 0;
     QHash<QString, IdSet> idsByContent_;

@@ -1,6 +1,7 @@
 #include "core/update/InstallScript.h"
 
 #include "core/model/AtomicFile.h"
+#include "core/model/ChildProcess.h"
 #include "core/model/VirekoPaths.h"
 #include "core/update/InstallFolder.h"
 
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -152,7 +152,13 @@ std::variant<Launch, UpdateFailure> prepare(const QString& workDir, const QStrin
 
 bool start(const Launch& launch)
 {
-    return QProcess::startDetached(launch.program, launch.arguments, u"/"_s);
+    ChildProcess::Options options;
+    options.program = launch.program;
+    options.arguments = launch.arguments;
+    options.workingDir = u"/"_s;
+    options.error = STDERR_FILENO;
+    options.detached = true;
+    return ChildProcess::start(options).has_value();
 }
 
 }  // namespace vireko::InstallScript

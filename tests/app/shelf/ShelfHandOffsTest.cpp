@@ -9,7 +9,6 @@
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -29,15 +28,6 @@ public:
     QStringList shown;
 public Q_SLOTS:
     void ShowItems(const QStringList& uris, const QString&) { shown += uris; }
-};
-
-// Stands in for the desktop's opener of file addresses.
-class OpenRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
 };
 
 class ShelfHandOffsTest : public QObject {
@@ -100,13 +90,25 @@ private Q_SLOTS:
         workspace.reveal("/work/a b.png");
         QTRY_COMPARE(manager.shown, QStringList{"file:///work/a%20b.png"});
 
-        // Without a file manager on the bus its folder opens instead.
+        // Without a file manager on the bus its folder goes to the desktop's opener instead.
         QVERIFY(service.unregisterService("org.freedesktop.FileManager1"));
-        OpenRecorder recorder;
-        QDesktopServices::setUrlHandler("file", &recorder, "open");
+        const QString bin = root_.path() + "/bin";
+        const QString opened = root_.path() + "/opened";
+        QVERIFY(QDir().mkpath(bin));
+        QFile opener(bin + "/xdg-open");
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(opened) + ".part'\n/bin/mv '" +
+                     QFile::encodeName(opened) + ".part' '" + QFile::encodeName(opened) + "'\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin));
         workspace.reveal("/work/a b.png");
-        QTRY_COMPARE(recorder.opened, QList<QUrl>{QUrl::fromLocalFile("/work")});
-        QDesktopServices::unsetUrlHandler("file");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(opened), 30000);
+        qputenv("PATH", path);
+        QFile result(opened);
+        QVERIFY(result.open(QIODevice::ReadOnly));
+        QCOMPARE(result.readAll(), QByteArray("/work"));
     }
 
     void trashSkipsFoldersAndMissingFiles()

@@ -215,6 +215,7 @@ public:
     explicit FakeStatusItem(Journal& journal) : journal_(journal) {}
     void setVisible(bool visible) override { journal_.lines << QStringLiteral("status %1").arg(visible); }
     void refreshIcon() override { journal_.lines << QStringLiteral("status.refresh"); }
+    void tell(const QString& text) override { journal_.lines << QStringLiteral("told ") + text; }
 
 private:
     Journal& journal_;

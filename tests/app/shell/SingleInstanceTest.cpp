@@ -59,6 +59,38 @@ private Q_SLOTS:
                 places.socketPath);
     }
 
+    // However long the home, a later launch still reaches the running one.
+    void longHomesStillMeet_data()
+    {
+        QTest::addColumn<bool>("withRuntime");
+        QTest::addColumn<int>("depth");
+        QTest::newRow("short, no runtime folder") << false << 0;
+        QTest::newRow("long, no runtime folder") << false << 8;
+        QTest::newRow("long runtime folder") << true << 8;
+    }
+    void longHomesStillMeet()
+    {
+        QFETCH(bool, withRuntime);
+        QFETCH(int, depth);
+        QTemporaryDir dir;
+        QString home = dir.path();
+        for (int i = 0; i < depth; ++i)
+            home += u"/a-rather-long-folder-name-"_s + QString::number(i);
+        QVERIFY(QDir().mkpath(home + u"/run"_s));
+        Env::Environment env;
+        if (withRuntime) env.insert(u"XDG_RUNTIME_DIR"_s, home + u"/run"_s);
+        const auto places = SingleInstance::standardPlaces(home + u"/.local/share/Vireko"_s, env);
+        SingleInstance first(places);
+        QCOMPARE(first.start(), SingleInstance::Role::primary);
+        QVERIFY(first.isListening());
+        first.handle("reopen", [](const QByteArray&) { return QByteArray("ok"); });
+        SingleInstance second(places);
+        QCOMPARE(second.start(), SingleInstance::Role::secondary);
+        QCOMPARE(ask(places, "reopen"), QByteArray("ok"));
+        // Another store on the same long home gets a place of its own.
+        QVERIFY(SingleInstance::standardPlaces(home + u"/other"_s, env).socketPath != places.socketPath);
+    }
+
     void oneRunsTheOtherAsks()
     {
         QTemporaryDir dir;

@@ -125,6 +125,16 @@ QByteArray promptLine(const QString& session, const QString& promptID, const QSt
         .toUtf8();
 }
 
+QByteArray queuedPromptLine(const QString& session, const QString& uuid, const QString& text, Date at,
+                            const QString& cwd)
+{
+    return (u"{\"type\":\"attachment\",\"sessionId\":\"%1\",\"cwd\":\"%2\",\"uuid\":\"%3\",\"timestamp\":"
+            u"\"%4\",\"attachment\":{\"type\":\"queued_command\",\"prompt\":\"%5\",\"commandMode\":"
+            u"\"prompt\",\"origin\":{\"kind\":\"human\"}}}\n"_s)
+        .arg(session, cwd, uuid, stamp(at), text)
+        .toUtf8();
+}
+
 QByteArray imageResultLine(const QString& session, const QString& toolID, const QByteArray& png, Date at,
                            const QString& cwd)
 {

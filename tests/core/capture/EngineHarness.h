@@ -62,6 +62,9 @@ const ShelfItem* findItem(const Snapshot& snapshot, const std::function<bool(con
 // Transcript lines.
 QByteArray promptLine(const QString& session, const QString& promptID, const QString& text, Date at,
                       const QString& cwd);
+// A prompt typed while the agent worked, as the attachment line the agent writes for it.
+QByteArray queuedPromptLine(const QString& session, const QString& uuid, const QString& text, Date at,
+                            const QString& cwd);
 QByteArray imageResultLine(const QString& session, const QString& toolID, const QByteArray& png, Date at,
                            const QString& cwd);
 

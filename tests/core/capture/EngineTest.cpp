@@ -5,6 +5,7 @@
 #include "core/model/Log.h"
 #include "tests/core/capture/EngineHarness.h"
 #include "tests/core/engine/DeniedReads.h"
+#include "tests/support/InlineQueue.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/TestSupport.h"
@@ -15,7 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -93,6 +96,126 @@ private Q_SLOTS:
         QCOMPARE(snapshot.prompts.size(), 1);
         QCOMPARE(snapshot.prompts.first().text, u"draw a chart"_s);
         engine->stop();
+    }
+
+    void commandsWithArgumentsAndQueuedPromptsAreTurns()
+    {
+        AgentHome home;
+        Deliveries out;
+        auto engine = makeEngine(home.config(), std::make_shared<ThreadQueue>(), out);
+        engine->start(true);
+        engine->queue().sync([] {});
+        const Date now = Date::now();
+        const QString cwd = u"/work/app"_s;
+        writeFile(home.transcript(u"-work-app"_s, u"sq"_s),
+                  promptLine(u"sq"_s, u"p1"_s,
+                             u"<command-name>/goal</command-name>\\n<command-message>goal</command-message>"
+                             u"\\n<command-args>simplify this repo</command-args>"_s,
+                             now - 20, cwd) +
+                      imageResultLine(u"sq"_s, u"t1"_s, makePng(48, 40, 5), now - 15, cwd) +
+                      queuedPromptLine(u"sq"_s, u"q7"_s, u"also fix the docs"_s, now - 10, cwd) +
+                      imageResultLine(u"sq"_s, u"t2"_s, makePng(40, 48, 6), now - 5, cwd));
+        QVERIFY(out.waitFor([](const Snapshot& s) { return s.items.size() == 2; }, 60));
+        const auto snapshot = *out.latest();
+        const ShelfItem* first =
+            findItem(snapshot, [](const ShelfItem& i) { return i.captureID == u"t1#0"_s; });
+        const ShelfItem* second =
+            findItem(snapshot, [](const ShelfItem& i) { return i.captureID == u"t2#0"_s; });
+        QVERIFY(first && second);
+        QCOMPARE(first->promptID, u"p1"_s);
+        QCOMPARE(second->promptID, u"q7"_s);
+        QStringList texts;
+        for (const Prompt& prompt : snapshot.prompts)
+            texts.append(prompt.id + u'=' + prompt.text);
+        QCOMPARE(texts, (QStringList{u"p1=/goal simplify this repo"_s, u"q7=also fix the docs"_s}));
+        QCOMPARE(snapshot.sessions.size(), 1);
+        QCOMPARE(snapshot.sessions.first().firstPrompt, u"/goal simplify this repo"_s);
+        engine->stop();
+    }
+
+    // A first pass over many new files holds the queue, and the store's timers with it, for as long as it
+    // takes: what it took is saved as it goes, not only when it ends.
+    void aLongFirstPassSavesAsItGoes()
+    {
+        AgentHome home;
+        const int files = 120;
+        const QString pad = home.scratchpad(u"-work-app"_s, u"lp"_s);
+        const Date start = Date::now();
+        for (int i = 0; i < files; ++i) {
+            const QString path = pad + u"/plot-%1.png"_s.arg(i);
+            writeFile(path, makePng(40, 40, 500 + unsigned(i)));
+            setModified(path, start - 600);
+        }
+        // Each look at the clock takes a twentieth of a second: the pass lasts far longer than a save's
+        // delay.
+        int looks = 0;
+        const auto clock = [&] { return start + 0.05 * ++looks; };
+        auto writer = std::make_shared<InlineQueue>();
+        const QString index = home.support + u"/index.json"_s;
+        const auto itemsSaved = [&] {
+            const auto saved = Store::Index::fromJson(readFile(index));
+            return saved ? saved->items : QList<ShelfItem>{};
+        };
+        QList<qsizetype> saved;  // items named by the index file after each save
+        writer->afterEach = [&] { saved.append(itemsSaved().size()); };
+        auto queue = std::make_shared<VirtualQueue>();
+        Engine engine(home.config(), queue, {}, clock, writer);
+        engine.start(false);
+        queue->runUntilIdle();  // the pass runs at once, and virtual time never moves: no timer runs
+        QVERIFY2(saved.size() >= 3, qPrintable(QString::number(saved.size())));
+        QVERIFY(saved.first() > 0 && saved.first() < files);
+        QVERIFY(std::is_sorted(saved.begin(), saved.end()));
+        // Every copy a saved index names is on disk.
+        for (const ShelfItem& item : itemsSaved())
+            QVERIFY(QFile::exists(item.fileURL->toLocalFile()));
+        engine.stop();
+        QCOMPARE(itemsSaved().size(), files);
+    }
+
+    // Stopping while the first pass is busy does not wait for it: the files it has not reached are
+    // taken at the next start.
+    void stopCutsALongPassShort()
+    {
+        AgentHome home;
+        const int files = 300;
+        const QString pad = home.scratchpad(u"-work-app"_s, u"sp"_s);
+        for (int i = 0; i < files; ++i) {
+            const QString path = pad + u"/chart-%1.png"_s.arg(i);
+            writeFile(path, makePng(40, 40, 900 + unsigned(i)));
+            setModified(path, Date::now() - 600);
+        }
+        std::atomic<int> looks{0};
+        std::thread stopper;
+        std::promise<void> stopped;
+        std::unique_ptr<Engine> engine;
+        // The pass's thirtieth look at the clock asks for the stop and goes on only once it was asked.
+        const auto clock = [&] {
+            if (++looks == 30) {
+                stopper = std::thread([&] {
+                    engine->stop();
+                    stopped.set_value();
+                });
+                while (!engine->stopping())
+                    std::this_thread::yield();
+            }
+            return Date::now();
+        };
+        auto queue = std::make_shared<ThreadQueue>();
+        engine = std::make_unique<Engine>(home.config(), queue, nullptr, clock);
+        engine->start(false);
+        QCOMPARE(stopped.get_future().wait_for(std::chrono::seconds(120)), std::future_status::ready);
+        stopper.join();
+        const auto saved = Store::Index::fromJson(readFile(home.support + u"/index.json"_s));
+        QVERIFY(saved);
+        const qsizetype taken = saved->items.size();
+        QVERIFY2(taken < files / 2, qPrintable(QString::number(taken)));
+        engine.reset();
+
+        Deliveries out;
+        auto again = makeEngine(home.config(), std::make_shared<ThreadQueue>(), out);
+        again->start(false);
+        QVERIFY(out.waitFor([&](const Snapshot& s) { return s.items.size() == files; }, 120));
+        again->stop();
     }
 
     void screenshotReportedThriceIsTakenOnceAfterTheHold()

@@ -152,14 +152,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("helper");
         QTest::addColumn<bool>("broken");
-        QTest::newRow("crashing") << crashingHelper << true;
-        QTest::newRow("hanging") << hangingHelper << true;
-        QTest::newRow("working") << realHelper << false;
+        // Only the hanging helper must overrun; the others get time to spare on a busy machine.
+        QTest::addColumn<double>("timeout");
+        QTest::newRow("crashing") << crashingHelper << true << 60.0;
+        QTest::newRow("hanging") << hangingHelper << true << 0.2;
+        QTest::newRow("working") << realHelper << false << 60.0;
     }
     void workersReplaceBrokenHelpers()
     {
         QFETCH(QString, helper);
         QFETCH(bool, broken);
+        QFETCH(double, timeout);
         QTemporaryDir dir;
         const QString good = dir.filePath(u"good.png"_s);
         const QString damaged = dir.filePath(u"damaged.png"_s);
@@ -177,7 +180,7 @@ private Q_SLOTS:
                     std::lock_guard lock(mutex);
                     made.insert(job.id, ok);
                 },
-                0.2);
+                timeout);
             std::vector<ThumbnailWorkers::Job> jobs;
             for (const auto& [id, source, at] :
                  {std::tuple{"a", good, 10}, {"b", damaged, 20}, {"c", good, 30}})

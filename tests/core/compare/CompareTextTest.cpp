@@ -119,6 +119,8 @@ private Q_SLOTS:
         QCOMPARE(CompareText::versionTag(0), u"v1"_s);
         QCOMPARE(CompareText::differenceCaption(2), u"v2 vs v3"_s);
         QCOMPARE(CompareText::stepLabel(u"chart.png"_s, 1, 3), u"chart.png, version 2 of 3"_s);
+        // A title's own markers are text, never places for the numbers.
+        QCOMPARE(CompareText::stepLabel(u"version %3 of %2"_s, 2, 5), u"version %3 of %2, version 3 of 5"_s);
         QCOMPARE(CompareText::wipeLabel(1), u"Swipe between version 1 and 2"_s);
         QCOMPARE(CompareText::differenceLabel(1), u"Difference between version 1 and 2"_s);
         QCOMPARE(CompareText::stripValue(1, 4), u"2 of 4"_s);

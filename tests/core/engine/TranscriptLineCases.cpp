@@ -207,6 +207,57 @@ QList<LineCase> transcriptLineCases()
     row("command",
         R"({"type":"user","sessionId":"s1","promptId":"p1","timestamp":"2025-06-01T12:34:56Z","message":{"role":"user","content":"<command-name>/clear</command-name>"}})",
         "type=user; session=s1; time=1748781296.000; prompt-id=p1");
+    row("command with arguments",
+        R"({"type":"user","sessionId":"s1","promptId":"p1","timestamp":"2025-06-01T12:34:56Z","message":{"role":"user","content":"<command-name>/goal</command-name>\n<command-message>goal</command-message>\n<command-args>simplify   this\n repo</command-args>"}})",
+        "type=user; session=s1; time=1748781296.000; prompt-id=p1; text=/goal simplify this repo");
+    row("command with arguments, message first, in a text block",
+        R"({"type":"user","message":{"content":[{"type":"text","text":"<command-message>review is running</command-message>\n<command-name>/review</command-name>\n<command-args>the parser</command-args>"}]}})",
+        "type=user; text=/review the parser");
+    row("command with blank arguments",
+        R"({"type":"user","message":{"content":"<command-name>/model</command-name>\n<command-message>model</command-message>\n<command-args> </command-args>"}})",
+        "type=user");
+    row("command arguments without a name",
+        R"({"type":"user","message":{"content":"<command-message>x</command-message><command-args>do it</command-args>"}})",
+        "type=user");
+    row("command arguments not closed",
+        R"({"type":"user","message":{"content":"<command-name>/goal</command-name><command-args>do it"}})",
+        "type=user");
+    row("meta command with arguments",
+        R"({"type":"user","isMeta":true,"message":{"content":"<command-name>/goal</command-name><command-args>do it</command-args>"}})",
+        "type=user; meta");
+    row("queued prompt from a human, summarised as typed prompts are",
+        R"({"type":"attachment","sessionId":"s1","cwd":"/w","uuid":"u7","timestamp":"2025-06-01T12:34:56Z","attachment":{"type":"queued_command","prompt":"  also fix\nthe docs ","commandMode":"prompt","origin":{"kind":"human"}}})",
+        "type=attachment; session=s1; cwd=/w; time=1748781296.000; prompt-id=u7; text=also fix");
+    row("queued prompt keeps its prompt id",
+        R"({"attachment":{"origin":{"kind":"human"},"commandMode":"prompt","prompt":"go on","type":"queued_command"},"promptId":"p9","uuid":"u7","type":"attachment","sessionId":"s1"})",
+        "type=attachment; session=s1; prompt-id=p9; text=go on");
+    row("queued prompt without an id",
+        R"({"type":"attachment","sessionId":"s1","attachment":{"type":"queued_command","prompt":"go on","commandMode":"prompt","origin":{"kind":"human"}}})",
+        "type=attachment; session=s1; text=go on");
+    row("queued command in another mode",
+        R"({"type":"attachment","sessionId":"s1","uuid":"u7","attachment":{"type":"queued_command","prompt":"ls","commandMode":"bash","origin":{"kind":"human"}}})",
+        "type=attachment; session=s1");
+    row("queued prompt from another origin",
+        R"({"type":"attachment","sessionId":"s1","uuid":"u7","attachment":{"type":"queued_command","prompt":"done","commandMode":"prompt","origin":{"kind":"task-notification"}}})",
+        "type=attachment; session=s1");
+    row("queued prompt without an origin",
+        R"({"type":"attachment","sessionId":"s1","uuid":"u7","attachment":{"type":"queued_command","prompt":"done","commandMode":"prompt"}})",
+        "type=attachment; session=s1");
+    row("queued prompt of blanks",
+        R"({"type":"attachment","sessionId":"s1","uuid":"u7","attachment":{"type":"queued_command","prompt":" \n","commandMode":"prompt","origin":{"kind":"human"}}})",
+        "type=attachment; session=s1");
+    row("queued prompt that is not a text",
+        R"({"type":"attachment","sessionId":"s1","uuid":"u7","attachment":{"type":"queued_command","prompt":["go"],"commandMode":"prompt","origin":{"kind":"human"}}})",
+        "type=attachment; session=s1");
+    row("queued prompt on a sidechain",
+        R"({"type":"attachment","isSidechain":true,"sessionId":"s1","uuid":"u7","attachment":{"type":"queued_command","prompt":"go","commandMode":"prompt","origin":{"kind":"human"}}})",
+        "type=attachment; session=s1; sidechain");
+    row("other attachment",
+        R"({"type":"attachment","sessionId":"s1","attachment":{"type":"todo","prompt":"go","commandMode":"prompt","origin":{"kind":"human"}},"x":"queued_command"})",
+        "-");
+    row("queued prompt on a user line is not read",
+        R"({"type":"user","sessionId":"s1","message":{"role":"user","content":"hello"},"attachment":{"type":"queued_command","prompt":"go","commandMode":"prompt","origin":{"kind":"human"}}})",
+        "type=user; session=s1; text=hello");
     row("local command",
         R"({"type":"user","message":{"content":" <local-command-stdout>ok</local-command-stdout>"}})",
         "type=user");

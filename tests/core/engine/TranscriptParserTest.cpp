@@ -54,8 +54,9 @@ private Q_SLOTS:
     void prefilterMatchesEverySearchAlone_data()
     {
         QTest::addColumn<QByteArray>("line");
-        const QByteArray patterns[] = {"\"type\":\"user\"", "\"tool_use\"", "\"type\":\"ai-title\"",
-                                       "\"type\":\"custom-title\"", "\"type\":\"agent-name\""};
+        const QByteArray patterns[] = {"\"type\":\"user\"", "\"tool_use\"", "\"type\":\"queued_command\"",
+                                       "\"type\":\"ai-title\"", "\"type\":\"custom-title\"",
+                                       "\"type\":\"agent-name\""};
         for (const QByteArray& pattern : patterns) {
             QTest::addRow("alone %s", pattern.constData()) << pattern;
             QTest::addRow("at the end %s", pattern.constData()) << QByteArray("{\"a\":\"b\",") + pattern;
@@ -73,7 +74,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, line);
         bool expected = false;
-        for (const char* pattern : {"\"type\":\"user\"", "\"tool_use\""})
+        for (const char* pattern : {"\"type\":\"user\"", "\"tool_use\"", "\"type\":\"queued_command\""})
             expected = expected || line.contains(pattern);
         expected = expected || TranscriptParser::mayBeTitle(line);
         QCOMPARE(TranscriptParser::mayBeInteresting(line), expected);

@@ -3,9 +3,11 @@
 #include "core/items/LinkFile.h"
 #include "tests/support/TestRegistry.h"
 
+#include <signal.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -132,6 +134,32 @@ private Q_SLOTS:
         QVERIFY(timer.elapsed() < 5000);
     }
 
+    // A program killed at its time-out takes what it started with it.
+    void timedOutProgramsChildrenEnd()
+    {
+        const QString pidFile = dir_->filePath(u"child.pid"_s);
+        installProgram(u"spawner"_s, "sleep 1000 &\necho $! > '" + pidFile.toUtf8() + ".part'\nmv '" +
+                                         pidFile.toUtf8() + ".part' '" + pidFile.toUtf8() + "'\nwait");
+        const DesktopThumbnailers programs({dir_->filePath(u"data"_s)}, 5000);
+        QVERIFY(!programs.thumbnail(video(u"clip.mkv"_s), 224));
+        QFile file(pidFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const pid_t child = pid_t(file.readAll().trimmed().toInt());
+        QVERIFY(child > 0);
+        // Gone, or a zombie waiting for whoever adopted it.
+        const auto running = [child] {
+            QFile stat(u"/proc/%1/stat"_s.arg(child));
+            if (!stat.open(QIODevice::ReadOnly)) return false;
+            const QByteArray text = stat.readAll();
+            const qsizetype end = text.lastIndexOf(')');
+            return end > 0 && text.mid(end + 2, 1) != "Z";
+        };
+        const auto leftOver = qScopeGuard([&] {
+            if (running()) ::kill(child, SIGKILL);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!running(), 30000);
+    }
+
     void hostileNameStaysOneArgument()
     {
         const QString log = dir_->filePath(u"args.log"_s);
@@ -173,6 +201,13 @@ private Q_SLOTS:
         QTest::newRow("parent") << u".."_s << u"_..desktop"_s;
         QTest::newRow("nul") << QString(u"x"_s + QChar(0) + u"y"_s) << u"x-y.desktop"_s;
         QTest::newRow("empty takes the id") << u""_s << u"art-1.desktop"_s;
+        // Cut to 200 bytes between whole characters.
+        const QString smile = u"\U0001F642"_s;
+        QTest::newRow("long, four-byte characters")
+            << u"x"_s + smile.repeated(50) << u"x"_s + smile.repeated(49) + u".desktop"_s;
+        const QString accented = u"e\u0301"_s;
+        QTest::newRow("long, combining marks")
+            << u"x"_s + accented.repeated(99) << u"x"_s + accented.repeated(66) + u".desktop"_s;
     }
     void linkFileNames()
     {

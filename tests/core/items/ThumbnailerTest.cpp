@@ -37,6 +37,7 @@ public:
     }
     std::optional<ImageProbe::Image> external(const QString& path, qint64 side) override
     {
+        if (programsBlock) programGate.acquire();
         std::lock_guard lock(mutex);
         externals.append(path);
         if (duringExternal) duringExternal();
@@ -57,6 +58,9 @@ public:
     // A decode of this path waits for the gate, keeping the loader's thread busy.
     QString blockedPath;
     QSemaphore gate;
+    // Every thumbnail program waits for this gate, as a slow one would.
+    bool programsBlock = false;
+    QSemaphore programGate;
     std::mutex mutex;
     std::map<QString, qint64> sides;
     bool externalWorks = true;
@@ -244,6 +248,29 @@ private Q_SLOTS:
         QCOMPARE(providers->decodes.count(file), 1);
         QVERIFY(results[0] && results[0] == results[1]);
         QCOMPARE(loader.cached(u"a1"_s, 224), results[0]);
+    }
+
+    void decodesDoNotWaitBehindPrograms()
+    {
+        auto providers = std::make_shared<FakeProviders>();
+        providers->programsBlock = true;
+        Thumbnailer loader(providers, 2);
+        QObject context;
+        // As many slow programs as the loader has threads.
+        std::atomic<int> programsDone{0};
+        for (const QString& name : {u"one.mkv"_s, u"two.mkv"_s})
+            loader.request({item(ShelfItemKind::video, touch(name), name), u""_s, 224}, &context,
+                           [&](Thumbnail) { ++programsDone; });
+        const QString picture = touch(u"chart.png"_s);
+        providers->sides[picture] = 1000;
+        Thumbnail decoded;
+        loader.request({item(ShelfItemKind::image, picture, u"chart"_s), u""_s, 224}, &context,
+                       [&](Thumbnail t) { decoded = t; });
+        QTRY_VERIFY_WITH_TIMEOUT(decoded != nullptr, 30000);
+        QCOMPARE(programsDone.load(), 0);
+        providers->programGate.release(2);
+        QTRY_COMPARE_WITH_TIMEOUT(programsDone.load(), 2, 30000);
+        loader.waitForDone();
     }
 
     void allCallersCancelledSkipsTheLoad()

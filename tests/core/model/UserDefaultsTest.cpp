@@ -20,6 +20,17 @@ using namespace Qt::StringLiterals;
 
 class UserDefaultsTest : public QObject {
     Q_OBJECT
+
+    // Bytes this process has read through system calls so far.
+    static qint64 bytesRead()
+    {
+        QFile io(u"/proc/self/io"_s);
+        if (!io.open(QIODevice::ReadOnly)) return 0;
+        for (const QByteArray& line : io.readAll().split('\n'))
+            if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+        return 0;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -176,9 +187,35 @@ private Q_SLOTS:
                     .match(backups[0])
                     .hasMatch());
         QCOMPARE(test::readFile(QFileInfo(path_).path() + u'/' + backups[0]), bytes);
+        // Whoever tells the user hears of it once, though it came first.
+        QStringList told;
+        store.setOnReset([&told](const QString& backup) { told.append(backup); });
+        QCOMPARE(told, QStringList{QFileInfo(path_).path() + u'/' + backups[0]});
+        QVERIFY(store.dictionary().empty());
+        QCOMPARE(told.size(), 1);
         // The store works on from empty.
         QVERIFY(store.set(u"z"_s, 1));
         QCOMPARE(UserDefaults(path_).dictionary(), (DefaultsDictionary{{u"z"_s, 1}}));
+    }
+
+    // A large file is read once however often it is asked, and again only when someone else changed it.
+    void readOnceUntilChanged()
+    {
+        const qint64 size = 8 << 20;
+        QVERIFY(UserDefaults(path_).set(u"big"_s, QString(size, u'x')));
+        UserDefaults store(path_);
+        const qint64 before = bytesRead();
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(store.value(u"big"_s)->text()->size(), size);
+            QCOMPARE(store.dictionary().size(), size_t(1));
+        }
+        QVERIFY(store.set(u"small"_s, 1));
+        QCOMPARE(store.value(u"small"_s)->whole(), qint64(1));
+        const qint64 read = bytesRead() - before;
+        QVERIFY2(read < 2 * size, qPrintable(u"%1 bytes read"_s.arg(read)));
+        // Another writer's change is seen.
+        QVERIFY(UserDefaults(path_).set(u"small"_s, 2));
+        QCOMPARE(store.value(u"small"_s)->whole(), qint64(2));
     }
 
     void pipeInPlaceOfTheFileMovedAside()

@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <atomic>
 #include <future>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -113,6 +114,45 @@ private Q_SLOTS:
         const int after = ticks.load();
         QTest::qWait(50);
         QCOMPARE(ticks.load(), after);
+    }
+
+    // Delays beyond what poll and the timerfd take in one go, and ones no clock reaches.
+    void farTimersKeepTheQueueWorking_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<bool>("repeating");
+        const double day = 86400;
+        const double forever = std::numeric_limits<double>::infinity();
+        QTest::newRow("24.9 days") << 24.9 * day << false;
+        QTest::newRow("24.9 days, repeating") << 24.9 * day << true;
+        QTest::newRow("a year") << 365 * day << false;
+        QTest::newRow("1e300 s") << 1e300 << false;
+        QTest::newRow("infinite") << forever << false;
+        QTest::newRow("infinite, repeating") << forever << true;
+    }
+
+    void farTimersKeepTheQueueWorking()
+    {
+        QFETCH(double, seconds);
+        QFETCH(bool, repeating);
+        ThreadQueue q;
+        std::atomic<int> far{0};
+        const auto id = repeating ? q.every(seconds, [&] { ++far; }) : q.after(seconds, [&] { ++far; });
+        // Twice, so that the loop has waited with the far timer as its next one at least once.
+        QVERIFY(q.sync([] {}));
+        QVERIFY(q.sync([] {}));
+        std::atomic<int> near{0};
+        q.after(0.01, [&] { ++near; });
+        QTRY_COMPARE_WITH_TIMEOUT(near.load(), 1, 30000);
+        QCOMPARE(far.load(), 0);
+        q.cancel(id);
+
+        VirtualQueue v;
+        int virtualFar = 0;
+        repeating ? v.every(seconds, [&] { ++virtualFar; }) : v.after(seconds, [&] { ++virtualFar; });
+        v.advance(86400);
+        QCOMPARE(virtualFar, 0);
+        QCOMPARE(v.pendingTimers(), size_t(1));
     }
 
     void threadQueueWatchesDescriptors()

@@ -221,7 +221,7 @@ public:
 
 class FakeWorkspace final : public Workspace {
 public:
-    bool open(const QUrl& url) override
+    bool open(const QUrl& url, const QString&) override
     {
         opened.append(url.toString());
         return true;

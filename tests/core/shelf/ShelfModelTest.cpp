@@ -46,6 +46,27 @@ private Q_SLOTS:
         QCOMPARE(h.model->thumbPath("e"), QString("/store2/thumbs/e.jpg"));
     }
 
+    // Items the full disk kept from the store are told once, with their number, until all were stored.
+    void aFullDiskIsToldOnce()
+    {
+        Harness h;
+        QStringList told;
+        h.model->onNotice = [&](const QString& text) { told.append(text); };
+        const auto waiting = [](Snapshot snapshot, qint64 count) {
+            snapshot.notStored = count;
+            return snapshot;
+        };
+        h.deliver(waiting(shelf({"a"}), 0));
+        h.deliver(waiting(shelf({"a"}), 3));
+        h.deliver(waiting(shelf({"a"}), 5));
+        h.deliver(waiting(shelf({"a", "b"}), 4));
+        QCOMPARE(told, QStringList{"Vireko couldn't store 3 items: the disk is full"});
+        h.deliver(waiting(shelf({"a", "b", "c"}), 0));
+        h.deliver(waiting(shelf({"a", "b", "c"}), 1));
+        QCOMPARE(told, (QStringList{"Vireko couldn't store 3 items: the disk is full",
+                                    "Vireko couldn't store 1 item: the disk is full"}));
+    }
+
     void quietAndPillSignals()
     {
         Preferences prefs;

@@ -2,6 +2,7 @@
 #include "core/model/Log.h"
 #include "core/store/Store.h"
 #include "tests/core/store/StoreTestSupport.h"
+#include "tests/support/InlineQueue.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/TestSupport.h"
 
@@ -13,6 +14,7 @@
 #include <QtTest>
 #include <cerrno>
 #include <cmath>
+#include <future>
 
 using namespace vireko;
 using namespace vireko::test;
@@ -20,11 +22,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The store's clock follows the virtual queue, so "lastRunAt" tells when a save ran.
+// The store's clock follows the virtual queue (plus `ahead`, time that long work spends while it holds
+// the queue), so "lastRunAt" tells when a save ran. With a writer, the saves are handed to one that runs
+// them at once.
 struct Rig {
+    explicit Rig(bool withWriter = false)
+        : store(
+              dir.path(), [this] { return Date(queue.now() + ahead); }, &queue, 2.0, 5.0,
+              withWriter ? &writer : nullptr)
+    {
+    }
     QTemporaryDir dir;
     VirtualQueue queue{1000.0};
-    Store store{dir.path(), [this] { return Date(queue.now()); }, &queue};
+    InlineQueue writer;
+    double ahead = 0;
+    Store store;
 
     std::optional<double> indexWrittenAt() const
     {
@@ -46,10 +58,20 @@ struct Rig {
 
 class StoreSaveTest : public QObject {
     Q_OBJECT
+    // The saves on the autosave queue itself, or handed to a writer.
+    static void savingWays()
+    {
+        QTest::addColumn<bool>("withWriter");
+        QTest::newRow("on the queue") << false;
+        QTest::newRow("on a writer") << true;
+    }
+
 private Q_SLOTS:
+    void tenChangesGiveOneWriteAfterTheDelay_data() { savingWays(); }
     void tenChangesGiveOneWriteAfterTheDelay()
     {
-        Rig rig;
+        QFETCH(bool, withWriter);
+        Rig rig(withWriter);
         for (int i = 0; i < 10; ++i) {
             rig.store.upsert(makeItem(u"item-%1"_s.arg(i), Date(i)));
             rig.queue.advance(0.1875);
@@ -75,9 +97,11 @@ private Q_SLOTS:
         QCOMPARE(rig.indexItems(), 11);
     }
 
+    void anOffsetsSaveAlsoWritesADirtyIndex_data() { savingWays(); }
     void anOffsetsSaveAlsoWritesADirtyIndex()
     {
-        Rig rig;
+        QFETCH(bool, withWriter);
+        Rig rig(withWriter);
         rig.store.setOffset(10, u"/t/a.jsonl"_s);
         QCOMPARE(rig.store.revision(), 0);
         QVERIFY(!StoreInspector::indexDirty(rig.store));
@@ -94,9 +118,11 @@ private Q_SLOTS:
         QCOMPARE(rig.queue.pendingTimers(), std::size_t(0));
     }
 
+    void offsetsAreNeverWrittenAheadOfTheIndex_data() { savingWays(); }
     void offsetsAreNeverWrittenAheadOfTheIndex()
     {
-        Rig rig;
+        QFETCH(bool, withWriter);
+        Rig rig(withWriter);
         rig.store.flush();
         // The index cannot be replaced while a folder stands in its place.
         QVERIFY(QFile::remove(rig.store.indexPath()));
@@ -117,9 +143,11 @@ private Q_SLOTS:
         QCOMPARE(readFile(rig.store.offsetsPath()), QByteArray("{\"/t/a.jsonl\":30}"));
     }
 
+    void flushWritesBothFilesEvenUnchanged_data() { savingWays(); }
     void flushWritesBothFilesEvenUnchanged()
     {
-        Rig rig;
+        QFETCH(bool, withWriter);
+        Rig rig(withWriter);
         rig.store.flush();
         QCOMPARE(rig.indexWrittenAt(), std::optional(1000.0));
         QCOMPARE(readFile(rig.store.offsetsPath()), QByteArray("{}"));
@@ -138,6 +166,101 @@ private Q_SLOTS:
         rig.queue.advance(10.0);
         QVERIFY(!exists(rig.store.indexPath()));
         QVERIFY(!exists(rig.store.offsetsPath()));
+    }
+
+    // Long work holds the queue, and with it the timers of the saves: it asks for what is due by the clock.
+    void longWorkSavesWhatIsDue_data() { savingWays(); }
+    void longWorkSavesWhatIsDue()
+    {
+        QFETCH(bool, withWriter);
+        Rig rig(withWriter);
+        rig.store.upsert(makeItem(u"a"_s, Date(1)));
+        rig.store.setOffset(7, u"/t/a.jsonl"_s);
+        rig.ahead = 1.9;
+        rig.store.saveIfDue();
+        QVERIFY(!rig.indexWrittenAt());
+        rig.ahead = 2.0;
+        rig.store.saveIfDue();
+        QCOMPARE(rig.indexWrittenAt(), std::optional(1002.0));
+        QCOMPARE(rig.indexItems(), 1);
+        QVERIFY(!exists(rig.store.offsetsPath()));  // due only at 5 s
+        rig.store.upsert(makeItem(u"b"_s, Date(2)));
+        rig.ahead = 5.0;
+        rig.store.saveIfDue();
+        // The offsets' save writes the index that changed since first.
+        QCOMPARE(rig.indexWrittenAt(), std::optional(1005.0));
+        QCOMPARE(rig.indexItems(), 2);
+        QCOMPARE(readFile(rig.store.offsetsPath()), QByteArray("{\"/t/a.jsonl\":7}"));
+        // The saves that ran so are not run again by their timers.
+        rig.ahead = 0;
+        rig.queue.advance(10.0);
+        QCOMPARE(rig.indexWrittenAt(), std::optional(1005.0));
+        QCOMPARE(rig.queue.pendingTimers(), std::size_t(0));
+    }
+
+    // A writer held up, as by a slow disk, holds up neither the queue nor the changes made meanwhile.
+    void aSlowWriterHoldsNothingUp()
+    {
+        QTemporaryDir dir;
+        ThreadQueue autosave("test-autosave", false);
+        ThreadQueue writer("test-writer", false);
+        std::promise<void> opened;
+        std::shared_future<void> gate = opened.get_future().share();
+        writer.post([gate] { gate.wait(); });
+        bool open = false;
+        const auto release = [&] {
+            if (!open) opened.set_value();
+            open = true;
+        };
+        std::unique_ptr<Store> store;
+        // However the test ends, the writer is let go and the store goes on its own queue.
+        const std::unique_ptr<void, std::function<void(void*)>> cleanup(&open, [&](void*) {
+            release();
+            autosave.sync([&] { store.reset(); });
+        });
+        autosave.sync([&] {
+            store = std::make_unique<Store>(dir.path(), &Date::now, &autosave, 0.01, 0.01, &writer);
+            store->upsert(withCopy(*store, makeItem(u"a"_s, Date(1), u"/a.png"_s), u"a"_s));
+            store->setOffset(5, u"/t/a.jsonl"_s);
+        });
+        const auto indexDirty = [&] {
+            bool dirty = true;
+            autosave.sync([&] { dirty = StoreInspector::indexDirty(*store); });
+            return dirty;
+        };
+        // The index's save fell due and went to the writer (the offsets' waits behind it); the queue goes
+        // on meanwhile and takes more.
+        QTRY_VERIFY_WITH_TIMEOUT(!indexDirty(), 30000);
+        QVERIFY(autosave.sync(
+            [&] { store->upsert(withCopy(*store, makeItem(u"b"_s, Date(2), u"/b.png"_s), u"b"_s)); }));
+        QVERIFY(!exists(dir.path() + u"/index.json"_s));
+        QVERIFY(!exists(dir.path() + u"/offsets.json"_s));
+        release();
+        // The save taken while the first one waited follows it.
+        const auto itemsOnDisk = [&] {
+            return QJsonDocument::fromJson(readFile(dir.path() + u"/index.json"_s))
+                .object()
+                .value("items"_L1)
+                .toArray()
+                .size();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(itemsOnDisk(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(dir.path() + u"/offsets.json"_s), QByteArray("{\"/t/a.jsonl\":5}"),
+                                  30000);
+        const auto settled = [&] {
+            bool all = false;
+            autosave.sync([&] {
+                all = StoreInspector::unsyncedCopies(*store).isEmpty() &&
+                      !StoreInspector::indexDirty(*store) && !StoreInspector::offsetsDirty(*store);
+            });
+            return all;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 30000);
+        autosave.sync([&] { store.reset(); });
+        const Store loaded(dir.path());
+        QCOMPARE(loaded.items().size(), 2);
+        for (const ShelfItem& item : loaded.items())
+            QCOMPARE(readFile(item.fileURL->toLocalFile()), item.id.toUtf8());
     }
 
     void withoutAnAutosaveQueueOnlyFlushWrites()

@@ -2,17 +2,14 @@
 #include "core/items/PageThumbnailHelper.h"
 
 #include "core/engine/ThumbnailWorkers.h"
+#include "core/model/ChildProcess.h"
 #include "core/queue/ThreadPriority.h"
 
-#include <sched.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <sys/wait.h>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cmath>
-#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -65,44 +62,22 @@ std::optional<ImageProbe::Image> PageThumbnailHelper::thumbnail(const QString& p
     const QString output = dir.filePath(u"thumbnail.png"_s);
     const auto timeout = int(std::lround(limits->timeoutMs * timeScale_));
 
-    QProcess process;
-    process.setProgram(program_);
-    process.setArguments({input, output, QString::number(side)});
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    const rlim_t memory = rlim_t(limits->memoryBytes);
-    process.setChildProcessModifier([memory] {
-        // Between fork and exec: only calls that are safe there. The helper leads its own group, so that a
-        // kill reaches the engine's processes too, and starts with no signal blocked or ignored.
-        ::setpgid(0, 0);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (const int number : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD})
-            ::signal(number, SIG_DFL);
-        if (limitsMemory) {
-            const rlimit data{memory, memory};
-            ::setrlimit(RLIMIT_DATA, &data);
-        }
-        const rlimit core{0, 0};
-        ::setrlimit(RLIMIT_CORE, &core);
-        // Thumbnails are bulk work, as for the image helpers: a busy machine slows it without starving it.
-        const sched_param param{};
-        ::sched_setscheduler(0, SCHED_BATCH, &param);
-    });
-    process.start();
-    if (!process.waitForStarted(timeout)) return std::nullopt;
-    const qint64 group = process.processId();
-    if (group > 0) ThreadPriority::setLowIo(pid_t(group));
-    if (!process.waitForFinished(timeout)) {
-        // The leader is not reaped yet, so its group id still names only its own processes.
-        if (group > 0) ::kill(-pid_t(group), SIGKILL);
-        process.kill();
-        process.waitForFinished(-1);
+    // In a group of its own, so that a kill reaches the engine's processes too; with a clean signal state, as
+    // bulk work like the image helpers. The helper takes its data limit before it reads anything.
+    ChildProcess::Options options;
+    options.program = program_;
+    options.arguments = {u"--data-limit=%1"_s.arg(limits->memoryBytes), input, output, QString::number(side)};
+    options.ownGroup = true;
+    options.batch = true;
+    const std::optional<pid_t> pid = ChildProcess::start(options);
+    if (!pid) return std::nullopt;
+    ThreadPriority::setLowIo(*pid);
+    const std::optional<int> status = ChildProcess::wait(*pid, timeout);
+    if (!status) {
+        ChildProcess::kill(*pid, true);
         return std::nullopt;
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return std::nullopt;
     return ImageProbe::thumbnailAt(output, side, 0);
 }
 

@@ -16,7 +16,8 @@ public:
     static constexpr const char* helperName = "vireko-page-thumbnailer";
 
 #if defined(__SANITIZE_ADDRESS__)
-    // A sanitizer build's helper reserves terabytes of shadow memory at start, which a data limit refuses.
+    // A sanitizer build's helper reserves terabytes of shadow memory at start, which a data limit refuses:
+    // there the helper leaves its limit unset.
     static constexpr bool limitsMemory = false;
 #else
     static constexpr bool limitsMemory = true;
@@ -24,7 +25,8 @@ public:
 
     struct Limits {
         int timeoutMs = 0;
-        // The helper's data segment (RLIMIT_DATA) in bytes: what it may write to, not what it reserves.
+        // The helper's data segment (RLIMIT_DATA) in bytes: what it may write to, not what it reserves. The
+        // helper takes it from its command line (--data-limit=) before it reads the file.
         qint64 memoryBytes = 0;
     };
 

@@ -1,10 +1,13 @@
 // vireko-page-thumbnailer: draws one thumbnail of an HTML page, a text file or a video and writes it as a
 // PNG.
-//   vireko-page-thumbnailer <file> <output.png> <side>
+//   vireko-page-thumbnailer [--data-limit=<bytes>] <file> <output.png> <side>
 // Exit status: 0 when the picture is written, 3 when the file is of a kind it does not draw, 1 otherwise. It
 // never shows a window: it draws on the offscreen platform whatever display the caller has.
 #include "app/preview/PageThumbnail.h"
+#include "core/items/PageThumbnailHelper.h"
 
+#include <sched.h>
+#include <sys/resource.h>
 #include <QApplication>
 #include <QFileInfo>
 #include <QUrl>
@@ -27,21 +30,40 @@ constexpr int notMine = 3;
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: vireko-page-thumbnailer <file> <output.png> <side>\n");
+    // The limits come first, before anything of the file is read. Thumbnails are bulk work: the helper takes
+    // the batch class itself, since a class asked for at spawn does not always take.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const sched_param batch{};
+    ::sched_setscheduler(0, SCHED_BATCH, &batch);
+    const QByteArray limitFlag = "--data-limit=";
+    int first = 1;
+    if (argc == 5 && QByteArray(argv[1]).startsWith(limitFlag)) {
+        bool valid = false;
+        const qlonglong bytes = QByteArray(argv[1]).mid(limitFlag.size()).toLongLong(&valid);
+        if (!valid || bytes <= 0) return 1;
+        const rlimit data{rlim_t(bytes), rlim_t(bytes)};
+        if (PageThumbnailHelper::limitsMemory && ::setrlimit(RLIMIT_DATA, &data) != 0) return 1;
+        first = 2;
+    }
+    if (argc != first + 3) {
+        std::fprintf(stderr,
+                     "usage: vireko-page-thumbnailer [--data-limit=<bytes>] <file> <output.png> <side>\n");
         return 1;
     }
+    // Read before the application takes the options it knows out of the list.
+    const QString input = QFileInfo(QString::fromLocal8Bit(argv[first])).absoluteFilePath();
+    const QString output = QString::fromLocal8Bit(argv[first + 1]);
+    bool valid = false;
+    const int side = QByteArray(argv[first + 2]).toInt(&valid);
+    if (!valid || side <= 0 || side > 4096 || !QFileInfo(input).isFile()) return 1;
+
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The web engine draws without a GPU into a widget that the view can grab.
     qputenv("QT_QUICK_BACKEND", "software");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
-    const QString input = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    const QString output = QString::fromLocal8Bit(argv[2]);
-    bool valid = false;
-    const int side = QByteArray(argv[3]).toInt(&valid);
-    if (!valid || side <= 0 || side > 4096 || !QFileInfo(input).isFile()) return 1;
     const QUrl url = QUrl::fromLocalFile(input);
 
     QImage image;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -257,7 +258,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(dir_.filePath(name + u".jpg"_s)));
     }
 
-    // The helper is started only for the kinds it draws, with a memory limit as bulk work, and a helper that
+    // The helper is started only for the kinds it draws, with its memory limit, and a helper that
     // runs over its time is killed with everything it started.
     void helperIsLimited()
     {
@@ -266,9 +267,8 @@ private Q_SLOTS:
         const QString script = dir_.filePath(u"fake-helper"_s);
         QFile file(script);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        const QString sched = dir_.filePath(u"sched.txt"_s);
-        file.write("#!/bin/sh\nulimit -d > '" + report.toUtf8() + "'\nchrt -p $$ > '" + sched.toUtf8() +
-                   "'\nsleep 300 &\necho $! > '" + pidFile.toUtf8() + "'\nwait\n");
+        file.write("#!/bin/sh\necho \"$1\" > '" + report.toUtf8() + "'\nsleep 300 &\necho $! > '" +
+                   pidFile.toUtf8() + "'\nwait\n");
         file.close();
         QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
         const QString page = dir_.filePath(u"slow.html"_s);
@@ -288,21 +288,31 @@ private Q_SLOTS:
         QVERIFY(!helper.thumbnail(page, side));
         QFile limit(report);
         QVERIFY(limit.open(QIODevice::ReadOnly));
-        const QByteArray kilobytes = limit.readAll().trimmed();
-        if (PageThumbnailHelper::limitsMemory)
-            QCOMPARE(kilobytes.toLongLong() * 1024,
-                     PageThumbnailHelper::limitsFor(PreviewKind::html)->memoryBytes);
-        else
-            QCOMPARE(kilobytes, QByteArray("unlimited"));
-        // Bulk work, like the image helpers.
-        QFile policy(sched);
-        QVERIFY(policy.open(QIODevice::ReadOnly));
-        QVERIFY2(policy.readAll().contains("SCHED_BATCH"), "the helper runs at the normal class");
+        QCOMPARE(limit.readAll().trimmed(),
+                 "--data-limit=" +
+                     QByteArray::number(PageThumbnailHelper::limitsFor(PreviewKind::html)->memoryBytes));
         QFile pid(pidFile);
         QVERIFY(pid.open(QIODevice::ReadOnly));
         const qint64 child = pid.readAll().trimmed().toLongLong();
         QVERIFY(child > 0);
         QTRY_VERIFY_WITH_TIMEOUT(processGone(child), 30000);
+    }
+
+    // The helper takes its data limit before the engine starts: far too little, and no picture is made.
+    void helperKeepsItsDataLimit()
+    {
+        if (!PageThumbnailHelper::limitsMemory) QSKIP("a sanitizer build's helper runs without a data limit");
+        const QString page = dir_.filePath(u"limited.html"_s);
+        QFile html(page);
+        QVERIFY(html.open(QIODevice::WriteOnly));
+        html.write("<p>limited</p>");
+        html.close();
+        const QString output = dir_.filePath(u"limited.png"_s);
+        QProcess helper;
+        helper.start(helperProgram(), {u"--data-limit=%1"_s.arg(16 * 1024 * 1024), page, output, u"64"_s});
+        QVERIFY(helper.waitForFinished(120000));
+        QVERIFY(helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0);
+        QVERIFY(!QFileInfo::exists(output));
     }
 
     // A file that only looks like text is not drawn as a page of noise.

@@ -1,5 +1,5 @@
-// Pictures of the item tiles: an image with versions, a selected tile, a PDF's first page, every kind's
-// symbol without a picture, and the drag bitmap.
+// Pictures of the item tiles: an image with versions, a selected tile, a PDF's first page, pages, text and
+// data drawn by the page helper, every kind's symbol without a picture, and the drag bitmap.
 #include "app/canvas/Canvas.h"
 #include "app/canvas/Timeline.h"
 #include "app/items/ItemAnchors.h"
@@ -8,8 +8,10 @@
 #include "app/items/ThumbnailCard.h"
 #include "app/items/ThumbnailNode.h"
 #include "app/shots/ShotRegistry.h"
+#include "core/items/PageThumbnailHelper.h"
 #include "core/items/Thumbnailer.h"
 
+#include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPdfWriter>
@@ -83,6 +85,17 @@ std::optional<ImageProbe::Image> pdfPage(const QString& folder, qint64 side)
     return ImageProbe::thumbnailAt(path, side, 0);
 }
 
+// A file an agent might write, drawn by the page helper next to this program; nothing when it is missing.
+std::optional<ImageProbe::Image> helperPicture(const QString& folder, const QString& name,
+                                               const QByteArray& text, qint64 side)
+{
+    const QString path = folder + u'/' + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return std::nullopt;
+    file.close();
+    return PageThumbnailHelper().thumbnail(path, side);
+}
+
 QImage row(const ShotContext& context, const std::vector<std::pair<ShelfItem, ThumbnailNode::Options>>& tiles,
            const std::vector<std::optional<ImageProbe::Image>>& pictures, QSizeF size = QSizeF(141, 106))
 {
@@ -146,6 +159,38 @@ ThumbnailNode::Options titled(bool selected = false, bool dot = false)
                    {{item(u"p"_s, ShelfItemKind::pdf, u"report.pdf"_s), titled(false, true)},
                     {item(u"q"_s, ShelfItemKind::pdf, u"report.pdf"_s), ThumbnailNode::Options{}}},
                    {pdfPage(c.scratch, 282), pdfPage(c.scratch, 282)});
+    });
+    shots::registerShot("item-pages", [](const ShotContext& c) {
+        const QByteArray page =
+            "<html><body style='font-family:sans-serif;margin:32px;background:#f6f4ef'>"
+            "<h1 style='color:#2b2d42'>Latency report</h1><div style='display:flex;gap:16px'>"
+            "<div style='flex:1;height:220px;background:#d97757;border-radius:12px'></div>"
+            "<div style='flex:1;height:220px;background:#6a8caf;border-radius:12px'></div></div>"
+            "<p style='font-size:22px;color:#444'>p50 12 ms, p99 41 ms over 10 000 "
+            "requests.</p></body></html>";
+        const QByteArray notes =
+            "# Migration plan\n\nMove the **index** to the new format in three steps:\n\n"
+            "1. Write both formats.\n2. Read the new one.\n3. Drop the old one.\n\n"
+            "Each step ships on its own and can be rolled back.\n";
+        QByteArray table = "day,requests,errors,p99_ms\n";
+        for (int day = 1; day <= 30; ++day)
+            table += "2026-12-" + QByteArray::number(day).rightJustified(2, '0') + "," +
+                     QByteArray::number(9000 + day * 137 % 2000) + "," + QByteArray::number(day * 7 % 13) +
+                     "," + QByteArray::number(30 + day * 11 % 17) + "\n";
+        const QByteArray code =
+            "def retry(call, attempts=3):\n    for attempt in range(attempts):\n"
+            "        try:\n            return call()\n        except TimeoutError:\n"
+            "            if attempt == attempts - 1:\n                raise\n";
+        const qint64 side = 282;
+        return row(c,
+                   {{item(u"h"_s, ShelfItemKind::html, u"report.html"_s), titled(false, true)},
+                    {item(u"m"_s, ShelfItemKind::file, u"plan.md"_s), titled()},
+                    {item(u"t"_s, ShelfItemKind::file, u"traffic.csv"_s), titled()},
+                    {item(u"s"_s, ShelfItemKind::file, u"retry.py"_s), titled()}},
+                   {helperPicture(c.scratch, u"report.html"_s, page, side),
+                    helperPicture(c.scratch, u"plan.md"_s, notes, side),
+                    helperPicture(c.scratch, u"traffic.csv"_s, table, side),
+                    helperPicture(c.scratch, u"retry.py"_s, code, side)});
     });
     shots::registerShot("item-kind-symbols", [](const ShotContext& c) {
         std::vector<std::pair<ShelfItem, ThumbnailNode::Options>> tiles;

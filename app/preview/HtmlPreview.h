@@ -8,6 +8,8 @@ class QWebEngineView;
 
 namespace vireko {
 
+class ClosedWebGuard;
+
 class HtmlPreview final : public PreviewContent {
     Q_OBJECT
 public:
@@ -26,8 +28,7 @@ Q_SIGNALS:
     void loaded(bool ok);
 
 private:
-    class Guard;
-    Guard* guard_;
+    ClosedWebGuard* guard_;
     QWebEngineView* view_;
 };
 

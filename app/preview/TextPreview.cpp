@@ -1,27 +1,15 @@
 #include "app/preview/TextPreview.h"
 
+#include "app/preview/ClosedDocument.h"
+
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QScrollBar>
 #include <QTextCursor>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace vireko {
-
-namespace {
-
-// Markdown may name pictures; none is loaded, neither from disk nor from the network.
-class ClosedDocument final : public QTextDocument {
-public:
-    using QTextDocument::QTextDocument;
-
-protected:
-    QVariant loadResource(int, const QUrl&) override { return {}; }
-};
-
-}  // namespace
 
 TextPreview::TextPreview(const QString& path, PreviewKind kind, QWidget* parent)
     : PreviewContent(parent), path_(path), kind_(kind), editor_(new QTextEdit(this))

@@ -89,11 +89,15 @@ int ThumbnailWorkers::defaultWorkers()
 
 QString ThumbnailWorkers::defaultHelper()
 {
+    return findHelper(QLatin1StringView(helperName));
+}
+
+QString ThumbnailWorkers::findHelper(QLatin1StringView name)
+{
     const QString self = QFileInfo(u"/proc/self/exe"_s).canonicalFilePath();
     if (self.isEmpty()) return {};
     const QString folder = QFileInfo(self).absolutePath();
-    for (const QString& candidate : {folder + u'/' + QLatin1StringView(helperName),
-                                     folder + u"/../libexec/"_s + QLatin1StringView(helperName)}) {
+    for (const QString& candidate : {folder + u'/' + name, folder + u"/../libexec/"_s + name}) {
         const QFileInfo info(candidate);
         if (info.isFile() && info.isExecutable()) return info.canonicalFilePath();
     }

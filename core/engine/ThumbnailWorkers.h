@@ -61,6 +61,8 @@ public:
     // The helper next to the running executable, or in ../libexec beside its bin folder; empty when neither
     // exists.
     static QString defaultHelper();
+    // A helper program of this name next to this executable or in the install folder's libexec.
+    static QString findHelper(QLatin1StringView name);
 
     // The helper's side: answers requests read from `in` on `out` until `in` ends; the exit status.
     static int serve(int in, int out);

@@ -2,6 +2,7 @@
 #include "core/items/Thumbnailer.h"
 
 #include "core/items/DesktopThumbnailers.h"
+#include "core/items/PageThumbnailHelper.h"
 
 #include <QDateTime>
 #include <QCoreApplication>
@@ -15,8 +16,9 @@ using namespace Qt::StringLiterals;
 
 namespace vireko {
 
-SystemThumbnailProviders::SystemThumbnailProviders(std::shared_ptr<const DesktopThumbnailers> programs)
-    : programs_(std::move(programs))
+SystemThumbnailProviders::SystemThumbnailProviders(std::shared_ptr<const DesktopThumbnailers> programs,
+                                                   std::shared_ptr<const PageThumbnailHelper> pages)
+    : programs_(std::move(programs)), pages_(std::move(pages))
 {
 }
 
@@ -28,6 +30,9 @@ std::optional<ImageProbe::Image> SystemThumbnailProviders::decode(const QString&
 
 std::optional<ImageProbe::Image> SystemThumbnailProviders::external(const QString& path, qint64 side)
 {
+    if (pages_ && pages_->available() && PageThumbnailHelper::draws(path)) {
+        if (auto image = pages_->thumbnail(path, side)) return image;
+    }
     return programs_ ? programs_->thumbnail(path, side) : std::nullopt;
 }
 
@@ -52,8 +57,8 @@ Thumbnailer::~Thumbnailer()
 
 Thumbnailer& Thumbnailer::shared()
 {
-    static Thumbnailer* instance = new Thumbnailer(
-        std::make_shared<SystemThumbnailProviders>(std::make_shared<const DesktopThumbnailers>()));
+    static Thumbnailer* instance = new Thumbnailer(std::make_shared<SystemThumbnailProviders>(
+        std::make_shared<const DesktopThumbnailers>(), std::make_shared<const PageThumbnailHelper>()));
     return *instance;
 }
 
@@ -222,7 +227,8 @@ void Thumbnailer::finish(const QString& key, const ThumbnailRequest& request,
         // touches it: the delivery goes through the application object and looks at the context there.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [ticket = waiter.ticket, context = std::move(waiter.context), done = std::move(waiter.done), picture] {
+            [ticket = waiter.ticket, context = std::move(waiter.context), done = std::move(waiter.done),
+             picture] {
                 if (context && !ticket->isCancelled()) done(picture);
             },
             Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 // Decoded item thumbnails for the shelf's tiles: the stored thumbnail when it is big enough, else the item's
-// own file, else the desktop's thumbnail programs (written back as the stored thumbnail), else nothing and
-// the tile shows its kind symbol. Loads run off the caller's thread; requests for one key share one load.
+// own file, else the page helper or the desktop's thumbnail programs (written back as the stored thumbnail),
+// else nothing and the tile shows its kind symbol. Loads run off the caller's thread; requests for one key
+// share one load.
 #pragma once
 
 #include "core/display/Geometry.h"
@@ -21,6 +22,7 @@
 namespace vireko {
 
 class DesktopThumbnailers;
+class PageThumbnailHelper;
 
 // The ways a thumbnail is made; the application uses libvips and the desktop's programs, tests count calls.
 class ThumbnailProviders {
@@ -34,10 +36,11 @@ public:
     virtual bool writeBack(const ImageProbe::Image& image, const QString& path) = 0;
 };
 
-// libvips and the registered thumbnail programs.
+// libvips, then the page thumbnail helper for pages, text and video, then the registered thumbnail programs.
 class SystemThumbnailProviders : public ThumbnailProviders {
 public:
-    explicit SystemThumbnailProviders(std::shared_ptr<const DesktopThumbnailers> programs);
+    explicit SystemThumbnailProviders(std::shared_ptr<const DesktopThumbnailers> programs,
+                                      std::shared_ptr<const PageThumbnailHelper> pages = {});
     std::optional<ImageProbe::Image> decode(const QString& path, qint64 maxPixel,
                                             qint64 minimumSide) override;
     std::optional<ImageProbe::Image> external(const QString& path, qint64 side) override;
@@ -45,6 +48,7 @@ public:
 
 private:
     std::shared_ptr<const DesktopThumbnailers> programs_;
+    std::shared_ptr<const PageThumbnailHelper> pages_;
 };
 
 struct ThumbnailRequest {

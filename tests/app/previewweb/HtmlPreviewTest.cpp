@@ -30,14 +30,16 @@ private Q_SLOTS:
         outside.close();
         QFile page(root.filePath("site/page.html"));
         QVERIFY(page.open(QIODevice::WriteOnly));
-        page.write("<html><head><title>before</title></head><body><h1>Report</h1>"
-                   "<img src='https://example.com/tracker.png'>"
-                   "<img src='../outside.png'>"
-                   "<script>document.title = 'ran';</script></body></html>");
+        page.write(
+            "<html><head><title>before</title></head><body><h1>Report</h1>"
+            "<img src='https://example.com/tracker.png'>"
+            "<img src='../outside.png'>"
+            "<script>document.title = 'ran';</script></body></html>");
         page.close();
 
         QList<QUrl> opened;
-        HtmlPreview preview(QUrl::fromLocalFile(page.fileName()), [&](const QUrl& url) { opened.append(url); });
+        HtmlPreview preview(QUrl::fromLocalFile(page.fileName()),
+                            [&](const QUrl& url) { opened.append(url); });
         QSignalSpy loaded(&preview, &HtmlPreview::loaded);
         preview.resize(600, 400);
         preview.show();
@@ -47,6 +49,29 @@ private Q_SLOTS:
         // The file outside the folder was asked for and refused; the remote picture never got that far.
         QCOMPARE(preview.blocked(), 1);
         QVERIFY(opened.isEmpty());
+    }
+
+    // A page that refreshes itself to another address stays shown: the refused navigation is no failure.
+    void refusedRefreshKeepsThePage()
+    {
+        QTemporaryDir root;
+        QFile page(root.filePath("refresh.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write(
+            "<html><head><title>kept</title><meta http-equiv='refresh' content='0;url=https://example.com/'>"
+            "</head><body><h1>Report</h1></body></html>");
+        page.close();
+
+        HtmlPreview preview(QUrl::fromLocalFile(page.fileName()), {});
+        QSignalSpy failed(&preview, &PreviewContent::failed);
+        QSignalSpy engineLoads(preview.view()->page(), &QWebEnginePage::loadFinished);
+        preview.resize(600, 400);
+        preview.show();
+        // The page's own load, then the refused refresh.
+        QTRY_COMPARE_WITH_TIMEOUT(engineLoads.count(), 2, 30000);
+        QCOMPARE(engineLoads.at(0).first().toBool(), true);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(preview.view()->page()->title(), QStringLiteral("kept"));
     }
 };
 

@@ -99,12 +99,6 @@ std::optional<pid_t> ChildProcess::start(const Options& options)
         flags |= POSIX_SPAWN_SETPGROUP;
         posix_spawnattr_setpgroup(&attr, 0);
     }
-    if (options.batch) {
-        const sched_param param{};
-        posix_spawnattr_setschedpolicy(&attr, SCHED_BATCH);
-        posix_spawnattr_setschedparam(&attr, &param);
-        flags |= POSIX_SPAWN_SETSCHEDULER;
-    }
     posix_spawnattr_setflags(&attr, flags);
 
     posix_spawn_file_actions_t actions;
@@ -119,16 +113,17 @@ std::optional<pid_t> ChildProcess::start(const Options& options)
 
     pid_t pid = -1;
     if (!failed) failed = posix_spawn(&pid, file.constData(), &actions, &attr, argv.data(), environ);
-    if ((failed == EPERM || failed == EINVAL) && options.batch) {
-        // A scheduler that refuses the class still runs the child, at the normal one.
-        posix_spawnattr_setflags(&attr, short(flags & ~POSIX_SPAWN_SETSCHEDULER));
-        failed = posix_spawn(&pid, file.constData(), &actions, &attr, argv.data(), environ);
-    }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (failed != 0) {
         errno = failed;
         return std::nullopt;
+    }
+    if (options.batch) {
+        // glibc's posix_spawn leaves the scheduler flag unapplied here, so the class is set from outside;
+        // a scheduler that refuses it leaves the child at the normal one.
+        const sched_param param{};
+        ::sched_setscheduler(pid, SCHED_BATCH, &param);
     }
     if (options.detached) reap(pid);
     return pid;

@@ -25,7 +25,8 @@ public:
         bool ownGroup = false;
         // The child leads a session of its own and outlives this process; it is reaped in the background.
         bool detached = false;
-        // Bulk work: the child runs as SCHED_BATCH (at the normal class where the scheduler refuses it).
+        // Bulk work: the child runs as SCHED_BATCH (at the normal class where the scheduler refuses it). Set
+        // once it has started, so it reaches the threads the child makes, not any it made in its first moment.
         bool batch = false;
     };
 

@@ -4,9 +4,11 @@
 #include "app/settings/DockPositionReader.h"
 #include "core/engine/ThumbnailWorkers.h"
 #include "core/items/DesktopThumbnailers.h"
+#include "core/model/ChildProcess.h"
 #include "core/update/InstallScript.h"
 #include "tests/support/TestRegistry.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <QFile>
 #include <QSignalSpy>
@@ -72,6 +74,26 @@ private Q_SLOTS:
         sigaction(SIGINT, &oldInt_, nullptr);
         pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
         qputenv("PATH", oldPath_);
+    }
+
+    // Bulk work asked for at the start is what the child runs as.
+    void batchChildrenRunAsBatchWork()
+    {
+        ChildProcess::Options options;
+        options.program = u"/bin/sleep"_s;
+        options.arguments = {u"30"_s};
+        options.batch = true;
+        const std::optional<pid_t> pid = ChildProcess::start(options);
+        QVERIFY(pid);
+        const int policy = sched_getscheduler(*pid);
+        ChildProcess::kill(*pid, false);
+        QCOMPARE(policy, SCHED_BATCH);
+        options.batch = false;
+        const std::optional<pid_t> plain = ChildProcess::start(options);
+        QVERIFY(plain);
+        const int plainPolicy = sched_getscheduler(*plain);
+        ChildProcess::kill(*plain, false);
+        QCOMPARE(plainPolicy, SCHED_OTHER);
     }
 
     void childrenStartClean_data()

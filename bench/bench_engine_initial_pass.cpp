@@ -500,7 +500,8 @@ int main(int argc, char** argv)
             }
             std::printf("\n");
         }
-        if (!failed) {
+        // The disk runs print their own summary; the quarter home is not made for them.
+        if (!failed && !disk) {
             const auto [first, peak] = figures(layout, "first start, empty store");
             const auto [small, smallPeak] = figures(quarter, "quarter home, first start");
             const double ratio = small > 0 ? first / small : 0;

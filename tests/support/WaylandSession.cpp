@@ -118,6 +118,12 @@ void WaylandSession::start()
             return fail(u"the session's folders could not be handed to the rig user"_s, false);
     }
     ::chmod(QFile::encodeName(runtime_).constData(), 0700);
+    // The rig user may not reach the build tree (a checkout in a private folder): it runs its own copy.
+    client_ = dir_.path() + u"/rig-client"_s;
+    if (!QFile::copy(rigClient, client_) ||
+        !QFile::setPermissions(client_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther))
+        return fail(u"the virtual-pointer client could not be copied for the rig user"_s, false);
 
     // XWayland at once ("force"), and its display number written where we can read it.
     const QString displayFile = home_ + u"/display"_s;
@@ -167,7 +173,7 @@ void WaylandSession::start()
             QProcess allow;
             allow.setProcessEnvironment(clientEnvironment());
             asSessionUser(allow);
-            allow.start(rigClient, {u"allow-local-user"_s, QString::fromLocal8Bit(self->pw_name)});
+            allow.start(client_, {u"allow-local-user"_s, QString::fromLocal8Bit(self->pw_name)});
             if (allow.waitForFinished(30000) && allow.exitStatus() == QProcess::NormalExit && allow.exitCode() == 0)
                 break;
             if (deadline.hasExpired()) return fail(u"XWayland did not let us in"_s, false);
@@ -177,7 +183,7 @@ void WaylandSession::start()
     pointer_ = std::make_unique<QProcess>();
     pointer_->setProcessEnvironment(clientEnvironment());
     pointer_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    pointer_->start(rigClient, {u"pointer"_s});
+    pointer_->start(client_, {u"pointer"_s});
     if (!pointer_->waitForStarted(30000)) return fail(u"the virtual-pointer client did not start"_s, false);
     while (!pointer_->canReadLine()) {
         if (deadline.hasExpired() || !pointer_->waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1))))

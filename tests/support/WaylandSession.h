@@ -59,6 +59,7 @@ private:
     QTemporaryDir dir_;
     QString home_;
     QString runtime_;
+    QString client_;  // the virtual-pointer client, copied where the rig user can run it
     uid_t uid_ = 0;
     gid_t gid_ = 0;
     bool switchUser_ = false;

@@ -42,11 +42,14 @@ int measure(int items, LayoutChoice choice)
         QCoreApplication::processEvents();
         const double rss = statusMiB("VmRSS:");
         const double cpu = processSeconds();
+        const double own = threadSeconds();
         stage.open();
         for (int i = 0; i < 90 && (i == 0 || stage.moving()); ++i) paint();
+        const double frames = threadSeconds() - own;
         DrawerHome::settle();
         paint();
-        std::printf("%.1f %.1f\n", (processSeconds() - cpu) * 1e3, statusMiB("VmRSS:") - rss);
+        std::printf("%.1f %.1f %.1f %.1f\n", (processSeconds() - cpu) * 1e3, statusMiB("VmRSS:") - rss,
+                    (threadSeconds() - own) * 1e3, frames * 1e3);
     }
     DrawerHome::settle();
     return 0;

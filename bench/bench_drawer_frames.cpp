@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 using namespace vireko;
@@ -135,6 +137,12 @@ int main(int argc, char** argv)
     font.setPixelSize(13);
     QApplication::setFont(font);
     std::printf("notch drawer, %d sessions, software raster; frames of the painting thread\n", sessions);
+    // One case alone: <items> <rail|stacks> <scale>.
+    if (argc == 4)
+        return run(std::atoi(argv[1]), std::strcmp(argv[2], "rail") == 0 ? LayoutChoice::rail : LayoutChoice::stacks,
+                   std::atof(argv[3]))
+                   ? 0
+                   : 1;
     bool ok = true;
     for (int items : {200, 2000})
         for (LayoutChoice choice : {LayoutChoice::rail, LayoutChoice::stacks})

@@ -1,6 +1,7 @@
 #include "app/items/DeckNode.h"
 
 #include "app/canvas/TabularText.h"
+#include "app/canvas/TextCache.h"
 #include "app/canvas/Animated.h"
 #include "app/canvas/AnimationScope.h"
 #include "app/canvas/Canvas.h"
@@ -12,7 +13,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -398,25 +398,20 @@ void DeckNode::paintOver(QPainter& p)
     const QRectF text(x, caption.y(), std::max(0.0, caption.right() - x), caption.height());
     p.setFont(ShelfStyle::captionFont());
     p.setPen(dots > 0 || lifted() ? ShelfStyle::secondaryText() : ShelfStyle::tertiaryText());
-    const QFontMetricsF fm(ShelfStyle::captionFont());
     const QString full = turn_.caption().simplified();
     if (captionWraps()) {
         // Two lines: the first as far as it goes at a word, the rest cut at its end.
-        QTextLayout tl(full, ShelfStyle::captionFont());
-        tl.beginLayout();
-        QTextLine first = tl.createLine();
-        first.setLineWidth(text.width());
-        tl.endLayout();
-        const int n = first.isValid() ? first.textLength() : 0;
+        const int n = TextCache::firstLineLength(ShelfStyle::captionFont(), full, text.width());
         const QString head = full.left(n).trimmed();
         const QString tail = full.mid(n).trimmed();
         const double lh = captionLine();
         p.drawText(QRectF(text.x(), text.y(), text.width(), lh), Qt::AlignLeft | Qt::AlignTop, head);
         if (!tail.isEmpty())
             p.drawText(QRectF(text.x(), text.y() + lh, text.width(), lh), Qt::AlignLeft | Qt::AlignTop,
-                       fm.elidedText(tail, Qt::ElideRight, text.width()));
+                       TextCache::elided(ShelfStyle::captionFont(), tail, Qt::ElideRight, text.width()));
     } else {
-        p.drawText(text, Qt::AlignLeft | Qt::AlignTop, fm.elidedText(full, Qt::ElideRight, text.width()));
+        p.drawText(text, Qt::AlignLeft | Qt::AlignTop,
+                   TextCache::elided(ShelfStyle::captionFont(), full, Qt::ElideRight, text.width()));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/items/TurnCaptionNode.h"
 
 #include "app/canvas/TabularText.h"
+#include "app/canvas/TextCache.h"
 #include "app/canvas/Animated.h"
 #include "app/canvas/Canvas.h"
 #include "app/canvas/Icons.h"
@@ -93,7 +94,7 @@ TurnCaptionNode::Parts TurnCaptionNode::parts() const
 {
     Parts out;
     const QFontMetricsF fm(ShelfStyle::captionFont());
-    const double full = fm.horizontalAdvance(text_);
+    const double full = TextCache::advance(ShelfStyle::captionFont(), text_);
     // The count and the dot keep their size; the text gives way, and only once the hairline has none left.
     double tail = 0;
     if (folded_) {
@@ -156,8 +157,7 @@ void TurnCaptionNode::paint(QPainter& p)
     p.setPen(hovering_ ? ShelfStyle::secondaryText() : ShelfStyle::tertiaryText());
     const QRectF textRect(DisclosureChevron::width + ShelfMetrics::chipSpacing, 0, pt.textWidth, h);
     const QString shown =
-        pt.cut ? QFontMetricsF(ShelfStyle::captionFont()).elidedText(text_, Qt::ElideRight, pt.textWidth)
-               : text_;
+        pt.cut ? TextCache::elided(ShelfStyle::captionFont(), text_, Qt::ElideRight, pt.textWidth) : text_;
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     if (folded_) {
         p.setPen(ShelfStyle::tertiaryText());

@@ -381,8 +381,10 @@ void DeckNode::paintOver(QPainter& p)
         p.setPen(Qt::NoPen);
         p.setBrush(ShelfStyle::labelBackground());
         p.drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);
-        p.setPen(Qt::white);
-        TabularText::draw(p, badge, Qt::AlignCenter, ShelfStyle::countFont(), count);
+        TextCache::draw(p, badge, QStringLiteral("deck count|") + count, [&count](QPainter& q, const QRectF& r) {
+            q.setPen(Qt::white);
+            TabularText::draw(q, r, Qt::AlignCenter, ShelfStyle::countFont(), count);
+        });
         p.restore();
     }
     // The caption: the new dot, then the prompt's text cut at its end.
@@ -396,8 +398,8 @@ void DeckNode::paintOver(QPainter& p)
         x += ShelfMetrics::dotSize + ShelfMetrics::rowSpacing;
     }
     const QRectF text(x, caption.y(), std::max(0.0, caption.right() - x), caption.height());
-    p.setFont(ShelfStyle::captionFont());
-    p.setPen(dots > 0 || lifted() ? ShelfStyle::secondaryText() : ShelfStyle::tertiaryText());
+    const QFont font = ShelfStyle::captionFont();
+    const QColor pen = dots > 0 || lifted() ? ShelfStyle::secondaryText() : ShelfStyle::tertiaryText();
     const QString full = turn_.caption().simplified();
     if (captionWraps()) {
         // Two lines: the first as far as it goes at a word, the rest cut at its end.
@@ -405,13 +407,14 @@ void DeckNode::paintOver(QPainter& p)
         const QString head = full.left(n).trimmed();
         const QString tail = full.mid(n).trimmed();
         const double lh = captionLine();
-        p.drawText(QRectF(text.x(), text.y(), text.width(), lh), Qt::AlignLeft | Qt::AlignTop, head);
+        TextCache::drawText(p, QRectF(text.x(), text.y(), text.width(), lh), Qt::AlignLeft | Qt::AlignTop, font,
+                            pen, head);
         if (!tail.isEmpty())
-            p.drawText(QRectF(text.x(), text.y() + lh, text.width(), lh), Qt::AlignLeft | Qt::AlignTop,
-                       TextCache::elided(ShelfStyle::captionFont(), tail, Qt::ElideRight, text.width()));
+            TextCache::drawText(p, QRectF(text.x(), text.y() + lh, text.width(), lh), Qt::AlignLeft | Qt::AlignTop,
+                                font, pen, TextCache::elided(font, tail, Qt::ElideRight, text.width()));
     } else {
-        p.drawText(text, Qt::AlignLeft | Qt::AlignTop,
-                   TextCache::elided(ShelfStyle::captionFont(), full, Qt::ElideRight, text.width()));
+        TextCache::drawText(p, text, Qt::AlignLeft | Qt::AlignTop, font, pen,
+                            TextCache::elided(font, full, Qt::ElideRight, text.width()));
     }
 }
 

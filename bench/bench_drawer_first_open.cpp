@@ -23,15 +23,15 @@ constexpr double goalMs = 300;
 constexpr double goalMiB = 30;
 
 // One first open in this process; prints "<cpu ms> <rss MiB>" on one line for the parent.
-int measure(int items, LayoutChoice choice)
+int measure(int items, LayoutChoice choice, double scale)
 {
     DrawerHome home(items, sessions, choice);
     if (!home.ready()) return 1;
     {
         DrawerStage stage(home, choice);
         const QSize size = stage.canvas().size();
-        QImage target(size * 2, QImage::Format_ARGB32_Premultiplied);
-        target.setDevicePixelRatio(2);
+        QImage target((QSizeF(size) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        target.setDevicePixelRatio(scale);
         const auto paint = [&] {
             stage.time().advance(1.0 / 60);
             target.fill(Qt::transparent);
@@ -60,14 +60,14 @@ struct Figure {
 };
 
 // The child's figures, run in a fresh process with its output read back through a file.
-bool child(const char* self, int items, LayoutChoice choice, Figure& out)
+bool child(const char* self, int items, LayoutChoice choice, double scale, Figure& out)
 {
     char path[] = "/tmp/vireko-first-open-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) return false;
     close(fd);
     const bool ok = runChild(self, {"--child", std::to_string(items),
-                                    choice == LayoutChoice::rail ? "rail" : "stacks", path});
+                                    choice == LayoutChoice::rail ? "rail" : "stacks", std::to_string(scale), path});
     FILE* f = std::fopen(path, "r");
     const bool read = ok && f && std::fscanf(f, "%lf %lf", &out.cpu, &out.mib) == 2;
     if (f) std::fclose(f);
@@ -80,27 +80,28 @@ bool child(const char* self, int items, LayoutChoice choice, Figure& out)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
-        if (!std::freopen(argv[4], "w", stdout)) return 1;
+    if (argc == 6 && std::strcmp(argv[1], "--child") == 0) {
+        if (!std::freopen(argv[5], "w", stdout)) return 1;
         QApplication app(argc, argv);
-        return measure(std::atoi(argv[2]), std::strcmp(argv[3], "rail") == 0 ? LayoutChoice::rail
-                                                                               : LayoutChoice::stacks);
+        return measure(std::atoi(argv[2]),
+                       std::strcmp(argv[3], "rail") == 0 ? LayoutChoice::rail : LayoutChoice::stacks,
+                       std::atof(argv[4]));
     }
-    std::printf("first open of the notch drawer, %d sessions, 2× software raster, each in a fresh process\n",
-                sessions);
+    std::printf("first open of the notch drawer, %d sessions, software raster, each in a fresh process\n", sessions);
     bool ok = true;
+    for (double scale : {1.0, 2.0})
     for (LayoutChoice choice : {LayoutChoice::rail, LayoutChoice::stacks}) {
         const char* name = choice == LayoutChoice::rail ? "rail" : "stacks";
         Figure small, large;
-        if (!child(argv[0], 200, choice, small) || !child(argv[0], 2000, choice, large)) {
+        if (!child(argv[0], 200, choice, scale, small) || !child(argv[0], 2000, choice, scale, large)) {
             std::fprintf(stderr, "%s: a measured open failed\n", name);
             ok = false;
             continue;
         }
         const bool met = large.cpu <= goalMs && large.mib <= goalMiB;
-        std::printf("%-6s first open, 2000 items: CPU %.0f ms, RSS +%.1f MiB; reference 200 items: CPU %.0f ms, "
+        std::printf("%g× %-6s first open, 2000 items: CPU %.0f ms, RSS +%.1f MiB; reference 200 items: CPU %.0f ms, "
                     "RSS +%.1f MiB; goal ≤ %.0f ms, ≤ +%.0f MiB %s\n",
-                    name, large.cpu, large.mib, small.cpu, small.mib, goalMs, goalMiB, met ? "met" : "NOT MET");
+                    scale, name, large.cpu, large.mib, small.cpu, small.mib, goalMs, goalMiB, met ? "met" : "NOT MET");
     }
     return ok ? 0 : 1;
 }

@@ -28,7 +28,7 @@ public:
         AppSettings& settings_;
     };
 
-    ShelfModelHost(AppSettings& settings, Env::Environment env, double motionScale);
+    ShelfModelHost(AppSettings& settings, Env::Environment env, double motionScale, ItemViewPorts items);
     ~ShelfModelHost() override;
 
     ShelfModelAdapter& adapter() { return *adapter_; }

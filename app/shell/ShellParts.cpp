@@ -1,4 +1,5 @@
 // The subsystems this program runs with: every one of them real, each made on what it needs.
+#include "app/items/QtItemPorts.h"
 #include "app/panel/ActiveDisplayWatcher.h"
 #include "app/panel/HoverDetector.h"
 #include "app/panel/PanelController.h"
@@ -31,7 +32,7 @@ ShellParts ShellParts::standard()
 
     // Shelf model, fed by the capture engine.
     parts.model = [](AppSettings& settings) {
-        return std::make_unique<ShelfModelHost>(settings, Env::process(), Motion::scale());
+        return std::make_unique<ShelfModelHost>(settings, Env::process(), Motion::scale(), qtItemPorts());
     };
 
     // Panels, the active display, hover and the desktop watcher.

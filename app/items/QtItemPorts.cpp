@@ -8,7 +8,8 @@ namespace vireko {
 
 ItemViewPorts qtItemPorts()
 {
-    return ItemViewPorts{ItemAnchors::shared(), [](std::function<void()> ended) -> std::unique_ptr<DragOutPort> {
+    return ItemViewPorts{ItemAnchors::shared(),
+                         [](std::function<void()> ended) -> std::unique_ptr<DragOutPort> {
                              auto dragOut = std::make_unique<QtDragOut>();
                              dragOut->onEnd = std::move(ended);
                              return dragOut;

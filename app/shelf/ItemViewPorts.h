@@ -1,5 +1,5 @@
-// What the item views, which stand above the shelf model, lend it: where their tiles are on screen and the drag
-// of an item out to another program. The composition root hands them to the model's adapter.
+// What the item views, which stand above the shelf model, lend it: where their tiles are on screen and the
+// drag of an item out to another program. The composition root hands them to the model's adapter.
 #pragma once
 
 #include "core/shelf/ShelfPorts.h"

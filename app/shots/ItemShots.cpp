@@ -4,12 +4,12 @@
 #include "app/canvas/Timeline.h"
 #include "app/items/ItemAnchors.h"
 #include "app/items/ItemHost.h"
-#include "app/items/QuietItemHost.h"
 #include "app/items/ThumbnailCard.h"
 #include "app/items/ThumbnailNode.h"
 #include "app/shots/ShotRegistry.h"
 #include "core/items/PageThumbnailHelper.h"
 #include "core/items/Thumbnailer.h"
+#include "tests/support/views/QuietItemHost.h"
 
 #include <QFile>
 #include <QLinearGradient>

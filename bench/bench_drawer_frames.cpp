@@ -6,6 +6,7 @@
 #include "app/canvas/ShelfStyle.h"
 #include "app/drawer/ShelfView.h"
 #include "tests/support/views/DrawerFixture.h"
+#include "tests/support/views/ManualTimeline.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

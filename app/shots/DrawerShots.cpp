@@ -7,6 +7,7 @@
 #include "app/canvas/ShelfStyle.h"
 #include "app/shots/ShotRegistry.h"
 #include "tests/support/views/DrawerFixture.h"
+#include "tests/support/views/ManualTimeline.h"
 
 #include <QPainter>
 

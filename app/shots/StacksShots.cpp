@@ -8,6 +8,7 @@
 #include "app/shots/FixturePictures.h"
 #include "app/shots/ShotRegistry.h"
 #include "tests/support/views/DrawerFixture.h"
+#include "tests/support/views/ManualTimeline.h"
 #include "tests/support/views/QuietItemHost.h"
 #include "tests/support/views/RailFixture.h"
 #include "tests/support/views/StacksFixture.h"

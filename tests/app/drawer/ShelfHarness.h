@@ -5,6 +5,7 @@
 #include "app/drawer/ShelfView.h"
 #include "app/canvas/PainterPath.h"
 #include "tests/support/views/DrawerFixture.h"
+#include "tests/support/views/ManualTimeline.h"
 
 #include <vector>
 

@@ -17,6 +17,7 @@
 #include "core/motion/Spring.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/views/DrawerFixture.h"
+#include "tests/support/views/ManualTimeline.h"
 #include "tests/support/views/RailFixture.h"
 
 #include <QPainter>

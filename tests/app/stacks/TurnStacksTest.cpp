@@ -14,6 +14,7 @@
 #include "app/items/TurnStacksNode.h"
 #include "core/motion/Motion.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/views/ManualTimeline.h"
 #include "tests/support/views/QuietItemHost.h"
 #include "tests/support/views/RailFixture.h"
 #include "tests/support/views/StacksFixture.h"

@@ -5,8 +5,10 @@
 
 #include "app/canvas/AnimationScope.h"
 #include "app/canvas/Canvas.h"
-#include "app/drawer/DrawerFixture.h"
+#include "tests/support/views/DrawerFixture.h"
+#include "tests/support/views/ManualTimeline.h"
 #include "app/drawer/ShelfView.h"
+#include "app/items/QtItemPorts.h"
 #include "app/items/ShelfArrangements.h"
 #include "app/shelf/ShelfModelAdapter.h"
 #include "core/items/Thumbnailer.h"
@@ -53,7 +55,7 @@ public:
                     {"VIREKO_SUPPORT_DIR", dir_.path() + QStringLiteral("/support")},
                     {"VIREKO_CLAUDE_HOME", dir_.path() + QStringLiteral("/claude")},
                     {"VIREKO_SCRATCH_ROOT", dir_.path() + QStringLiteral("/scratch")}},
-                   1.0)
+                   1.0, qtItemPorts())
     {
         snapshot_ = test::shelfSnapshot({.sessions = sessions, .items = items});
         writeThumbnails();

@@ -2,6 +2,7 @@
 
 #include "app/canvas/Animated.h"
 #include "app/canvas/Canvas.h"
+#include "app/items/DragLift.h"
 #include "app/shelf/ShelfModelAdapter.h"
 #include "core/motion/Motion.h"
 #include "core/motion/ShelfMetrics.h"

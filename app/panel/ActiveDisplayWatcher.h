@@ -7,7 +7,7 @@
 
 #include "app/platform/RawPointerMonitor.h"
 #include "app/platform/XcbConnection.h"
-#include "app/shell/ShellServices.h"
+#include "app/services/ActiveDisplayService.h"
 #include "core/display/ActiveDisplay.h"
 
 #include <QObject>

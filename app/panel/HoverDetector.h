@@ -6,6 +6,7 @@
 
 #include "app/panel/PanelController.h"
 #include "app/platform/RawPointerMonitor.h"
+#include "app/services/HoverService.h"
 #include "core/display/HoverMachine.h"
 #include "core/model/DesktopSession.h"
 
@@ -16,6 +17,8 @@
 #include <optional>
 
 namespace vireko {
+
+class AppSettings;
 
 class HoverDetector final : public QObject, public HoverService {
     Q_OBJECT

@@ -7,7 +7,7 @@
 #include "app/drawer/ShelfTips.h"
 #include "app/panel/NotchPanel.h"
 #include "app/panel/PanelStack.h"
-#include "app/shell/ShellServices.h"
+#include "app/services/PanelService.h"
 #include "core/display/DisplayLayout.h"
 #include "core/display/HoverMachine.h"
 #include "core/display/NativeResolution.h"
@@ -28,6 +28,7 @@
 
 namespace vireko {
 
+class AppSettings;
 class ShelfModel;
 class ShelfModelAdapter;
 class ShelfView;

@@ -1,7 +1,7 @@
 // Starting Vireko with the desktop session: the XDG autostart entry $XDG_CONFIG_HOME/autostart/vireko.desktop.
 #pragma once
 
-#include "app/shell/ShellServices.h"
+#include "app/services/LoginItemService.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/platform/XcbConnection.h"
-#include "app/shell/ShellServices.h"
+#include "app/services/SpacesService.h"
 
 #include <QObject>
 #include <cstdint>

@@ -2,9 +2,9 @@
 #include "app/settings/AboutPane.h"
 
 #include "app/platform/DesktopWorkspace.h"
+#include "app/platform/FeedbackMail.h"
+#include "app/services/UpdateService.h"
 #include "app/settings/SettingsStyle.h"
-#include "app/shell/FeedbackMail.h"
-#include "app/shell/ShellServices.h"
 #include "app/telemetry/TelemetryConfig.h"
 #include "app/telemetry/TelemetryText.h"
 #include "app/update/AppIcon.h"

@@ -1,8 +1,8 @@
 // The Folders pane.
 #include "app/settings/FoldersPane.h"
 
+#include "app/settings/FolderPicker.h"
 #include "app/settings/SettingsStyle.h"
-#include "app/shell/FolderPicker.h"
 #include "core/engine/EngineConfig.h"
 
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // Recording a key from the keyboard into the stored form.
 #include "app/settings/KeyRecorder.h"
 
-#include "app/shell/SettingsAdapter.h"
+#include "app/settings/SettingsAdapter.h"
 #include "core/model/KeyTable.h"
 #include "core/settings/HotkeyText.h"
 

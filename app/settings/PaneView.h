@@ -48,7 +48,7 @@ protected:
 
 }  // namespace vireko
 
-#include "app/shell/SettingsAdapter.h"
+#include "app/settings/SettingsAdapter.h"
 
 template <typename Edit>
 void vireko::PaneView::edit(Edit&& change)

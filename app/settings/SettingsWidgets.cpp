@@ -1,8 +1,8 @@
 // The shared blocks of the settings panes.
 #include "app/settings/SettingsWidgets.h"
 
+#include "app/settings/SettingsAdapter.h"
 #include "app/settings/SettingsStyle.h"
-#include "app/shell/SettingsAdapter.h"
 #include "core/settings/PaneRules.h"
 
 #include <QFontDatabase>

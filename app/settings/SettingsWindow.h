@@ -4,7 +4,8 @@
 #pragma once
 
 #include "app/platform/AppActivation.h"
-#include "app/shell/ShellServices.h"
+#include "app/services/SettingsWindowService.h"
+#include "app/services/UpdateService.h"
 #include "core/model/InfoDictionary.h"
 #include "core/settings/SettingsNavigation.h"
 

@@ -1,6 +1,5 @@
 #include "app/shelf/ShelfModelAdapter.h"
 
-#include "app/items/ItemAnchors.h"
 #include "app/platform/ScreenIds.h"
 #include "app/shelf/ShelfMenuPopup.h"
 #include "core/shelf/CoreEngine.h"
@@ -10,9 +9,11 @@
 namespace vireko {
 
 ShelfModelAdapter::ShelfModelAdapter(SettingsPort& settings, Env::Environment env, double motionScale,
-                                     QObject* parent, EngineFactory makeEngine)
+                                     ItemViewPorts items, QObject* parent, EngineFactory makeEngine)
     : QObject(parent)
 {
+    if (!items.makeDragOut) qFatal("The shelf model's adapter is made with the item views' drag out");
+    dragOut_ = items.makeDragOut([this] { model_->dragOutEnded(); });
     preview_ = std::make_unique<PreviewHost>(
         scheduler_, motionScale, [&settings] { return int(settings.prefs().compareKeyCode); },
         [this](const QUrl& url) { workspace_.open(url); }, &ScreenIds::screenOfDisplay);
@@ -25,8 +26,8 @@ ShelfModelAdapter::ShelfModelAdapter(SettingsPort& settings, Env::Environment en
     ports.preview = &preview_->controller();
     ports.compare = comparePort_.get();
     ports.tips = &tipsPort_;
-    ports.dragOut = &dragOut_;
-    ports.anchors = &ItemAnchors::shared();
+    ports.dragOut = dragOut_.get();
+    ports.anchors = &items.anchors;
     ports.pointer = &pointer_;
     ports.workspace = &workspace_;
     ports.clipboard = &clipboard_;
@@ -35,7 +36,6 @@ ShelfModelAdapter::ShelfModelAdapter(SettingsPort& settings, Env::Environment en
     model_ = std::make_unique<ShelfModel>(std::move(ports), std::move(env), motionScale);
     model_->onChange = [this](ShelfModel::Field field) { changed(field); };
     tips_.canShow = [this](std::uint32_t display) { return model_->tipsMayShow(display); };
-    dragOut_.onEnd = [this] { model_->dragOutEnded(); };
     preview_->controller().onKey = [this](ShelfKey key) { model_->handle(key); };
     liftTimer_.setSingleShot(true);
     liftTimer_.setInterval(liftQuietMs);

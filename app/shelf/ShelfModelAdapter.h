@@ -6,10 +6,10 @@
 #include "app/compare/CompareController.h"
 #include "app/compare/CompareControllerPort.h"
 #include "app/drawer/ShelfTips.h"
-#include "app/items/QtDragOut.h"
 #include "app/platform/DesktopWorkspace.h"
 #include "app/platform/QtClipboard.h"
 #include "app/preview/PreviewHost.h"
+#include "app/shelf/ItemViewPorts.h"
 #include "app/shelf/QtShelfPorts.h"
 #include "core/shelf/ShelfModel.h"
 
@@ -39,7 +39,7 @@ public:
     static constexpr int liftQuietMs = 100;
 
     // Without a factory the model drives the capture engine, each on a new queue.
-    ShelfModelAdapter(SettingsPort& settings, Env::Environment env, double motionScale,
+    ShelfModelAdapter(SettingsPort& settings, Env::Environment env, double motionScale, ItemViewPorts items,
                       QObject* parent = nullptr, EngineFactory makeEngine = {});
     ~ShelfModelAdapter() override;
 
@@ -113,7 +113,7 @@ private:
     QtTimeline tipsTimeline_;
     TipCenter tips_{tipsTimeline_};
     TipCenterPort tipsPort_{tips_};
-    QtDragOut dragOut_;
+    std::unique_ptr<DragOutPort> dragOut_;
     CursorPointer pointer_;
     DesktopWorkspace workspace_;
     QtClipboard clipboard_;

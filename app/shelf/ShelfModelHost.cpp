@@ -1,6 +1,5 @@
 #include "app/shelf/ShelfModelHost.h"
 
-#include "app/items/ItemAnchors.h"
 #include "core/model/Log.h"
 #include "core/settings/AppSettings.h"
 
@@ -39,10 +38,11 @@ void ShelfModelHost::Settings::setPrefs(const Preferences& prefs)
     settings_.setPrefs(prefs);
 }
 
-ShelfModelHost::ShelfModelHost(AppSettings& settings, Env::Environment env, double motionScale)
+ShelfModelHost::ShelfModelHost(AppSettings& settings, Env::Environment env, double motionScale,
+                               ItemViewPorts items)
     : settings_(settings),
       env_(env),
-      adapter_(std::make_unique<ShelfModelAdapter>(settings_, std::move(env), motionScale))
+      adapter_(std::make_unique<ShelfModelAdapter>(settings_, std::move(env), motionScale, std::move(items)))
 {
 }
 
@@ -157,9 +157,6 @@ QJsonObject ShelfModelHost::testState() const
             {u"pendingUndo"_s, pending ? pending->message() : QString()},
             {u"selectedItemID"_s, shelf.selectedItemID().value_or(QString())},
             {u"openScreen"_s, shelf.openScreen() ? qint64(*shelf.openScreen()) : qint64(-1)},
-            {u"drawerTiles"_s, shelf.openScreen() ? QJsonArray::fromStringList(
-                                                        ItemAnchors::shared().shownIDs(*shelf.openScreen()))
-                                                  : QJsonArray()},
             {u"displays"_s, qint64(shelf.layouts().size())},
             {u"supportDir"_s, EngineConfig::make(settings_.prefs(), env_).paths.supportDir}};
 }

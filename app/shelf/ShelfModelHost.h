@@ -2,13 +2,15 @@
 // delegate's commands and callbacks passed through to the model.
 #pragma once
 
+#include "app/services/ShelfModelService.h"
 #include "app/shelf/ShelfModelAdapter.h"
-#include "app/shell/ShellServices.h"
 #include "core/model/Env.h"
 
 #include <memory>
 
 namespace vireko {
+
+class AppSettings;
 
 class ShelfModelHost final : public ShelfModelService {
 public:
@@ -26,7 +28,7 @@ public:
         AppSettings& settings_;
     };
 
-    ShelfModelHost(AppSettings& settings, Env::Environment env, double motionScale);
+    ShelfModelHost(AppSettings& settings, Env::Environment env, double motionScale, ItemViewPorts items);
     ~ShelfModelHost() override;
 
     ShelfModelAdapter& adapter() { return *adapter_; }

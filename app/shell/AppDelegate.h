@@ -2,7 +2,7 @@
 // it, runs the start-up order, routes settings changes, and answers reopen, quit and SIGTERM.
 #pragma once
 
-#include "app/shell/ShellServices.h"
+#include "app/shell/ShellParts.h"
 #include "core/model/Env.h"
 #include "core/settings/AppSettings.h"
 

@@ -2,7 +2,7 @@
 // There is no global menu bar to hang them on here.
 #pragma once
 
-#include "app/shell/ShellServices.h"
+#include "app/services/MainMenuService.h"
 
 #include <QKeySequence>
 #include <QObject>

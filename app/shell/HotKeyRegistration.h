@@ -6,7 +6,7 @@
 
 #include "app/platform/GlobalHotKey.h"
 #include "app/platform/PortalShortcut.h"
-#include "app/shell/ShellServices.h"
+#include "app/services/HotKeyService.h"
 
 #include <QDBusConnection>
 #include <functional>
@@ -15,6 +15,7 @@
 
 namespace vireko {
 
+class AppSettings;
 class XcbConnection;
 
 class HotKeyRegistration : public HotKeyService {

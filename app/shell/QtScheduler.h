@@ -1,7 +1,7 @@
 // Shell timers on the GUI thread's event loop.
 #pragma once
 
-#include "app/shell/ShellServices.h"
+#include "app/services/ShellScheduler.h"
 
 #include <QTimer>
 #include <map>

@@ -1,18 +1,19 @@
 // The subsystems this program runs with: every one of them real, each made on what it needs.
+#include "app/items/QtItemPorts.h"
 #include "app/panel/ActiveDisplayWatcher.h"
 #include "app/panel/HoverDetector.h"
 #include "app/panel/PanelController.h"
 #include "app/platform/AppActivation.h"
-#include "app/platform/DesktopWatcher.h"
 #include "app/platform/Autostart.h"
+#include "app/platform/DesktopWatcher.h"
 #include "app/platform/XcbConnection.h"
+#include "app/settings/SettingsAdapter.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/shelf/ShelfModelHost.h"
 #include "app/shell/AppShortcuts.h"
 #include "app/shell/HotKeyRegistration.h"
 #include "app/shell/QtScheduler.h"
-#include "app/shell/SettingsAdapter.h"
-#include "app/shell/ShellServices.h"
+#include "app/shell/ShellParts.h"
 #include "app/shell/StatusItem.h"
 #include "app/shell/WelcomeController.h"
 #include "app/telemetry/TelemetryController.h"
@@ -31,7 +32,7 @@ ShellParts ShellParts::standard()
 
     // Shelf model, fed by the capture engine.
     parts.model = [](AppSettings& settings) {
-        return std::make_unique<ShelfModelHost>(settings, Env::process(), Motion::scale());
+        return std::make_unique<ShelfModelHost>(settings, Env::process(), Motion::scale(), qtItemPorts());
     };
 
     // Panels, the active display, hover and the desktop watcher.

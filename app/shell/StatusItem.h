@@ -2,7 +2,7 @@
 // it opens: tray hosts that show it over D-Bus do not wait for a late rebuild.
 #pragma once
 
-#include "app/shell/ShellServices.h"
+#include "app/services/StatusItemService.h"
 #include "core/model/StatusMenu.h"
 
 #include <QMenu>

@@ -2,7 +2,8 @@
 // the agent's projects folder appears or a shelf opens.
 #pragma once
 
-#include "app/shell/ShellServices.h"
+#include "app/services/ShelfModelService.h"
+#include "app/services/WelcomeService.h"
 #include "app/shell/WelcomeWindow.h"
 
 #include <QObject>
@@ -11,6 +12,8 @@
 class QFileSystemWatcher;
 
 namespace vireko {
+
+class AppSettings;
 
 class WelcomeController : public QObject, public WelcomeService {
     Q_OBJECT

@@ -68,12 +68,17 @@ QJsonObject windowTestState(AppDelegate& delegate)
     // The lifted id is set for exactly the span of a drag-out.
     state.insert(QStringLiteral("draggingOut"), lifted.has_value());
     state.insert(QStringLiteral("liftedID"), lifted ? *lifted : QString());
-    // Each tile on the open drawer, in Qt's logical coordinates, where a pointer can take it.
+    // Each tile on the open drawer that is at least partly shown, and its frame in Qt's logical coordinates,
+    // where a pointer can take it.
     QJsonObject tiles;
-    if (const std::optional<std::uint32_t> open = model.openScreen())
-        for (const QString& id : ItemAnchors::shared().shownIDs(*open))
+    QStringList shown;
+    if (const std::optional<std::uint32_t> open = model.openScreen()) {
+        shown = ItemAnchors::shared().shownIDs(*open);
+        for (const QString& id : shown)
             if (const std::optional<Rect> frame = ItemAnchors::shared().frame(id, *open))
                 tiles.insert(id, array(ScreenSpace::toQt(*frame).toAlignedRect()));
+    }
+    state.insert(QStringLiteral("drawerTiles"), QJsonArray::fromStringList(shown));
     state.insert(QStringLiteral("tileFrames"), tiles);
     return state;
 }

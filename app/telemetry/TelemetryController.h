@@ -2,7 +2,7 @@
 // ledger, keeps telemetry.json current and posts the launch, the milestones and the daily count.
 #pragma once
 
-#include "app/shell/ShellServices.h"
+#include "app/services/TelemetryService.h"
 #include "app/telemetry/TelemetryConfig.h"
 #include "core/model/Date.h"
 #include "core/telemetry/TelemetryLedger.h"

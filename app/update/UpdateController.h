@@ -2,7 +2,7 @@
 // download and staging, the hand-over to the install script, and the reminder the tray menu shows.
 #pragma once
 
-#include "app/shell/ShellServices.h"
+#include "app/services/UpdateService.h"
 #include "app/update/UpdateAlert.h"
 #include "app/update/UpdateInstaller.h"
 #include "app/update/UpdateWindowController.h"

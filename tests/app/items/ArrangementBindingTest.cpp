@@ -2,6 +2,8 @@
 // turns the caption's chevron and moves the sections below with that animation in the session rail and in
 // the edge column alike, on the display whose drawer is open.
 #include "app/canvas/Canvas.h"
+#include "tests/support/views/ManualTimeline.h"
+#include "app/items/QtItemPorts.h"
 #include "app/items/ShelfArrangements.h"
 #include "app/items/TurnCaptionNode.h"
 #include "app/shelf/ShelfModelAdapter.h"
@@ -52,7 +54,8 @@ private Q_SLOTS:
         QTemporaryDir home;
         MemorySettings settings;
         ShelfModelAdapter adapter(
-            settings, {{"HOME", home.path()}, {"VIREKO_SUPPORT_DIR", home.path() + "/support"}}, 1.0);
+            settings, {{"HOME", home.path()}, {"VIREKO_SUPPORT_DIR", home.path() + "/support"}}, 1.0,
+            qtItemPorts());
         ShelfModel& model = adapter.model();
         model.setLayouts({{display, DisplayLayout(DisplayStyle::notch(), Rect(0, 0, 1440, 900))}});
         model.drawerChanged(display);

@@ -1,6 +1,7 @@
 // The shelf model as the tiles' host: whether a drag-out runs, with and without a drag-out port of its own.
 #include "app/items/DragLift.h"
 #include "app/items/ItemHost.h"
+#include "app/items/QtItemPorts.h"
 #include "app/shelf/ShelfModelAdapter.h"
 #include "tests/support/MemorySettings.h"
 #include "tests/support/TestRegistry.h"
@@ -30,7 +31,8 @@ private Q_SLOTS:
         QTemporaryDir home;
         MemorySettings settings;
         ShelfModelAdapter adapter(
-            settings, {{"HOME", home.path()}, {"VIREKO_SUPPORT_DIR", home.path() + "/support"}}, 1.0);
+            settings, {{"HOME", home.path()}, {"VIREKO_SUPPORT_DIR", home.path() + "/support"}}, 1.0,
+            qtItemPorts());
 
         const ShelfItemHost withoutPort(adapter.model());
         QVERIFY(!withoutPort.isDraggingOut());

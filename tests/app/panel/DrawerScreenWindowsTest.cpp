@@ -3,6 +3,7 @@
 // Qt's screens here are two offscreen screens side by side: the test runs itself again in a child process
 // with the offscreen platform set up that way.
 #include "app/compare/ComparePanel.h"
+#include "app/items/QtItemPorts.h"
 #include "app/panel/PanelController.h"
 #include "app/platform/ScreenIds.h"
 #include "app/preview/PreviewPanel.h"
@@ -74,7 +75,7 @@ private Q_SLOTS:
                                    {"VIREKO_SCRATCH_ROOT", home.filePath(QStringLiteral("scratch"))}};
         UserDefaults defaults(home.filePath(QStringLiteral("defaults.json")));
         AppSettings settings(defaults, env);
-        ShelfModelHost host(settings, env, 1.0);
+        ShelfModelHost host(settings, env, 1.0, qtItemPorts());
         PanelController panels(host.adapter(), settings, nullptr);
         panels.syncPanels();
         ShelfModel& model = host.adapter().model();

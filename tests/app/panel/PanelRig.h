@@ -2,6 +2,7 @@
 // and the clock in the test's hands; `start` gives each test function settings of its own.
 #pragma once
 
+#include "app/items/QtItemPorts.h"
 #include "app/panel/HoverDetector.h"
 #include "app/panel/PanelController.h"
 #include "app/shelf/ShelfModelAdapter.h"
@@ -38,7 +39,7 @@ protected:
         defaults_ = std::make_unique<UserDefaults>(
             home_.filePath(QStringLiteral("%1.json").arg(QTest::currentTestFunction())));
         settings_ = std::make_unique<AppSettings>(*defaults_, env_);
-        adapter_ = std::make_unique<ShelfModelAdapter>(modelSettings_, env_, 1.0);
+        adapter_ = std::make_unique<ShelfModelAdapter>(modelSettings_, env_, 1.0, qtItemPorts());
         panels_ = std::make_unique<PanelController>(*adapter_, *settings_, nullptr);
         if (screens) panels_->screens = std::move(screens);
         panels_->pointer = [this] { return PanelController::PointerState{pointer_, false}; };

@@ -1,8 +1,8 @@
 // A settings object on its own store in a temporary folder, with the adapter the panes watch.
 #pragma once
 
-#include "app/shell/SettingsAdapter.h"
-#include "app/shell/ShellServices.h"
+#include "app/services/UpdateService.h"
+#include "app/settings/SettingsAdapter.h"
 #include "core/model/UserDefaults.h"
 #include "core/settings/AppSettings.h"
 

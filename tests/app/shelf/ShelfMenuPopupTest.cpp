@@ -1,4 +1,5 @@
 // The shelf's menus on screen: placement under or over the control, the rows as menu items, the open state.
+#include "app/items/QtItemPorts.h"
 #include "app/shelf/ShelfMenuPopup.h"
 #include "app/shelf/ShelfModelAdapter.h"
 #include "tests/support/MemorySettings.h"
@@ -67,7 +68,8 @@ private Q_SLOTS:
         QTemporaryDir home;
         MemorySettings settings;
         ShelfModelAdapter adapter(
-            settings, {{"HOME", home.path()}, {"VIREKO_SUPPORT_DIR", home.path() + "/support"}}, 1.0);
+            settings, {{"HOME", home.path()}, {"VIREKO_SUPPORT_DIR", home.path() + "/support"}}, 1.0,
+            qtItemPorts());
         int ended = 0;
         bool openWhileShown = false;
         adapter.model().onInteractionEnded = [&] { ++ended; };

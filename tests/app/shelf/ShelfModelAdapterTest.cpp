@@ -1,4 +1,5 @@
 // The application's shelf model against the real engine in a temporary home: signals fire once per change.
+#include "app/items/QtItemPorts.h"
 #include "app/shelf/ShelfModelAdapter.h"
 #include "app/shelf/ShelfModelHost.h"
 #include "core/display/DisplayLayout.h"
@@ -42,6 +43,16 @@ struct Watch {
     }
 };
 
+// Item views of the test's own: no tiles, and a drag out whose end the test reports by hand.
+struct FakeAnchors final : AnchorPort {
+    std::optional<Rect> frame(const QString&, std::uint32_t) const override { return std::nullopt; }
+    std::optional<QString> hit(const IdSet&, std::uint32_t, Point) const override { return std::nullopt; }
+};
+struct FakeDragOut final : DragOutPort {
+    bool isActive() const override { return false; }
+    bool begin(const ShelfItem&, const QString&, Size) override { return false; }
+};
+
 }  // namespace
 
 class ShelfModelAdapterTest : public QObject {
@@ -73,7 +84,7 @@ private Q_SLOTS:
     {
         test::writeFile(pad_ + "/first.png", test::makePng(64, 64, 1));
         MemorySettings settings;
-        ShelfModelAdapter adapter(settings, env_, 1.0);
+        ShelfModelAdapter adapter(settings, env_, 1.0, qtItemPorts());
         ShelfModel& model = adapter.model();
         QVERIFY(model.claudeFound());
         QSignalSpy groups(&adapter, &ShelfModelAdapter::groupsChanged);
@@ -125,7 +136,7 @@ private Q_SLOTS:
     {
         UserDefaults defaults(home_.path() + "/defaults.json");
         AppSettings settings(defaults, env_);
-        auto host = std::make_unique<ShelfModelHost>(settings, env_, 1.0);
+        auto host = std::make_unique<ShelfModelHost>(settings, env_, 1.0, qtItemPorts());
         std::vector<std::size_t> arrivals;
         ShelfCallbacks callbacks;
         callbacks.onArrived = [&](const std::vector<ShelfItem>& items) { arrivals.push_back(items.size()); };
@@ -151,7 +162,7 @@ private Q_SLOTS:
         host.reset();
 
         MemorySettings again;
-        ShelfModelAdapter reopened(again, env_, 1.0);
+        ShelfModelAdapter reopened(again, env_, 1.0, qtItemPorts());
         QSignalSpy groups(&reopened, &ShelfModelAdapter::groupsChanged);
         reopened.model().startEngine();
         QTRY_COMPARE_WITH_TIMEOUT(groups.count(), 1, 15000);
@@ -180,11 +191,36 @@ private Q_SLOTS:
         QCOMPARE(ShelfModelAdapter::scrollEvent(pixels, angle, 0).input(), expected);
     }
 
+    void usesTheItemViewsItIsHanded()
+    {
+        MemorySettings settings;
+        FakeAnchors anchors;
+        const DragOutPort* made = nullptr;
+        std::function<void()> ended;
+        ShelfModelAdapter adapter(settings, env_, 1.0,
+                                  ItemViewPorts{anchors, [&](std::function<void()> onEnd) {
+                                                    ended = std::move(onEnd);
+                                                    auto dragOut = std::make_unique<FakeDragOut>();
+                                                    made = dragOut.get();
+                                                    return std::unique_ptr<DragOutPort>(std::move(dragOut));
+                                                }});
+        ShelfModel& model = adapter.model();
+        QCOMPARE(model.ports().anchors, &anchors);
+        QVERIFY(made);
+        QCOMPARE(model.ports().dragOut, made);
+        // The end of a drag reaches the model, which ends the interaction it was part of.
+        int interactionsEnded = 0;
+        model.onInteractionEnded = [&] { ++interactionsEnded; };
+        QVERIFY(ended);
+        ended();
+        QCOMPARE(interactionsEnded, 1);
+    }
+
     void touchEndsAfterQuiet()
     {
         using Input = StripScroll::Input;
         MemorySettings settings;
-        ShelfModelAdapter adapter(settings, env_, 1.0);
+        ShelfModelAdapter adapter(settings, env_, 1.0, qtItemPorts());
         ShelfModel& model = adapter.model();
         model.setLayouts({{1, DisplayLayout(DisplayStyle::notch(), Rect(0, 0, 1440, 900))}});
         model.drawerChanged(1);

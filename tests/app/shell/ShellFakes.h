@@ -2,7 +2,7 @@
 // whose time moves only when a test says so.
 #pragma once
 
-#include "app/shell/ShellServices.h"
+#include "app/shell/ShellParts.h"
 #include "core/settings/AppSettings.h"
 
 #include <QStringList>

@@ -68,31 +68,31 @@ namespace vireko::test {
 
 namespace {
 
-ShelfItem specItem(QString spec, double at)
+ShelfItem itemFromCode(QString code, double at)
 {
-    const bool seen = spec.endsWith('.');
-    if (seen) spec.chop(1);
+    const bool seen = code.endsWith('.');
+    if (seen) code.chop(1);
     QString sessionID = "s1";
-    if (const qsizetype mark = spec.indexOf('@'); mark >= 0) {
-        sessionID = spec.mid(mark + 1);
-        spec = spec.left(mark);
+    if (const qsizetype mark = code.indexOf('@'); mark >= 0) {
+        sessionID = code.mid(mark + 1);
+        code = code.left(mark);
     }
-    ShelfItem made = item(spec, sessionID, at);
-    made.fileURL = QUrl::fromLocalFile("/store/" + spec + ".png");
+    ShelfItem made = item(code, sessionID, at);
+    made.fileURL = QUrl::fromLocalFile("/store/" + code + ".png");
     if (seen) made.seenAt = Date(at + 1);
     return made;
 }
 
 }  // namespace
 
-Snapshot shelf(const QStringList& specs, const QStringList& hidden)
+Snapshot shelf(const QStringList& codes, const QStringList& hidden)
 {
     Snapshot snapshot;
     double at = 10;
-    for (const QString& spec : specs)
-        snapshot.items.prepend(specItem(spec, at += 10));
-    for (const QString& spec : hidden)
-        snapshot.hidden.append(specItem(spec, at += 10));
+    for (const QString& code : codes)
+        snapshot.items.prepend(itemFromCode(code, at += 10));
+    for (const QString& code : hidden)
+        snapshot.hidden.append(itemFromCode(code, at += 10));
     snapshot.sessions = {session("s2", QString("/p/beta"), 200), session("s1", QString("/p/alpha"), 100)};
     return snapshot;
 }

@@ -305,9 +305,9 @@ struct Harness {
 
 namespace vireko::test {
 
-// A snapshot of images stored at /store/<id>.png, from specs "id" (session s1, project alpha), "id@s2"
-// (session s2, project beta), a trailing "." for a seen item; later specs are newer. Specs under `hidden` go
-// to the hidden list.
-Snapshot shelf(const QStringList& specs, const QStringList& hidden = {});
+// A snapshot of images stored at /store/<id>.png, one item per code: "id" (session s1, project alpha),
+// "id@s2" (session s2, project beta), a trailing "." for a seen item; later codes are newer. The codes under
+// `hidden` go to the hidden list.
+Snapshot shelf(const QStringList& codes, const QStringList& hidden = {});
 
 }  // namespace vireko::test

@@ -27,12 +27,12 @@ bool onShelf(Harness& h, const QString& id)
 }
 
 // Items whose source files are `/src/<path>`.
-Snapshot withSources(const QStringList& specs, const QStringList& paths, const QStringList& hidden = {})
+Snapshot withSources(const QStringList& codes, const QStringList& paths, const QStringList& hidden = {})
 {
-    Snapshot snapshot = shelf(specs, hidden);
+    Snapshot snapshot = shelf(codes, hidden);
     for (qsizetype i = 0; i < snapshot.items.size(); ++i)
-        for (qsizetype j = 0; j < specs.size(); ++j)
-            if (snapshot.items[i].id == specs[j] && !paths[j].isEmpty())
+        for (qsizetype j = 0; j < codes.size(); ++j)
+            if (snapshot.items[i].id == codes[j] && !paths[j].isEmpty())
                 snapshot.items[i].sourcePath = "/src/" + paths[j];
     for (ShelfItem& item : snapshot.hidden)
         item.sourcePath = "/src/" + item.id;

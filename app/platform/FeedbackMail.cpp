@@ -1,5 +1,5 @@
 // Opening the web links and the feedback mail.
-#include "app/shell/FeedbackMail.h"
+#include "app/platform/FeedbackMail.h"
 
 #include "app/platform/DesktopNotices.h"
 #include "app/platform/DesktopOpener.h"

@@ -1,6 +1,6 @@
 // The folder dialog: its accept label, where it opens, hidden folders, and what choosing or cancelling
 // returns.
-#include "app/shell/FolderPicker.h"
+#include "app/settings/FolderPicker.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The settings object's signals: set on every store, changed only when the record changed, one per notice.
-#include "app/shell/SettingsAdapter.h"
+#include "app/settings/SettingsAdapter.h"
 #include "tests/support/TestRegistry.h"
 
 #include <QSignalSpy>

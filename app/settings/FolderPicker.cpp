@@ -1,5 +1,5 @@
 // Asking the user for one folder, in Qt's own dialog so that the accept label and hidden files can be set.
-#include "app/shell/FolderPicker.h"
+#include "app/settings/FolderPicker.h"
 
 #include "core/model/NearestFolder.h"
 

@@ -1,5 +1,5 @@
 // The settings object as a QObject.
-#include "app/shell/SettingsAdapter.h"
+#include "app/settings/SettingsAdapter.h"
 
 #include <QHash>
 

@@ -2,8 +2,8 @@
 #include "app/platform/AppActivation.h"
 #include "app/settings/FoldersPane.h"
 #include "app/settings/PaneView.h"
+#include "app/settings/SettingsAdapter.h"
 #include "app/settings/SettingsWindow.h"
-#include "app/shell/SettingsAdapter.h"
 #include "app/shots/ShotRegistry.h"
 
 #include <QApplication>

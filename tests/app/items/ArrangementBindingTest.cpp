@@ -94,6 +94,32 @@ private Q_SLOTS:
         QVERIFY2(midTurn > 0.05 && midTurn < 0.95, qPrintable(QString::number(midTurn)));
         QVERIFY2(mid < from - 1 && mid > to + 1, qPrintable(QStringLiteral("%1 < %2 < %3").arg(to).arg(mid).arg(from)));
     }
+
+    // The stacks tell the model on the next turn that their shown items went; by then the model may be gone
+    // too (the program ending), and that word must go nowhere.
+    void stacksThatGoOutliveNoModel()
+    {
+        QTemporaryDir home;
+        MemorySettings settings;
+        auto adapter = std::make_unique<ShelfModelAdapter>(
+            settings, Env::Environment{{"HOME", home.path()}, {"VIREKO_SUPPORT_DIR", home.path() + "/support"}},
+            1.0, qtItemPorts());
+        adapter->model().setLayouts({{display, DisplayLayout(DisplayStyle::notch(), Rect(0, 0, 1440, 900))}});
+        adapter->model().drawerChanged(display);
+        adapter->model().apply(test::shelfSnapshot({.sessions = 2, .items = 12, .perPrompt = 3}));
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(1200, 240);
+        Node& stacks = canvas.root().insert(shelfArrangements(*adapter, display, {})(ShelfLayoutKind::stacks), 0);
+        stacks.setFrame(QRectF(0, 0, 1200, 240));
+        canvas.render();
+        time.advance(1);
+        canvas.render();
+        QVERIFY(!adapter->model().visibility().visible(display).empty());
+        canvas.root().take(stacks);
+        adapter.reset();
+        QCoreApplication::processEvents();
+    }
 };
 
 VIREKO_TEST(ArrangementBindingTest)

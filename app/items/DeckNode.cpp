@@ -60,6 +60,9 @@ DeckNode::DeckNode(const Turn& turn, bool vertical, DeckCardFactory cards, Stack
 DeckNode::~DeckNode()
 {
     *alive_ = false;
+    // The cards go while the factory, and the host it keeps alive for them, are still here.
+    cards_.clear();
+    removeChildren();
 }
 
 void DeckNode::later(double seconds, std::function<void()> work)

@@ -121,6 +121,10 @@ TurnGridNode::TurnGridNode(const SessionGroup& group, QSizeF thumb, int columns,
 TurnGridNode::~TurnGridNode()
 {
     cancelLift();
+    // The tiles go while the factory, and the host it keeps alive for them, are still here.
+    removeChildren();
+    slots_.clear();
+    content_ = nullptr;
 }
 
 void TurnGridNode::apply(const RailState& state, int columns)

@@ -266,17 +266,21 @@ void ThumbnailNode::layout()
     if (tipAnchor_) tipAnchor_->setFrame(bounds());
 }
 
-const QImage& ThumbnailNode::picture(const ThumbnailCard::Look& look, double scale)
+const QImage* ThumbnailNode::picture(const ThumbnailCard::Look& look, double scale)
 {
     const Picture key{scale, look.hovering, look.dot, look.showsTitle, image_.isNull() ? 0 : image_.cacheKey()};
-    if (key == pictureKey_ && !picture_.isNull()) return picture_;
+    if (key == pictureKey_ && !picture_.isNull()) return &picture_;
+    if (drawnOnce_ != key) {
+        drawnOnce_ = key;
+        return nullptr;
+    }
     pictureKey_ = key;
     picture_ = QImage((size_ * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
     picture_.setDevicePixelRatio(scale);
     picture_.fill(Qt::transparent);
     QPainter p(&picture_);
     ThumbnailCard::paint(p, item_, size_, image_, look);
-    return picture_;
+    return &picture_;
 }
 
 void ThumbnailNode::paint(QPainter& painter)
@@ -294,12 +298,13 @@ void ThumbnailNode::paint(QPainter& painter)
     const double sx = std::hypot(device.m11(), device.m12());
     const double sy = std::hypot(device.m21(), device.m22());
     if ((image_.isNull() || fade >= 1) && sx > 0 && std::abs(sx - sy) < 1e-6 && transform().isIdentity()) {
-        const QImage& card = picture(look, sx);
-        painter.save();
-        if (device.type() > QTransform::TxScale) painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(QPointF(), size_), card);
-        painter.restore();
-        return;
+        if (const QImage* card = picture(look, sx)) {
+            painter.save();
+            if (device.type() > QTransform::TxScale) painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(QPointF(), size_), *card);
+            painter.restore();
+            return;
+        }
     }
     if (image_.isNull() || fade < 1) ThumbnailCard::paint(painter, item_, size_, QImage(), look);
     if (!image_.isNull() && fade > 0) {

@@ -96,7 +96,9 @@ private:
         qint64 image = 0;
         bool operator==(const Picture&) const = default;
     };
-    const QImage& picture(const ThumbnailCard::Look& look, double scale);
+    // The picture for the look, or null the first time a look is drawn (a card drawn once, as on the first
+    // frame of an open, is not painted twice).
+    const QImage* picture(const ThumbnailCard::Look& look, double scale);
 
     ItemHost& host_;
     ShelfItem item_;
@@ -108,6 +110,7 @@ private:
 
     QImage image_;
     Picture pictureKey_;
+    std::optional<Picture> drawnOnce_;
     QImage picture_;
     std::shared_ptr<Thumbnailer::Ticket> ticket_;
     // Callbacks of loads and of the lift state are delivered through it, and stop with it.

@@ -1,5 +1,7 @@
 // The one place where the subsystems meet: owns the settings, the shelf model and every controller around
-// it, runs the start-up order, routes settings changes, and answers reopen, quit and SIGTERM.
+// it, runs the start-up order, routes settings changes, and answers reopen, quit and SIGTERM. Its start-up
+// steps are in AppDelegate.cpp, the subsystems' making and wiring in AppComposition.cpp, the settings
+// routing in SettingsRouting.cpp.
 #pragma once
 
 #include "app/shell/ShellServices.h"
@@ -91,6 +93,8 @@ public:
 
 private:
     ShellScheduler& scheduler();
+    // What the shelf model tells the other subsystems.
+    ShelfCallbacks shelfCallbacks();
     // What the panels and the hover detector read of the preview and compare windows.
     void wireShelfWindows();
 

@@ -182,8 +182,7 @@ void AppDelegate::willTerminate()
 
 void AppDelegate::terminateFromSignal()
 {
-    if (preferences_) preferences_->saveFrame();
-    if (model_) model_->shutdown();
+    willTerminate();
     exitProcess(0);
 }
 

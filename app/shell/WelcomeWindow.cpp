@@ -188,12 +188,15 @@ void WelcomeWindow::frame()
         steps_->setTryProgress(trySwap_->value());
         steps_->setAnswerProgress(std::clamp(answerSwap_->value(), 0.0, 1.0), answerSwap_->isMoving());
     }
-    if (height_->isMoving() || int(std::lround(height_->value())) != height()) {
-        const int h = int(std::lround(height_->value()));
-        const QRect now = geometry();
-        setFixedSize(pageWidth, h);
-        setGeometry(QRect(now.topLeft(), QSize(pageWidth, h)));
-    }
+    const int shown = int(std::lround(height_->value()));
+    if (height_->isMoving() || shown != height()) resizeKeepingTop(shown);
+}
+
+void WelcomeWindow::resizeKeepingTop(int height)
+{
+    const QRect now = geometry();
+    setFixedSize(pageWidth, height);
+    setGeometry(QRect(now.topLeft(), QSize(pageWidth, height)));
 }
 
 void WelcomeWindow::fit()
@@ -208,9 +211,7 @@ void WelcomeWindow::fit()
         return;
     }
     height_->jump(height);
-    const QRect now = geometry();
-    setFixedSize(pageWidth, height);
-    setGeometry(QRect(now.topLeft(), QSize(pageWidth, height)));
+    resizeKeepingTop(height);
 }
 
 void WelcomeWindow::present()

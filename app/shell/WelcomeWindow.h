@@ -84,6 +84,8 @@ private:
     void applyColours();
     void buildStatus();
     void frame();
+    // The page's width and this height, the top edge where it is.
+    void resizeKeepingTop(int height);
     // The share question's answer is stored, and comes in over the buttons with the welcome spring.
     void answer(bool share);
 

@@ -20,6 +20,16 @@
 
 using namespace vireko;
 
+namespace {
+
+// The store the saved settings name, which decides the one instance that runs on it.
+QString storeFolder(const Env::Environment& env)
+{
+    return EngineConfig::make(Preferences::load(UserDefaults::standard().dictionary()), env).paths.supportDir;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     // Before Qt or libvips start a thread, so that every thread inherits the mask and SIGTERM is only ever
@@ -30,8 +40,7 @@ int main(int argc, char** argv)
     if (const auto remote = CommandLine::remote(QStringList(argv, argv + argc))) {
         QCoreApplication client(argc, argv);
         const Env::Environment env = Env::process();
-        const QString supportDir =
-            EngineConfig::make(Preferences::load(UserDefaults::standard().dictionary()), env).paths.supportDir;
+        const QString supportDir = storeFolder(env);
         const auto reply =
             SingleInstance::request(SingleInstance::standardPlaces(supportDir, env), remote->request, 3000);
         if (reply == QByteArray("ok")) return 0;
@@ -70,8 +79,7 @@ int main(int argc, char** argv)
     });
 
     const Env::Environment env = Env::process();
-    const QString supportDir =
-        EngineConfig::make(Preferences::load(UserDefaults::standard().dictionary()), env).paths.supportDir;
+    const QString supportDir = storeFolder(env);
     SingleInstance instance(SingleInstance::standardPlaces(supportDir, env));
     if (instance.start() == SingleInstance::Role::secondary) {
         if (SingleInstance::request(SingleInstance::standardPlaces(supportDir, env), "reopen")) return 0;

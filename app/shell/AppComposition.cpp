@@ -40,7 +40,9 @@ ActiveDisplayService& AppDelegate::activeDisplay()
 {
     if (!activeDisplay_) {
         activeDisplay_ = parts_.activeDisplay(settings_);
-        activeDisplay_->onChange = [this](std::optional<quint32> display) { panels().activeDisplayChanged(display); };
+        activeDisplay_->onChange = [this](std::optional<quint32> display) {
+            panels().activeDisplayChanged(display);
+        };
     }
     return *activeDisplay_;
 }
@@ -137,7 +139,9 @@ void AppDelegate::wireShelfWindows()
     };
     controller->stack().covers.push_back([&compare] { return PanelStack::shown({compare.panel()}); });
     if (auto* detector = dynamic_cast<HoverDetector*>(&hover()))
-        detector->previewShowing = [&preview, &compare] { return preview.isOpen() || compare.isPanelVisible(); };
+        detector->previewShowing = [&preview, &compare] {
+            return preview.isOpen() || compare.isPanelVisible();
+        };
 }
 
 ShelfCallbacks AppDelegate::shelfCallbacks()

@@ -1,7 +1,5 @@
 // The one place where the subsystems meet: owns the settings, the shelf model and every controller around
-// it, runs the start-up order, routes settings changes, and answers reopen, quit and SIGTERM. Its start-up
-// steps are in AppDelegate.cpp, the subsystems' making and wiring in AppComposition.cpp, the settings
-// routing in SettingsRouting.cpp.
+// it, runs the start-up order, routes settings changes, and answers reopen, quit and SIGTERM.
 #pragma once
 
 #include "app/shell/ShellServices.h"

@@ -55,17 +55,20 @@ void answerTestQueries(SingleInstance& instance, AppDelegate& delegate, const in
         if (auto* welcome = dynamic_cast<WelcomeController*>(delegate.welcome()))
             state.insert(QStringLiteral("welcomeTriedShelf"), welcome->window().triedShelf());
         state.insert(QStringLiteral("reopens"), reopens);
-        state.insert(QStringLiteral("notices"), QJsonArray::fromStringList(DesktopNotices::standard().told()));
+        state.insert(QStringLiteral("notices"),
+                     QJsonArray::fromStringList(DesktopNotices::standard().told()));
         state.insert(QStringLiteral("noticeWindow"),
                      QJsonArray::fromStringList(DesktopNotices::standard().windowTexts()));
         const QJsonObject windows = windowTestState(delegate);
-        for (auto it = windows.begin(); it != windows.end(); ++it) state.insert(it.key(), it.value());
+        for (auto it = windows.begin(); it != windows.end(); ++it)
+            state.insert(it.key(), it.value());
         state.insert(QStringLiteral("platform"), QGuiApplication::platformName());
         const auto* hover = dynamic_cast<const HoverDetector*>(&delegate.hover());
         if (hover && hover->monitor() && hover->monitor()->active())
             state.insert(QStringLiteral("rawPointerEvents"), hover->monitor()->rawEvents());
         state.insert(QStringLiteral("hotkeyError"), delegate.settings().hotkeyError().value_or(QString()));
-        state.insert(QStringLiteral("hotkeyTrigger"), delegate.settings().hotkeyTrigger().value_or(QString()));
+        state.insert(QStringLiteral("hotkeyTrigger"),
+                     delegate.settings().hotkeyTrigger().value_or(QString()));
         return QJsonDocument(state).toJson(QJsonDocument::Compact);
     });
     instance.handle("hide", [&delegate](const QByteArray& id) {

@@ -27,7 +27,8 @@ QLabel* hint(QWidget* parent)
 
 }  // namespace
 
-WelcomeSteps::WelcomeSteps(WelcomeWindow::Hooks hooks, QWidget* parent) : QWidget(parent), hooks_(std::move(hooks))
+WelcomeSteps::WelcomeSteps(WelcomeWindow::Hooks hooks, QWidget* parent)
+    : QWidget(parent), hooks_(std::move(hooks))
 {
     setObjectName(QStringLiteral("steps"));
     setFixedHeight(WelcomeText::stepsHeight(hooks_.telemetryConfigured));

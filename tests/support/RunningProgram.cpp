@@ -18,7 +18,9 @@ namespace vireko::test {
 
 using namespace Qt::StringLiterals;
 
-RunningProgram::RunningProgram(const ProgramHome& home) : home_(home) {}
+RunningProgram::RunningProgram(const ProgramHome& home) : home_(home)
+{
+}
 
 RunningProgram::~RunningProgram()
 {
@@ -110,7 +112,8 @@ bool RunningProgram::holds(const Condition& kept, double seconds) const
 QString RunningProgram::addImage(const QString& name, int size, int seed, const QString& session)
 {
     const QStringList before = state().value(u"items"_s).toVariant().toStringList();
-    writeFile(home_.scratch() + u"/-work-app/"_s + session + u"/scratchpad/"_s + name, makePng(size, size, seed));
+    writeFile(home_.scratch() + u"/-work-app/"_s + session + u"/scratchpad/"_s + name,
+              makePng(size, size, seed));
     QString added;
     waitFor([&](const QJsonObject& s) {
         for (const QString& id : s.value(u"items"_s).toVariant().toStringList())

@@ -4,6 +4,7 @@
 #include "core/model/VirekoPaths.h"
 #include "core/queue/ThreadPriority.h"
 
+#include <malloc.h>
 #include <QFile>
 #include <QSet>
 #include <algorithm>
@@ -20,6 +21,17 @@ namespace vireko {
 namespace {
 
 const QString transcriptSuffix = u".jsonl"_s;
+
+// The threaded read makes large buffers that live for one chunk or one line on several threads at once
+// (file chunks, a padded copy of a long line, the JSON parser's indexes). Left to itself, glibc raises its
+// mmap threshold to the largest buffer freed, after which such buffers are carved out of per-thread heaps
+// that stay fragmented and resident long after the read (90 MiB of the engine's peak at four times a large
+// home). A fixed threshold hands every buffer of a megabyte or more back to the system when it is freed.
+void keepLargeBuffersOutOfTheHeaps()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1 << 20); });
+}
 
 // A file without readable attributes counts as older than any cutoff. Links are followed.
 bool modifiedSince(const QString& path, Date cutoff)
@@ -168,6 +180,8 @@ std::vector<bool> TranscriptSet::readTakingAll(const QStringList& paths, const s
                 paths[i], now(), [&](const TranscriptBatch& batch) { return take(paths[i], batch); });
         return taken;
     }
+
+    keepLargeBuffersOutOfTheHeaps();
 
     // Each file's batches, with the offset after each, pass from the thread reading it to this one as they
     // are made, so a large file is handed out while it is still being read and never holds up the files

@@ -20,12 +20,6 @@ std::strong_ordering compareDates(Date a, Date b)
     return std::strong_order(a.seconds, b.seconds);
 }
 
-bool newerItemFirst(const ShelfItem& a, const ShelfItem& b)
-{
-    const auto order = compareDates(a.createdAt, b.createdAt);
-    return order != 0 ? order > 0 : a.id < b.id;
-}
-
 bool olderPromptFirst(const Prompt& a, const Prompt& b)
 {
     const auto order = compareDates(a.at, b.at);
@@ -52,13 +46,21 @@ Snapshot Store::snapshot(qint64 limit)
         return cachedSnapshot_->snapshot;
     ++snapshotBuilds_;
 
-    // The newest `limit` items are chosen by key over pointers into the table and only they are copied,
-    // so the cost follows the shown limit rather than the store's size.
-    std::vector<const ShelfItem*> newest;
+    // The newest `limit` items are chosen by key and only they are copied, so the cost follows the shown
+    // limit rather than the store's size. The keys sit side by side, so choosing them does not chase every
+    // item through the table once per comparison.
+    struct Key {
+        Date createdAt;
+        const ShelfItem* item;
+    };
+    std::vector<Key> newest;
     newest.reserve(std::size_t(items_.size()));
     for (const ShelfItem& item : items_)
-        newest.push_back(&item);
-    const auto byKey = [](const ShelfItem* a, const ShelfItem* b) { return newerItemFirst(*a, *b); };
+        newest.push_back({item.createdAt, &item});
+    const auto byKey = [](const Key& a, const Key& b) {
+        const auto order = compareDates(a.createdAt, b.createdAt);
+        return order != 0 ? order > 0 : a.item->id < b.item->id;
+    };
     const std::size_t kept = std::min(newest.size(), std::size_t(std::max<qint64>(limit, 0)));
     if (kept < newest.size()) {
         std::nth_element(newest.begin(), newest.begin() + std::ptrdiff_t(kept), newest.end(), byKey);
@@ -67,8 +69,8 @@ Snapshot Store::snapshot(qint64 limit)
     std::sort(newest.begin(), newest.end(), byKey);
     QList<ShelfItem> items;
     items.reserve(qsizetype(kept));
-    for (const ShelfItem* item : newest)
-        items.append(*item);
+    for (const Key& key : newest)
+        items.append(*key.item);
 
     // Only the sessions of the kept items need their prompts in time order.
     QHash<QString, std::vector<const Prompt*>> promptsBySession;

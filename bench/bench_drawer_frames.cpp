@@ -4,8 +4,9 @@
 #include "app/canvas/AnimationScope.h"
 #include "app/canvas/Canvas.h"
 #include "app/canvas/ShelfStyle.h"
-#include "app/drawer/DrawerFixture.h"
 #include "app/drawer/ShelfView.h"
+#include "tests/support/views/DrawerFixture.h"
+#include "tests/support/views/ManualTimeline.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,6 +6,7 @@
 #include "app/canvas/StagedTask.h"
 #include "core/motion/Motion.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/views/ManualTimeline.h"
 
 #include <QAccessible>
 #include <QPainter>

@@ -4,9 +4,9 @@
 #include "app/canvas/FrameDriver.h"
 #include "app/canvas/ShelfStyle.h"
 #include "app/canvas/TabularText.h"
-#include "app/canvas/Timeline.h"
 #include "core/motion/Motion.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/views/ManualTimeline.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

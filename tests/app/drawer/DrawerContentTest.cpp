@@ -8,6 +8,7 @@
 #include "core/motion/Motion.h"
 #include "core/motion/ShelfMetrics.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/views/ManualTimeline.h"
 
 #include <QtTest>
 

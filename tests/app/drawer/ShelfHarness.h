@@ -2,9 +2,10 @@
 #pragma once
 
 #include "app/canvas/Canvas.h"
-#include "app/drawer/DrawerFixture.h"
 #include "app/drawer/ShelfView.h"
 #include "app/canvas/PainterPath.h"
+#include "tests/support/views/DrawerFixture.h"
+#include "tests/support/views/ManualTimeline.h"
 
 #include <vector>
 

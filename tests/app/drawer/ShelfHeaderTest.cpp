@@ -3,6 +3,7 @@
 #include "app/canvas/Canvas.h"
 #include "app/drawer/ShelfHeader.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/views/ManualTimeline.h"
 
 #include <QMenu>
 #include <QtTest>

@@ -6,6 +6,7 @@
 #include "app/drawer/ShelfTips.h"
 #include "app/drawer/ShelfView.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/views/ManualTimeline.h"
 
 #include <QtTest>
 

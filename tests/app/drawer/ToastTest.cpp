@@ -8,6 +8,7 @@
 #include "app/drawer/HideToast.h"
 #include "core/motion/Motion.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/views/ManualTimeline.h"
 
 #include <QtTest>
 

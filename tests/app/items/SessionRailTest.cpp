@@ -4,9 +4,7 @@
 #include "app/canvas/AnimationScope.h"
 #include "app/canvas/Canvas.h"
 #include "app/canvas/ShelfStyle.h"
-#include "app/drawer/DrawerFixture.h"
 #include "app/drawer/ShelfView.h"
-#include "app/items/RailFixture.h"
 #include "app/items/ResizeCursorArea.h"
 #include "app/items/SessionRailNode.h"
 #include "app/items/SessionRowNode.h"
@@ -18,6 +16,9 @@
 #include "core/motion/Motion.h"
 #include "core/motion/Spring.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/views/DrawerFixture.h"
+#include "tests/support/views/ManualTimeline.h"
+#include "tests/support/views/RailFixture.h"
 
 #include <QPainter>
 #include <QtTest>

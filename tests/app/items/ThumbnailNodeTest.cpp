@@ -2,7 +2,6 @@
 // anchors and the resize cursor area.
 #include "app/canvas/Canvas.h"
 #include "app/canvas/ShelfStyle.h"
-#include "app/canvas/Timeline.h"
 #include "app/drawer/ShelfTips.h"
 #include "app/drawer/ShelfView.h"
 #include "app/items/ItemAnchors.h"
@@ -10,6 +9,7 @@
 #include "app/items/ResizeCursorArea.h"
 #include "app/items/ThumbnailNode.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/views/ManualTimeline.h"
 
 #include <QTest>
 

@@ -1,5 +1,4 @@
 // Each pane's rows: the preference a control writes, the rows that come and go, and typed numbers.
-#include "app/canvas/Timeline.h"
 #include "app/settings/AboutPane.h"
 #include "app/settings/DisplaysPane.h"
 #include "app/settings/FilesPane.h"
@@ -10,6 +9,7 @@
 #include "tests/app/settings/SettingsFixture.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/views/ManualTimeline.h"
 
 #include <QDir>
 #include <QJsonObject>

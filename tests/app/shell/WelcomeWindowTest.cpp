@@ -4,6 +4,7 @@
 #include "app/shell/WelcomeWindow.h"
 #include "core/model/WelcomeText.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/views/ManualTimeline.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>

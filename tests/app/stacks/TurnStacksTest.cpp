@@ -7,16 +7,17 @@
 #include "app/items/DragLift.h"
 #include "app/items/DragScrollerNode.h"
 #include "app/items/ItemHost.h"
-#include "app/items/QuietItemHost.h"
 #include "app/items/EdgeColumnNode.h"
-#include "app/items/RailFixture.h"
 #include "app/items/SessionChipNode.h"
 #include "app/items/SessionSplitNode.h"
-#include "app/items/StacksFixture.h"
 #include "app/items/TurnGridNode.h"
 #include "app/items/TurnStacksNode.h"
 #include "core/motion/Motion.h"
 #include "tests/support/TestRegistry.h"
+#include "tests/support/views/ManualTimeline.h"
+#include "tests/support/views/QuietItemHost.h"
+#include "tests/support/views/RailFixture.h"
+#include "tests/support/views/StacksFixture.h"
 
 #include <QMouseEvent>
 #include <QtTest>

@@ -2,11 +2,12 @@
 // three forms of the peek pile, drawn from the fixture displays at a fixed time.
 #include "app/canvas/AnimationScope.h"
 #include "app/canvas/Canvas.h"
-#include "app/drawer/DrawerFixture.h"
 #include "app/drawer/ShelfTips.h"
 #include "app/drawer/ShelfView.h"
 #include "app/canvas/ShelfStyle.h"
 #include "app/shots/ShotRegistry.h"
+#include "tests/support/views/DrawerFixture.h"
+#include "tests/support/views/ManualTimeline.h"
 
 #include <QPainter>
 

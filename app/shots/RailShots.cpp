@@ -1,15 +1,16 @@
 // Pictures of the session-sidebar arrangement in the open drawer, drawn from the fixture shelf.
 #include "app/canvas/Canvas.h"
-#include "app/drawer/DrawerFixture.h"
 #include "app/drawer/ShelfTips.h"
 #include "app/drawer/ShelfView.h"
 #include "app/items/ItemHost.h"
-#include "app/items/QuietItemHost.h"
-#include "app/items/RailFixture.h"
 #include "app/items/SessionRailNode.h"
 #include "app/items/ThumbnailNode.h"
 #include "app/shots/FixturePictures.h"
 #include "app/shots/ShotRegistry.h"
+#include "tests/support/views/DrawerFixture.h"
+#include "tests/support/views/ManualTimeline.h"
+#include "tests/support/views/QuietItemHost.h"
+#include "tests/support/views/RailFixture.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "app/items/RailFixture.h"
+#include "tests/support/views/RailFixture.h"
 
 namespace vireko::RailFixture {
 

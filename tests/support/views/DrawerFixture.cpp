@@ -1,4 +1,4 @@
-#include "app/drawer/DrawerFixture.h"
+#include "tests/support/views/DrawerFixture.h"
 
 #include "core/motion/Motion.h"
 

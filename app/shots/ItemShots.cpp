@@ -1,15 +1,15 @@
 // Pictures of the item tiles: an image with versions, a selected tile, a PDF's first page, pages, text and
 // data drawn by the page helper, every kind's symbol without a picture, and the drag bitmap.
 #include "app/canvas/Canvas.h"
-#include "app/canvas/Timeline.h"
 #include "app/items/ItemAnchors.h"
 #include "app/items/ItemHost.h"
-#include "app/items/QuietItemHost.h"
 #include "app/items/ThumbnailCard.h"
 #include "app/items/ThumbnailNode.h"
 #include "app/shots/ShotRegistry.h"
 #include "core/items/PageThumbnailHelper.h"
 #include "core/items/Thumbnailer.h"
+#include "tests/support/views/ManualTimeline.h"
+#include "tests/support/views/QuietItemHost.h"
 
 #include <QFile>
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
-#include "app/items/StacksFixture.h"
+#include "tests/support/views/StacksFixture.h"
 
-#include "app/items/RailFixture.h"
+#include "tests/support/views/RailFixture.h"
 
 namespace vireko::StacksFixture {
 

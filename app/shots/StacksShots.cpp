@@ -1,16 +1,17 @@
 // Pictures of the turn stacks and the edge column in the open drawer, drawn from the fixture shelf.
 #include "app/canvas/Canvas.h"
-#include "app/drawer/DrawerFixture.h"
 #include "app/drawer/ShelfView.h"
 #include "app/items/EdgeColumnNode.h"
 #include "app/items/ItemHost.h"
-#include "app/items/QuietItemHost.h"
-#include "app/items/RailFixture.h"
-#include "app/items/StacksFixture.h"
 #include "app/items/DragScrollerNode.h"
 #include "app/items/TurnStacksNode.h"
 #include "app/shots/FixturePictures.h"
 #include "app/shots/ShotRegistry.h"
+#include "tests/support/views/DrawerFixture.h"
+#include "tests/support/views/ManualTimeline.h"
+#include "tests/support/views/QuietItemHost.h"
+#include "tests/support/views/RailFixture.h"
+#include "tests/support/views/StacksFixture.h"
 
 #include <QPainter>
 

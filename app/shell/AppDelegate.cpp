@@ -1,19 +1,16 @@
-// The application delegate: start-up order, settings routing, reopen, quit and SIGTERM.
+// The application delegate's start-up steps, in order, and what it does on reopen, on the user's commands, on
+// quit and on SIGTERM. The subsystems it runs are made in AppComposition.cpp, settings changes routed in
+// SettingsRouting.cpp.
 #include "app/shell/AppDelegate.h"
 
 #include "app/canvas/Canvas.h"
 #include "app/canvas/DesktopSettings.h"
-#include "app/panel/HoverDetector.h"
-#include "app/panel/PanelController.h"
 #include "app/platform/AppActivation.h"
 #include "app/platform/FeedbackMail.h"
 #include "app/platform/ScreenWatcher.h"
 #include "app/platform/TermSignal.h"
 #include "app/settings/SettingsAdapter.h"
-#include "app/shelf/ShelfModelAdapter.h"
-#include "app/shelf/ShelfModelHost.h"
 #include "core/engine/EngineConfig.h"
-#include "core/model/EngineHold.h"
 #include "core/motion/Motion.h"
 #include "core/update/InstallScript.h"
 
@@ -23,15 +20,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 
 namespace vireko {
-
-namespace {
-
-const QString loginItemRefused = QStringLiteral("The system did not allow it: ");
-
-}  // namespace
 
 AppDelegate::AppDelegate(UserDefaults& defaults, ShellParts parts, Env::Environment env)
     : parts_(std::move(parts)),
@@ -120,54 +110,7 @@ void AppDelegate::didFinishLaunching()
                          [] { QCoreApplication::quit(); }});
 
     // 8. Its callbacks, each reaching the subsystem it concerns.
-    ShelfCallbacks callbacks;
-    callbacks.onArrived = [weak](const std::vector<ShelfItem>& items) {
-        if (weak) weak->telemetry().arrived(items);
-    };
-    callbacks.onViewed = [weak](const ShelfItem& item) {
-        if (weak) weak->telemetry().viewed(item);
-    };
-    callbacks.onNotice = [weak](const QString& text) {
-        if (weak) weak->statusItem().tell(text);
-    };
-    callbacks.onPreviewOpened = [weak] {
-        if (weak) weak->hover().suspend();
-    };
-    callbacks.onInteractionEnded = [weak] {
-        if (!weak) return;
-        weak->hover().tick();
-        weak->panels().scheduleSettle();
-    };
-    callbacks.onPreviewChange = [weak] {
-        if (!weak) return;
-        weak->hover().updateKeyPanel();
-        weak->panels().scheduleSettle();
-    };
-    callbacks.onPreviewSettled = [weak] {
-        if (weak) weak->hover().tick();
-    };
-    callbacks.onCompareChange = [weak] {
-        if (!weak) return;
-        weak->hover().updateKeyPanel();
-        QMetaObject::invokeMethod(
-            weak.data(),
-            [weak] {
-                if (weak) weak->hover().tick();
-            },
-            Qt::QueuedConnection);
-        weak->panels().scheduleSettle();
-    };
-    callbacks.openDrawerFrame = [weak](quint32 display) -> std::optional<Rect> {
-        if (!weak) return std::nullopt;
-        return weak->panels().openDrawerFrame(display);
-    };
-    callbacks.onPeekTapped = [weak](quint32 display) {
-        if (weak) weak->hover().peekTapped(display);
-    };
-    callbacks.onPeekChanged = [weak] {
-        if (weak) weak->hover().tick();
-    };
-    model().setCallbacks(std::move(callbacks));
+    model().setCallbacks(shelfCallbacks());
 
     // 9–12. Panels, the active display, hover and the desktop watcher.
     panels().syncPanels();
@@ -231,23 +174,6 @@ void AppDelegate::didFinishLaunching()
     telemetry().setEnabled(settings_.prefs().shareUsage);
 }
 
-void AppDelegate::wireShelfWindows()
-{
-    auto* host = dynamic_cast<ShelfModelHost*>(&model());
-    auto* controller = dynamic_cast<PanelController*>(&panels());
-    if (!host || !controller) return;
-    // The shelf model outlives the panels and the hover detector, so these references stay good.
-    CompareController& compare = host->compare();
-    PreviewController& preview = host->adapter().preview();
-    controller->extraHoverRects = [&compare](const Rect& drawer) {
-        const QList<Rect> rects = compare.hoverRects(drawer);
-        return std::vector<Rect>(rects.begin(), rects.end());
-    };
-    controller->stack().covers.push_back([&compare] { return PanelStack::shown({compare.panel()}); });
-    if (auto* detector = dynamic_cast<HoverDetector*>(&hover()))
-        detector->previewShowing = [&preview, &compare] { return preview.isOpen() || compare.isPanelVisible(); };
-}
-
 void AppDelegate::willTerminate()
 {
     if (preferences_) preferences_->saveFrame();
@@ -256,8 +182,7 @@ void AppDelegate::willTerminate()
 
 void AppDelegate::terminateFromSignal()
 {
-    if (preferences_) preferences_->saveFrame();
-    if (model_) model_->shutdown();
+    willTerminate();
     exitProcess(0);
 }
 
@@ -302,93 +227,6 @@ void AppDelegate::watchFolder()
     if (cameFrom && activation) activation->returnTo(*cameFrom);
 }
 
-void AppDelegate::settingsChanged(const Preferences& now, const Preferences& old)
-{
-    applyToEngine(now);
-    if (!(now.displayStyle == old.displayStyle)) panels().applyDisplayStyle(now.displayStyle);
-    if (now.activeDisplayOnly != old.activeDisplayOnly) {
-        activeDisplay().start(now.activeDisplayOnly);
-        panels().syncPanels();
-    }
-    compareKey_ = now.compareKeyCode;
-    panels().setCompareKey(compareKey_);
-    if (now.hotkeyKeyCode != old.hotkeyKeyCode || now.hotkeyModifiers != old.hotkeyModifiers)
-        registerHotKey();
-    if (now.launchAtLogin != old.launchAtLogin && !syncingLoginItem_) {
-        if (!loginItem_) loginItem_ = parts_.loginItem();
-        const std::optional<QString> error = loginItem_->setEnabled(now.launchAtLogin);
-        // There is no approval step here: success clears the message.
-        settings_.setLaunchAtLoginError(error ? std::optional<QString>(loginItemRefused + *error)
-                                              : std::nullopt);
-    }
-    if (now.showInMenuBar != old.showInMenuBar) statusItem().setVisible(now.showInMenuBar);
-    if (now.autoCheckUpdates != old.autoCheckUpdates) scheduleUpdateChecks();
-    if (now.shareUsage != old.shareUsage) telemetry().setEnabled(now.shareUsage);
-}
-
-void AppDelegate::applyToEngine(const Preferences& prefs)
-{
-    if (retentionTask_) {
-        scheduler().cancel(retentionTask_);
-        retentionTask_ = 0;
-    }
-    const EngineHold hold = EngineHold::stage(prefs, enginePrefs_);
-    if (hold.held) {
-        QPointer<AppDelegate> weak(this);
-        retentionTask_ = scheduler().after(EngineHold::holdSeconds, [weak] {
-            if (!weak) return;
-            weak->retentionTask_ = 0;
-            weak->applyDeferredToEngine();
-        });
-    }
-    if (!(hold.staged == enginePrefs_)) {
-        const Preferences old = enginePrefs_;
-        enginePrefs_ = hold.staged;
-        model().applyPreferences(hold.staged, old);
-    }
-}
-
-void AppDelegate::applyDeferredToEngine()
-{
-    if (retentionTask_) {
-        scheduler().cancel(retentionTask_);
-        retentionTask_ = 0;
-    }
-    if (!(settings_.prefs() == enginePrefs_)) {
-        const Preferences old = enginePrefs_;
-        enginePrefs_ = settings_.prefs();
-        model().applyPreferences(enginePrefs_, old);
-    }
-}
-
-void AppDelegate::syncLoginItem()
-{
-    if (!loginItem_) loginItem_ = parts_.loginItem();
-    const bool enabled = loginItem_->isEnabled();
-    if (enabled) settings_.setLaunchAtLoginError(std::nullopt);
-    if (enabled != settings_.prefs().launchAtLogin) {
-        syncingLoginItem_ = true;
-        settings_.edit([enabled](Preferences& p) { p.launchAtLogin = enabled; });
-        syncingLoginItem_ = false;
-    }
-}
-
-void AppDelegate::scheduleUpdateChecks()
-{
-    if (settings_.prefs().autoCheckUpdates) {
-        updates().checkIfDue(true);
-        if (!updateTimer_) {
-            QPointer<AppDelegate> weak(this);
-            updateTimer_ = scheduler().every(3600.0, 600.0, [weak] {
-                if (weak) weak->updates().checkIfDue(true);
-            });
-        }
-    } else if (updateTimer_) {
-        scheduler().cancel(updateTimer_);
-        updateTimer_ = 0;
-    }
-}
-
 void AppDelegate::toggleShelf()
 {
     if (settings_.prefs().activeDisplayOnly) activeDisplay().evaluate();
@@ -398,125 +236,6 @@ void AppDelegate::toggleShelf()
 void AppDelegate::showShelf()
 {
     if (!model().hasOpenScreen()) toggleShelf();
-}
-
-void AppDelegate::registerHotKey()
-{
-    if (!hotKey_) {
-        QPointer<AppDelegate> weak(this);
-        hotKey_ = parts_.hotKey(settings_, [weak] {
-            if (weak) weak->toggleShelf();
-        });
-    }
-    hotKey_->registerHotKey(settings_.prefs().hotkeyKeyCode, settings_.prefs().hotkeyModifiers);
-}
-
-ShellScheduler& AppDelegate::scheduler()
-{
-    if (!scheduler_) scheduler_ = parts_.scheduler();
-    return *scheduler_;
-}
-
-ShelfModelService& AppDelegate::model()
-{
-    if (!model_) model_ = parts_.model(settings_);
-    return *model_;
-}
-
-PanelService& AppDelegate::panels()
-{
-    if (!panels_) {
-        panels_ = parts_.panels(model(), settings_);
-        panels_->setCompareKey(compareKey_);
-    }
-    return *panels_;
-}
-
-ActiveDisplayService& AppDelegate::activeDisplay()
-{
-    if (!activeDisplay_) {
-        activeDisplay_ = parts_.activeDisplay(settings_);
-        activeDisplay_->onChange = [this](std::optional<quint32> display) { panels().activeDisplayChanged(display); };
-    }
-    return *activeDisplay_;
-}
-
-HoverService& AppDelegate::hover()
-{
-    if (!hover_) hover_ = parts_.hover(panels(), model(), settings_);
-    return *hover_;
-}
-
-SpacesService& AppDelegate::spaces()
-{
-    if (!spaces_) spaces_ = parts_.spaces();
-    return *spaces_;
-}
-
-StatusItemService& AppDelegate::statusItem()
-{
-    if (!statusItem_) {
-        QPointer<AppDelegate> weak(this);
-        StatusCallbacks callbacks;
-        callbacks.commands = [weak] { return weak ? weak->model().commands() : ShellCommands{}; };
-        callbacks.toggleShelf = [weak] {
-            if (weak) weak->toggleShelf();
-        };
-        callbacks.unread = [weak] { return weak ? weak->model().newCount() : 0; };
-        // Asking for the menu does not make the update controller.
-        callbacks.updateReminder = [weak]() -> std::optional<UpdateReminder> {
-            if (weak && weak->updates_) return weak->updates_->reminder();
-            return weak ? weak->parts_.storedReminder() : std::nullopt;
-        };
-        callbacks.showUpdate = [weak] {
-            if (weak) weak->updates().showWaiting();
-        };
-        statusItem_ = parts_.statusItem(std::move(callbacks));
-        // The menu's "Show Shelf (N new)" row follows the count of new items, which moves with the items'
-        // seen marks, their hiding and the arrivals.
-        if (ShelfModelAdapter* adapter = model().shelfAdapter())
-            for (auto signal : {&ShelfModelAdapter::signalUnreadChanged, &ShelfModelAdapter::groupsChanged,
-                                &ShelfModelAdapter::unreadCountChanged, &ShelfModelAdapter::versionChanged})
-                connect(adapter, signal, this, [weak] {
-                    if (weak) weak->statusItem().refreshIcon();
-                });
-    }
-    return *statusItem_;
-}
-
-UpdateService& AppDelegate::updates()
-{
-    if (!updates_) {
-        updates_ = parts_.updates(supportDir());
-        QPointer<AppDelegate> weak(this);
-        updates_->onReminderChanged = [weak] {
-            if (weak) weak->statusItem().refreshIcon();
-        };
-        updates_->onChecked = [weak] {
-            if (weak) weak->statusItem().refreshIcon();
-        };
-    }
-    return *updates_;
-}
-
-TelemetryService& AppDelegate::telemetry()
-{
-    if (!telemetry_)
-        telemetry_ = parts_.telemetry(supportDir(), Feedback::appVersion(InfoDictionary::main()));
-    return *telemetry_;
-}
-
-SettingsWindowService& AppDelegate::preferences()
-{
-    if (!preferences_) {
-        preferences_ = parts_.settingsWindow(settings_, updates());
-        if (desktop_) preferences_->useDesktopSettings(desktop_.get());
-        QPointer<AppDelegate> weak(this);
-        preferences_->onClose = [weak] {
-            if (weak) weak->applyDeferredToEngine();
-        };
-    }
-    return *preferences_;
 }
 
 }  // namespace vireko

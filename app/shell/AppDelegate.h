@@ -91,6 +91,8 @@ public:
 
 private:
     ShellScheduler& scheduler();
+    // What the shelf model tells the other subsystems.
+    ShelfCallbacks shelfCallbacks();
     // What the panels and the hover detector read of the preview and compare windows.
     void wireShelfWindows();
 

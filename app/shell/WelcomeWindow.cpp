@@ -1,22 +1,21 @@
-// The welcome window's page, laid out top to bottom, and its life: shown, refitted, closed.
+// The welcome window's page, laid out top to bottom, its motion (the steps' changes and its height) and its
+// life: shown, refitted, closed.
 #include "app/shell/WelcomeWindow.h"
 
 #include "app/settings/SettingsStyle.h"
-#include "app/shell/TrayIcon.h"
+#include "app/shell/WelcomeControls.h"
+#include "app/shell/WelcomeSteps.h"
 #include "core/model/WelcomeText.h"
 #include "core/motion/Motion.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -27,289 +26,7 @@
 
 namespace vireko {
 
-namespace {
-
-constexpr int pageWidth = 480;
-const QColor green(52, 199, 89);
-const QColor orange(255, 149, 0);
-
-// The page follows the desktop's appearance, as the settings window does.
-QColor formColour()
-{
-    return SettingsColors::dynamic(QColor(255, 255, 255), QColor(42, 42, 42));
-}
-QColor secondary()
-{
-    return SettingsColors::dynamic(QColor(0, 0, 0, 140), QColor(255, 255, 255, 140));
-}
-
-// A label in the secondary colour, coloured again when the appearance changes.
-void dim(QLabel* label)
-{
-    label->setProperty("dim", true);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, secondary());
-    label->setPalette(p);
-}
-
-QFont pixelFont(int pixels, bool bold = false)
-{
-    QFont f = QApplication::font();
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
-QLabel* label(const QString& text, int pixels, bool dimmed, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setFont(pixelFont(pixels));
-    l->setWordWrap(true);
-    if (dimmed) dim(l);
-    return l;
-}
-
-// The application's icon: the tray glyph, white on a dark rounded tile, 80 points square.
-QPixmap appIcon(qreal ratio)
-{
-    QImage tile(qRound(80 * ratio), qRound(80 * ratio), QImage::Format_ARGB32_Premultiplied);
-    tile.fill(Qt::transparent);
-    tile.setDevicePixelRatio(ratio);
-    QPainter p(&tile);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 40, 46));
-    p.drawRoundedRect(QRectF(4, 4, 72, 72), 17, 17);
-    QImage glyph = TrayIcon::render(false, ratio * 44.0 / TrayIcon::size, Qt::white);
-    glyph.setDevicePixelRatio(ratio);
-    p.drawImage(QPointF(18, 18), glyph);
-    p.end();
-    return QPixmap::fromImage(tile);
-}
-
-// A grouped form: rounded white sections on the window's grey.
-class FormSection : public QWidget {
-public:
-    explicit FormSection(QWidget* parent) : QWidget(parent)
-    {
-        auto* rows = new QVBoxLayout(this);
-        rows->setContentsMargins(12, 10, 12, 10);
-        rows->setSpacing(14);
-        rows->setAlignment(Qt::AlignVCenter);
-    }
-    QVBoxLayout* rows() const { return static_cast<QVBoxLayout*>(layout()); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(SettingsColors::groupBorder(), 1));
-        p.setBrush(formColour());
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    }
-};
-
-}  // namespace
-
-// The few symbols the page shows, drawn in code in a 22-point column.
-class WelcomeSymbol : public QWidget {
-public:
-    WelcomeSymbol(const QString& name, int size, QWidget* parent) : QWidget(parent), size_(size)
-    {
-        setFixedSize(22, 22);
-        setName(name);
-    }
-    void setName(const QString& name)
-    {
-        setProperty("symbol", name);
-        update();
-    }
-    // Another symbol in place of this one; setProgress(0 … 1) moves from the old to the new.
-    void replace(const QString& name)
-    {
-        previous_ = property("symbol").toString();
-        setName(name);
-        setProgress(0);
-    }
-    void setProgress(double progress)
-    {
-        setProperty("progress", progress);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double progress = property("progress").isValid() ? property("progress").toDouble() : 1.0;
-        const double shown = std::clamp(progress, 0.0, 1.0);
-        // The old symbol shrinks and fades as the new one grows in over it; the spring may overshoot.
-        if (shown < 1 && !previous_.isEmpty()) {
-            p.save();
-            p.setOpacity(1 - shown);
-            scaled(p, 1 - 0.4 * shown);
-            paintSymbol(p, previous_);
-            p.restore();
-        }
-        p.setOpacity(shown);
-        scaled(p, 0.6 + 0.4 * progress);
-        paintSymbol(p, property("symbol").toString());
-    }
-
-private:
-    void scaled(QPainter& p, double factor) const
-    {
-        p.translate(width() / 2.0, height() / 2.0);
-        p.scale(factor, factor);
-        p.translate(-width() / 2.0, -height() / 2.0);
-    }
-
-    void paintSymbol(QPainter& p, const QString& name)
-    {
-        const qreal s = size_;
-        const QRectF box((width() - s) / 2, (height() - s) / 2, s, s);
-        const QPointF c = box.center();
-        const auto check = [&](const QColor& colour, qreal scale, qreal width) {
-            QPainterPath tick;
-            tick.moveTo(c + QPointF(-0.26, 0.02) * s * scale);
-            tick.lineTo(c + QPointF(-0.08, 0.2) * s * scale);
-            tick.lineTo(c + QPointF(0.26, -0.18) * s * scale);
-            p.strokePath(tick, QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        };
-        if (name == QLatin1String("checkmark.circle.fill") ||
-            name == QLatin1String("exclamationmark.circle.fill")) {
-            const bool ok = name.startsWith(QLatin1String("checkmark"));
-            p.setPen(Qt::NoPen);
-            p.setBrush(ok ? green : orange);
-            p.drawEllipse(box);
-            if (ok) {
-                check(Qt::white, 1, s * 0.12);
-            } else {
-                p.setBrush(Qt::white);
-                p.drawRoundedRect(QRectF(c.x() - s * 0.055, box.top() + s * 0.2, s * 0.11, s * 0.38), 1, 1);
-                p.drawEllipse(QPointF(c.x(), box.top() + s * 0.75), s * 0.07, s * 0.07);
-            }
-        } else if (name == QLatin1String("circle.dashed")) {
-            QPen pen(secondary(), 1.5);
-            pen.setDashPattern({2, 2});
-            p.setPen(pen);
-            p.drawEllipse(box.adjusted(1, 1, -1, -1));
-        } else if (name == QLatin1String("power")) {
-            const QPen pen(secondary(), 1.6, Qt::SolidLine, Qt::RoundCap);
-            p.setPen(pen);
-            p.drawArc(box.adjusted(1, 2, -1, 0), 120 * 16, 300 * 16);
-            p.drawLine(QPointF(c.x(), box.top()), QPointF(c.x(), c.y() + 1));
-        } else if (name == QLatin1String("chart.bar.xaxis")) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(secondary());
-            const qreal w = s * 0.18;
-            const qreal heights[] = {0.45, 0.75, 0.3};
-            for (int i = 0; i < 3; ++i)
-                p.drawRoundedRect(QRectF(box.left() + s * 0.1 + i * s * 0.3,
-                                         box.bottom() - s * 0.12 - heights[i] * s, w, heights[i] * s),
-                                  1, 1);
-            p.drawRect(QRectF(box.left(), box.bottom() - s * 0.08, s, 1.2));
-        } else if (name == QLatin1String("checkmark")) {
-            check(secondary(), 1.2, 1.6);
-        } else if (name == QLatin1String("minus")) {
-            p.setPen(QPen(secondary(), 1.6, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(box.left() + s * 0.2, c.y()), QPointF(box.right() - s * 0.2, c.y()));
-        }
-    }
-
-    int size_;
-    QString previous_;
-};
-
-// The window's own close button: a cross in a circle that shows on hover.
-class WelcomeClose : public QAbstractButton {
-public:
-    explicit WelcomeClose(QWidget* parent) : QAbstractButton(parent)
-    {
-        setFixedSize(22, 22);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setAccessibleName(QStringLiteral("Close"));
-        setToolTip(QStringLiteral("Close"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF circle = QRectF(rect()).adjusted(2, 2, -2, -2);
-        if (underMouse() || isDown()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(SettingsColors::selectedRow());
-            p.drawEllipse(circle);
-        }
-        const QPointF c = circle.center();
-        p.setPen(QPen(SettingsColors::secondaryText(), 1.6, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(c + QPointF(-4, -4), c + QPointF(4, 4));
-        p.drawLine(c + QPointF(-4, 4), c + QPointF(4, -4));
-    }
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
-};
-
-// A small switch, on or off.
-class WelcomeSwitch : public QAbstractButton {
-public:
-    explicit WelcomeSwitch(QWidget* parent) : QAbstractButton(parent)
-    {
-        setCheckable(true);
-        setFixedSize(26, 15);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(Qt::NoPen);
-        p.setBrush(isChecked() ? QColor(0, 122, 255)
-                               : SettingsColors::dynamic(QColor(0, 0, 0, 40), QColor(255, 255, 255, 50)));
-        p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-        const qreal d = track.height() - 2;
-        const qreal x = isChecked() ? track.right() - 1 - d : track.left() + 1;
-        p.setBrush(Qt::white);
-        p.drawEllipse(QRectF(x, track.top() + 1, d, d));
-    }
-};
-
-namespace {
-
-// A form row: the symbol, then the title over its detail, then what else the row holds.
-QHBoxLayout* row(QVBoxLayout* into, WelcomeSymbol* symbol, QLabel* title, QLabel* detail)
-{
-    auto* line = new QHBoxLayout;
-    line->setSpacing(10);
-    // Rows as tall as a settings row.
-    symbol->setMinimumHeight(30);
-    line->addWidget(symbol, 0, Qt::AlignVCenter);
-    auto* text = new QVBoxLayout;
-    text->setSpacing(2);
-    text->addWidget(title);
-    text->addWidget(detail);
-    line->addLayout(text, 1);
-    into->addLayout(line);
-    return line;
-}
-
-QLabel* hint(QWidget* parent)
-{
-    auto* l = label(WelcomeText::settingsHint, 11, true, parent);
-    l->setAlignment(Qt::AlignHCenter);
-    l->setObjectName(QStringLiteral("settingsHint"));
-    return l;
-}
-
-}  // namespace
+using namespace WelcomeStyle;
 
 bool WelcomeWindow::isDue(const UserDefaults& defaults)
 {
@@ -368,86 +85,15 @@ WelcomeWindow::WelcomeWindow(Hooks hooks, UserDefaults& defaults, AppActivation&
         note->setAlignment(Qt::AlignHCenter);
         note->setFixedWidth(432);
         QPalette p = note->palette();
-        p.setColor(QPalette::WindowText, orange.darker(130));
+        p.setColor(QPalette::WindowText, orange().darker(130));
         note->setPalette(p);
         page_->addSpacing(8);
         page_->addWidget(note, 0, Qt::AlignHCenter);
     }
 
-    // The steps.
-    auto* steps = new QWidget(this);
-    steps->setObjectName(QStringLiteral("steps"));
-    steps->setFixedHeight(WelcomeText::stepsHeight(hooks_.telemetryConfigured));
-    auto* stepsLayout = new QVBoxLayout(steps);
-    stepsLayout->setContentsMargins(12, 8, 12, 0);
-    stepsLayout->setSpacing(8);
-    auto* first = new FormSection(steps);
-    trySymbol_ = new WelcomeSymbol(QStringLiteral("circle.dashed"), 17, first);
-    trySymbol_->setObjectName(QStringLiteral("trySymbol"));
-    tryTitle_ = label(QString(), 13, false, first);
-    tryTitle_->setObjectName(QStringLiteral("tryTitle"));
-    row(first->rows(), trySymbol_, tryTitle_, label(WelcomeText::tryDetail, 11, true, first));
-    auto* loginRow =
-        row(first->rows(), new WelcomeSymbol(QStringLiteral("power"), 14, first),
-            label(WelcomeText::login, 13, false, first), label(WelcomeText::loginDetail, 11, true, first));
-    login_ = new WelcomeSwitch(first);
-    login_->setObjectName(QStringLiteral("loginSwitch"));
-    login_->setAccessibleName(WelcomeText::login);
-    loginRow->addWidget(login_, 0, Qt::AlignVCenter);
-    connect(login_, &QAbstractButton::toggled, this, [this](bool on) {
-        if (!hooks_.prefs || !hooks_.storePrefs) return;
-        Preferences prefs = hooks_.prefs();
-        if (prefs.launchAtLogin == on) return;
-        prefs.launchAtLogin = on;
-        hooks_.storePrefs(prefs);
-    });
-    stepsLayout->addWidget(first);
-    if (!hooks_.telemetryConfigured) stepsLayout->addWidget(hint(steps));
-
-    if (hooks_.telemetryConfigured) {
-        auto* second = new FormSection(steps);
-        second->setObjectName(QStringLiteral("shareSection"));
-        QString caption = WelcomeText::shareCaption;
-        if (hooks_.privacyUrl.isValid() && hooks_.privacyUrl.scheme() == QLatin1String("https"))
-            caption += QStringLiteral(" <a href=\"%1\">%2</a>")
-                           .arg(hooks_.privacyUrl.toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                                WelcomeText::details);
-        auto* detail = label(caption, 11, true, second);
-        detail->setTextFormat(Qt::RichText);
-        detail->setOpenExternalLinks(true);
-        auto* shareRow = row(second->rows(), new WelcomeSymbol(QStringLiteral("chart.bar.xaxis"), 14, second),
-                             label(WelcomeText::share, 13, false, second), detail);
-        shareRow->addSpacing(8);
-        auto* answerBox = new QWidget(second);
-        answerBox->setFixedWidth(124);
-        auto* answerLayout = new QHBoxLayout(answerBox);
-        answerLayout->setContentsMargins(0, 0, 0, 0);
-        answerLayout->addStretch(1);
-        shareButtons_ = new QWidget(answerBox);
-        auto* buttons = new QHBoxLayout(shareButtons_);
-        buttons->setContentsMargins(0, 0, 0, 0);
-        buttons->setSpacing(6);
-        auto* notNow = new QPushButton(WelcomeText::notNow, shareButtons_);
-        auto* share = new QPushButton(WelcomeText::shareButton, shareButtons_);
-        for (auto* b : {notNow, share}) {
-            b->setFont(pixelFont(11));
-            b->setAutoDefault(false);
-            b->setFocusPolicy(Qt::TabFocus);
-            buttons->addWidget(b);
-        }
-        connect(notNow, &QPushButton::clicked, this, [this] { answer(false); });
-        connect(share, &QPushButton::clicked, this, [this] { answer(true); });
-        answerLayout->addWidget(shareButtons_);
-        shareResult_ = label(QString(), 12, true, answerBox);
-        shareResult_->setObjectName(QStringLiteral("shareResult"));
-        shareResult_->hide();
-        answerLayout->addWidget(shareResult_);
-        shareRow->addWidget(answerBox, 0, Qt::AlignVCenter);
-        stepsLayout->addWidget(second);
-        stepsLayout->addWidget(hint(steps));
-    }
-    stepsLayout->addStretch(1);
-    page_->addWidget(steps);
+    steps_ = new WelcomeSteps(hooks_, this);
+    steps_->onAnswer = [this](bool share) { answer(share); };
+    page_->addWidget(steps_);
 
     // The close button, at the top right where the desktop puts it, over the page.
     closeButton_ = new WelcomeClose(this);
@@ -472,6 +118,16 @@ WelcomeWindow::WelcomeWindow(Hooks hooks, UserDefaults& defaults, AppActivation&
 
 WelcomeWindow::~WelcomeWindow() = default;
 
+bool WelcomeWindow::triedShelf() const
+{
+    return steps_->triedShelf();
+}
+
+std::optional<bool> WelcomeWindow::shareAnswer() const
+{
+    return steps_->shareAnswer();
+}
+
 void WelcomeWindow::buildStatus()
 {
     if (status_) {
@@ -494,7 +150,7 @@ void WelcomeWindow::buildStatus()
         page_->insertSpacing(statusIndex_, 16);
         page_->insertWidget(statusIndex_ + 1, status_);
     } else {
-        auto* form = new FormSection(this);
+        auto* form = new WelcomeSection(this);
         form->setFixedSize(432, 76);
         row(form->rows(), new WelcomeSymbol(QStringLiteral("exclamationmark.circle.fill"), 17, form),
             label(WelcomeText::notSetUp, 13, false, form),
@@ -510,12 +166,7 @@ void WelcomeWindow::buildStatus()
 
 void WelcomeWindow::refresh()
 {
-    if (!hooks_.prefs) return;
-    const Preferences prefs = hooks_.prefs();
-    tryTitle_->setText(WelcomeText::tryTitle(prefs.displayStyle, hooks_.anyNotch));
-    const QSignalBlocker quiet(login_);
-    login_->setChecked(prefs.launchAtLogin);
-    login_->update();
+    steps_->refresh();
 }
 
 void WelcomeWindow::useTimeline(Timeline& timeline)
@@ -533,22 +184,19 @@ void WelcomeWindow::useTimeline(Timeline& timeline)
 
 void WelcomeWindow::frame()
 {
-    if (trySymbol_) trySymbol_->setProgress(trySwap_->value());
-    const double answered = std::clamp(answerSwap_->value(), 0.0, 1.0);
-    if (buttonsGhost_) {
-        static_cast<QGraphicsOpacityEffect*>(buttonsGhost_->graphicsEffect())->setOpacity(1 - answered);
-        if (!answerSwap_->isMoving()) buttonsGhost_->deleteLater();
+    if (steps_) {
+        steps_->setTryProgress(trySwap_->value());
+        steps_->setAnswerProgress(std::clamp(answerSwap_->value(), 0.0, 1.0), answerSwap_->isMoving());
     }
-    if (shareResult_ && shareResult_->graphicsEffect()) {
-        static_cast<QGraphicsOpacityEffect*>(shareResult_->graphicsEffect())->setOpacity(answered);
-        if (!answerSwap_->isMoving()) shareResult_->setGraphicsEffect(nullptr);
-    }
-    if (height_->isMoving() || int(std::lround(height_->value())) != height()) {
-        const int h = int(std::lround(height_->value()));
-        const QRect now = geometry();
-        setFixedSize(pageWidth, h);
-        setGeometry(QRect(now.topLeft(), QSize(pageWidth, h)));
-    }
+    const int shown = int(std::lround(height_->value()));
+    if (height_->isMoving() || shown != height()) resizeKeepingTop(shown);
+}
+
+void WelcomeWindow::resizeKeepingTop(int height)
+{
+    const QRect now = geometry();
+    setFixedSize(pageWidth, height);
+    setGeometry(QRect(now.topLeft(), QSize(pageWidth, height)));
 }
 
 void WelcomeWindow::fit()
@@ -563,9 +211,7 @@ void WelcomeWindow::fit()
         return;
     }
     height_->jump(height);
-    const QRect now = geometry();
-    setFixedSize(pageWidth, height);
-    setGeometry(QRect(now.topLeft(), QSize(pageWidth, height)));
+    resizeKeepingTop(height);
 }
 
 void WelcomeWindow::present()
@@ -596,9 +242,7 @@ void WelcomeWindow::setClaudeFound(bool found)
 
 void WelcomeWindow::openScreenChanged(std::optional<quint32> display)
 {
-    if (!display || triedShelf_) return;
-    triedShelf_ = true;
-    trySymbol_->replace(QStringLiteral("checkmark.circle.fill"));
+    if (!display || !steps_->markTried()) return;
     trySwap_->jump(0);
     trySwap_->animate(1, Motion::welcomeSpring());
     driver_->requestFrame();
@@ -606,29 +250,9 @@ void WelcomeWindow::openScreenChanged(std::optional<quint32> display)
 
 void WelcomeWindow::answer(bool share)
 {
-    if (shareAnswer_ || !hooks_.prefs || !hooks_.storePrefs) return;
-    Preferences prefs = hooks_.prefs();
-    prefs.shareUsage = share;
-    hooks_.storePrefs(prefs);
-    shareAnswer_ = share;
+    if (!steps_->storeAnswer(share)) return;
     answerSwap_->jump(0);
-    // The buttons leave as a picture of themselves fading out while the answer fades in where they were.
-    if (shareButtons_->isVisible()) {
-        auto* ghost = new QLabel(shareButtons_->parentWidget());
-        ghost->setPixmap(shareButtons_->grab());
-        ghost->setGeometry(shareButtons_->geometry());
-        ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
-        ghost->setGraphicsEffect(new QGraphicsOpacityEffect(ghost));
-        ghost->show();
-        buttonsGhost_ = ghost;
-    }
-    shareButtons_->hide();
-    shareResult_->setText(share ? QStringLiteral("✓ ") + WelcomeText::sharing
-                                : QStringLiteral("− ") + WelcomeText::notSharing);
-    auto* fade = new QGraphicsOpacityEffect(shareResult_);
-    fade->setOpacity(0);
-    shareResult_->setGraphicsEffect(fade);
-    shareResult_->show();
+    steps_->showAnswer(share);
     answerSwap_->animate(1, Motion::welcomeSpring());
     driver_->requestFrame();
 }

@@ -10,22 +10,19 @@
 #include "core/model/Preferences.h"
 #include "core/model/UserDefaults.h"
 
-#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
 namespace vireko {
 
 class WelcomeClose;
-class WelcomeSymbol;
-class WelcomeSwitch;
+class WelcomeSteps;
 
 class WelcomeWindow : public QWidget {
     Q_OBJECT
@@ -63,8 +60,8 @@ public:
     void useTimeline(Timeline& timeline);
     FrameDriver& driver() { return *driver_; }
 
-    bool triedShelf() const { return triedShelf_; }
-    std::optional<bool> shareAnswer() const { return shareAnswer_; }
+    bool triedShelf() const;
+    std::optional<bool> shareAnswer() const;
 
     // Runs first when the window closes.
     std::function<void()> onClose;
@@ -87,27 +84,23 @@ private:
     void applyColours();
     void buildStatus();
     void frame();
+    // The page's width and this height, the top edge where it is.
+    void resizeKeepingTop(int height);
+    // The share question's answer is stored, and comes in over the buttons with the welcome spring.
     void answer(bool share);
 
     Hooks hooks_;
     UserDefaults& defaults_;
     AppActivation& activation_;
     bool claudeFound_;
-    bool triedShelf_ = false;
-    std::optional<bool> shareAnswer_;
     std::optional<AppActivation::Window> previous_;
 
     QVBoxLayout* page_ = nullptr;
     QWidget* status_ = nullptr;
     int statusIndex_ = 0;
-    WelcomeSymbol* trySymbol_ = nullptr;
-    QLabel* tryTitle_ = nullptr;
-    WelcomeSwitch* login_ = nullptr;
-    QWidget* shareButtons_ = nullptr;
-    QLabel* shareResult_ = nullptr;
+    WelcomeSteps* steps_ = nullptr;
     QPushButton* done_ = nullptr;
     WelcomeClose* closeButton_ = nullptr;
-    QPointer<QWidget> buttonsGhost_;
 
     std::unique_ptr<Timeline> ownTimeline_;
     std::unique_ptr<FrameDriver> driver_;

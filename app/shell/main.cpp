@@ -1,6 +1,4 @@
 // Entry point of the vireko executable: one instance per store, no main window, the capture engine running.
-#include "app/panel/HoverDetector.h"
-#include "app/panel/PanelController.h"
 #include "app/platform/AppActivation.h"
 #include "app/platform/DesktopNotices.h"
 #include "app/platform/SingleInstance.h"
@@ -8,9 +6,7 @@
 #include "app/settings/FolderPicker.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ShellParts.h"
-#include "app/shell/StatusItem.h"
-#include "app/shell/WelcomeController.h"
-#include "app/shell/WindowTestState.h"
+#include "app/shell/TestQueries.h"
 #include "core/engine/EngineConfig.h"
 #include "core/model/CommandLine.h"
 #include "core/model/DesktopSession.h"
@@ -19,15 +15,20 @@
 #include "core/model/UserDefaults.h"
 
 #include <QApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QMenu>
 #include <cstdio>
-#include <typeinfo>
 #include <vector>
 
 using namespace vireko;
+
+namespace {
+
+// The store the saved settings name, which decides the one instance that runs on it.
+QString storeFolder(const Env::Environment& env)
+{
+    return EngineConfig::make(Preferences::load(UserDefaults::standard().dictionary()), env).paths.supportDir;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -39,8 +40,7 @@ int main(int argc, char** argv)
     if (const auto remote = CommandLine::remote(QStringList(argv, argv + argc))) {
         QCoreApplication client(argc, argv);
         const Env::Environment env = Env::process();
-        const QString supportDir =
-            EngineConfig::make(Preferences::load(UserDefaults::standard().dictionary()), env).paths.supportDir;
+        const QString supportDir = storeFolder(env);
         const auto reply =
             SingleInstance::request(SingleInstance::standardPlaces(supportDir, env), remote->request, 3000);
         if (reply == QByteArray("ok")) return 0;
@@ -79,8 +79,7 @@ int main(int argc, char** argv)
     });
 
     const Env::Environment env = Env::process();
-    const QString supportDir =
-        EngineConfig::make(Preferences::load(UserDefaults::standard().dictionary()), env).paths.supportDir;
+    const QString supportDir = storeFolder(env);
     SingleInstance instance(SingleInstance::standardPlaces(supportDir, env));
     if (instance.start() == SingleInstance::Role::secondary) {
         if (SingleInstance::request(SingleInstance::standardPlaces(supportDir, env), "reopen")) return 0;
@@ -122,59 +121,8 @@ int main(int argc, char** argv)
     instance.handle("show", later(&AppDelegate::showShelf));
     instance.handle("settings", later(&AppDelegate::showPreferences));
     // Questions only tests may ask.
-    if (qEnvironmentVariable("VIREKO_TEST_QUERIES") == QLatin1String("1")) {
-        instance.handle("state", [&delegate, &reopens](const QByteArray&) {
-            QJsonObject state = delegate.model().testState();
-            state.insert(QStringLiteral("pid"), static_cast<qint64>(QCoreApplication::applicationPid()));
-            // The class of each subsystem the program runs with, for the check that none is a stand-in.
-            const auto type = [](const auto& part) { return QString::fromLatin1(typeid(part).name()); };
-            state.insert(QStringLiteral("parts"),
-                         QJsonObject{{QStringLiteral("model"), type(delegate.model())},
-                                     {QStringLiteral("panels"), type(delegate.panels())},
-                                     {QStringLiteral("activeDisplay"), type(delegate.activeDisplay())},
-                                     {QStringLiteral("hover"), type(delegate.hover())},
-                                     {QStringLiteral("spaces"), type(delegate.spaces())},
-                                     {QStringLiteral("statusItem"), type(delegate.statusItem())}});
-            if (const auto* panels = dynamic_cast<const PanelController*>(&delegate.panels()))
-                state.insert(QStringLiteral("controls"), panels->controlsTestState());
-            if (const auto* item = dynamic_cast<const StatusItem*>(&delegate.statusItem()))
-                if (const QMenu* menu = item->menu()) {
-                    QJsonArray rows;
-                    for (const QAction* action : menu->actions())
-                        if (!action->isSeparator()) rows.append(action->text());
-                    state.insert(QStringLiteral("trayMenu"), rows);
-                }
-            // The popup menu that is open, row by row, in global coordinates.
-            if (const auto* menu = qobject_cast<const QMenu*>(QApplication::activePopupWidget())) {
-                QJsonObject rows;
-                for (QAction* action : menu->actions()) {
-                    if (action->isSeparator() || !action->isVisible()) continue;
-                    const QRect r = menu->actionGeometry(action).translated(menu->mapToGlobal(QPoint(0, 0)));
-                    rows.insert(action->text(), QJsonArray{r.x(), r.y(), r.width(), r.height()});
-                }
-                state.insert(QStringLiteral("menu"), rows);
-            }
-            if (auto* welcome = dynamic_cast<WelcomeController*>(delegate.welcome()))
-                state.insert(QStringLiteral("welcomeTriedShelf"), welcome->window().triedShelf());
-            state.insert(QStringLiteral("reopens"), reopens);
-            state.insert(QStringLiteral("notices"), QJsonArray::fromStringList(DesktopNotices::standard().told()));
-            state.insert(QStringLiteral("noticeWindow"),
-                         QJsonArray::fromStringList(DesktopNotices::standard().windowTexts()));
-            const QJsonObject windows = windowTestState(delegate);
-            for (auto it = windows.begin(); it != windows.end(); ++it) state.insert(it.key(), it.value());
-            state.insert(QStringLiteral("platform"), QGuiApplication::platformName());
-            const auto* hover = dynamic_cast<const HoverDetector*>(&delegate.hover());
-            if (hover && hover->monitor() && hover->monitor()->active())
-                state.insert(QStringLiteral("rawPointerEvents"), hover->monitor()->rawEvents());
-            state.insert(QStringLiteral("hotkeyError"), delegate.settings().hotkeyError().value_or(QString()));
-            state.insert(QStringLiteral("hotkeyTrigger"), delegate.settings().hotkeyTrigger().value_or(QString()));
-            return QJsonDocument(state).toJson(QJsonDocument::Compact);
-        });
-        instance.handle("hide", [&delegate](const QByteArray& id) {
-            delegate.model().hide({QString::fromUtf8(id)});
-            return QByteArray("ok");
-        });
-    }
+    if (qEnvironmentVariable("VIREKO_TEST_QUERIES") == QLatin1String("1"))
+        answerTestQueries(instance, delegate, reopens);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::willTerminate);
     delegate.didFinishLaunching();
     return QApplication::exec();

@@ -1,127 +1,41 @@
 // The real program under a private X server, driven with XTest.
 #include "tests/app/road/RoadRig.h"
 
-#include "app/platform/SingleInstance.h"
 #include "tests/support/RootImage.h"
-#include "tests/support/TestImages.h"
-#include "tests/support/TestSupport.h"
 
-#include <signal.h>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QThread>
 
 namespace vireko::test {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString program = QStringLiteral(VIREKO_BINARY_DIR "/../app/vireko");
-
-}  // namespace
-
 RoadRig::RoadRig(Options options)
     : options_(std::move(options)),
       server_(std::make_unique<XvfbServer>(options_.server)),
-      home_(dir_.path())
+      home_(dir_.path()),
+      program_(home_)
 {
 }
 
 RoadRig::~RoadRig()
 {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.kill();
-        process_.waitForFinished(10000);
-    }
+    // The program goes before its X server.
+    program_.kill();
     server_.reset();
 }
 
 bool RoadRig::start()
 {
-    if (!home_.ready()) {
-        error_ = u"the private home could not be made"_s;
-        return false;
-    }
-    if (!QFile::exists(program)) {
-        error_ = u"no program at "_s + program;
-        return false;
-    }
     QProcessEnvironment env = home_.environment(server_->display());
     for (const QString& name : options_.extraEnvironment.keys())
         env.insert(name, options_.extraEnvironment.value(name));
-    process_.setProcessEnvironment(env);
-    process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    process_.start(program, {});
-    if (!process_.waitForStarted(30000)) {
-        error_ = u"the program did not start: "_s + process_.errorString();
-        return false;
-    }
-    if (!waitFor([](const QJsonObject& s) { return s.value(u"engine"_s).toBool(); }, 60)) {
-        error_ = u"the program's engine did not start"_s;
-        return false;
-    }
-    return true;
+    return program_.start(env, QProcess::ForwardedChannels,
+                          [](const QJsonObject& s) { return s.value(u"engine"_s).toBool(); });
 }
 
 bool RoadRig::stop()
 {
-    if (process_.state() == QProcess::NotRunning) return process_.exitCode() == 0;
-    ::kill(pid_t(process_.processId()), SIGTERM);
-    if (!process_.waitForFinished(30000)) return false;
-    return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-}
-
-QByteArray RoadRig::request(const QByteArray& name, const QByteArray& argument) const
-{
-    Env::Environment env;
-    env.insert(u"XDG_RUNTIME_DIR"_s, home_.runtime());
-    const QByteArray line = argument.isEmpty() ? name : name + ' ' + argument;
-    const std::optional<QByteArray> reply =
-        SingleInstance::request(SingleInstance::standardPlaces(home_.supportDir(), env), line, 10000);
-    return reply.value_or(QByteArray());
-}
-
-QJsonObject RoadRig::state() const { return QJsonDocument::fromJson(request("state")).object(); }
-
-bool RoadRig::waitFor(const std::function<bool(const QJsonObject&)>& done, double seconds) const
-{
-    QDeadlineTimer deadline(qint64(seconds * 1000));
-    while (true) {
-        if (done(state())) return true;
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(30);
-    }
-}
-
-bool RoadRig::holds(const std::function<bool(const QJsonObject&)>& kept, double seconds) const
-{
-    QDeadlineTimer deadline(qint64(seconds * 1000));
-    while (true) {
-        if (!kept(state())) return false;
-        if (deadline.hasExpired()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(50);
-    }
-}
-
-QString RoadRig::addImage(const QString& name, int size, int seed, const QString& session)
-{
-    const QStringList before = state().value(u"items"_s).toVariant().toStringList();
-    writeFile(home_.scratch() + u"/-work-app/"_s + session + u"/scratchpad/"_s + name, makePng(size, size, seed));
-    QString added;
-    waitFor([&](const QJsonObject& s) {
-        for (const QString& id : s.value(u"items"_s).toVariant().toStringList())
-            if (!before.contains(id)) {
-                added = id;
-                return true;
-            }
-        return false;
-    });
-    return added;
+    return program_.stop();
 }
 
 void RoadRig::moveTo(int x, int y)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/support/ProgramHome.h"
+#include "tests/support/RunningProgram.h"
 #include "tests/support/XvfbServer.h"
 
 #include <xcb/xcb.h>
@@ -36,28 +37,33 @@ public:
 
     XvfbServer& server() { return *server_; }
     const ProgramHome& home() const { return home_; }
-    QProcess& process() { return process_; }
+    QProcess& process() { return program_.process(); }
 
     // Starts the program and waits until its engine runs. False with `error()` set when it does not.
     bool start();
     // SIGTERM, then waits for the exit; true when it exited with 0.
     bool stop();
-    const QString& error() const { return error_; }
+    const QString& error() const { return program_.error(); }
 
-    // The program's test-only state (empty when it does not answer).
-    QJsonObject state() const;
-    // Sends a test-only request; empty when it does not answer.
-    QByteArray request(const QByteArray& name, const QByteArray& argument = {}) const;
-    // Polls the state until `done` holds or `seconds` pass (generous by default: the machine may be loaded).
-    bool waitFor(const std::function<bool(const QJsonObject&)>& done, double seconds = 30) const;
-
-    // Polls the state for `seconds` and is true when `kept` held at every poll: for what must not happen,
-    // so a loaded machine can only make it miss a fault, never report one that is not there.
-    bool holds(const std::function<bool(const QJsonObject&)>& kept, double seconds = 1.5) const;
-
-    // Writes a PNG into a scratchpad of a session and waits until the item is on the shelf; its id.
+    // The test-only questions (see RunningProgram).
+    QJsonObject state() const { return program_.state(); }
+    QByteArray request(const QByteArray& name, const QByteArray& argument = {}) const
+    {
+        return program_.request(name, argument);
+    }
+    bool waitFor(const RunningProgram::Condition& done, double seconds = 30) const
+    {
+        return program_.waitFor(done, seconds);
+    }
+    bool holds(const RunningProgram::Condition& kept, double seconds = 1.5) const
+    {
+        return program_.holds(kept, seconds);
+    }
     QString addImage(const QString& name, int size = 64, int seed = 7,
-                     const QString& session = QStringLiteral("session-1"));
+                     const QString& session = QStringLiteral("session-1"))
+    {
+        return program_.addImage(name, size, seed, session);
+    }
 
     // Pointer and keys through XTest; each returns once the server has handled it.
     void moveTo(int x, int y);
@@ -105,8 +111,7 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<XvfbServer> server_;
     ProgramHome home_;
-    QProcess process_;
-    QString error_;
+    RunningProgram program_;
 };
 
 }  // namespace vireko::test

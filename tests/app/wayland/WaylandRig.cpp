@@ -1,31 +1,18 @@
 // The real program in the private Wayland session.
 #include "tests/app/wayland/WaylandRig.h"
 
-#include "app/platform/SingleInstance.h"
 #include "core/model/UserDefaults.h"
-#include "tests/support/TestImages.h"
-#include "tests/support/TestSupport.h"
 
-#include <signal.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
-#include <QJsonDocument>
 #include <QRegularExpression>
-#include <QThread>
 #include <cmath>
 
 namespace vireko::test {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString program = QStringLiteral(VIREKO_BINARY_DIR "/../app/vireko");
-
-}  // namespace
-
-WaylandRig::WaylandRig(Options options) : options_(options), home_(dir_.path())
+WaylandRig::WaylandRig(Options options) : options_(options), home_(dir_.path()), program_(home_)
 {
     if (!session_.running()) return;
     bus_ = std::make_unique<PrivateBus>();
@@ -35,10 +22,8 @@ WaylandRig::WaylandRig(Options options) : options_(options), home_(dir_.path())
 
 WaylandRig::~WaylandRig()
 {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.kill();
-        process_.waitForFinished(10000);
-    }
+    // The program goes before its session bus and portal.
+    program_.kill();
     portal_.reset();
     bus_.reset();
 }
@@ -56,6 +41,7 @@ QProcessEnvironment WaylandRig::environment() const
 
 bool WaylandRig::start()
 {
+    error_.clear();
     if (!home_.ready()) {
         error_ = u"the private home could not be made"_s;
         return false;
@@ -73,60 +59,22 @@ bool WaylandRig::start()
         error_ = u"the program's settings could not be written"_s;
         return false;
     }
-    process_.setProcessEnvironment(environment());
-    process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(program, {});
-    if (!process_.waitForStarted(30000)) {
-        error_ = u"the program did not start: "_s + process_.errorString();
-        return false;
-    }
-    if (!waitFor([](const QJsonObject& s) { return s.value(u"engine"_s).toBool() && s.value(u"displays"_s).toInt() > 0; },
-                 60)) {
-        error_ = u"the program's engine did not start"_s;
-        return false;
-    }
-    return true;
+    return program_.start(environment(), QProcess::MergedChannels, [](const QJsonObject& s) {
+        return s.value(u"engine"_s).toBool() && s.value(u"displays"_s).toInt() > 0;
+    });
 }
 
 QString WaylandRig::output()
 {
-    output_ += process_.readAll();
+    output_ += program_.process().readAll();
     return QString::fromUtf8(output_);
-}
-
-bool WaylandRig::stop()
-{
-    if (process_.state() == QProcess::NotRunning) return process_.exitCode() == 0;
-    ::kill(pid_t(process_.processId()), SIGTERM);
-    if (!process_.waitForFinished(30000)) return false;
-    return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-}
-
-QJsonObject WaylandRig::state() const
-{
-    Env::Environment env;
-    env.insert(u"XDG_RUNTIME_DIR"_s, home_.runtime());
-    const auto reply = SingleInstance::request(SingleInstance::standardPlaces(home_.supportDir(), env), "state", 10000);
-    return QJsonDocument::fromJson(reply.value_or(QByteArray())).object();
-}
-
-bool WaylandRig::waitFor(const std::function<bool(const QJsonObject&)>& done, double seconds) const
-{
-    QDeadlineTimer deadline(qint64(seconds * 1000));
-    while (true) {
-        if (done(state())) return true;
-        if (deadline.hasExpired()) return false;
-        // The portal of this process answers in here.
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(30);
-    }
 }
 
 WaylandRig::Run WaylandRig::command(const QStringList& arguments)
 {
     QProcess run;
     run.setProcessEnvironment(environment());
-    run.start(program, arguments);
+    run.start(RunningProgram::path(), arguments);
     Run result;
     // The running program answers from its own event loop; ours keeps the portal going meanwhile.
     QDeadlineTimer deadline(60000);
@@ -142,22 +90,6 @@ WaylandRig::Run WaylandRig::command(const QStringList& arguments)
     result.exitCode = run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
     result.errors = QString::fromUtf8(run.readAllStandardError());
     return result;
-}
-
-QString WaylandRig::addImage(const QString& name)
-{
-    const QStringList before = state().value(u"items"_s).toVariant().toStringList();
-    writeFile(home_.scratch() + u"/-work-app/session-1/scratchpad/"_s + name, makePng(64, 64, 7));
-    QString added;
-    waitFor([&](const QJsonObject& s) {
-        for (const QString& id : s.value(u"items"_s).toVariant().toStringList())
-            if (!before.contains(id)) {
-                added = id;
-                return true;
-            }
-        return false;
-    });
-    return added;
 }
 
 bool WaylandRig::moveTo(int x, int y)

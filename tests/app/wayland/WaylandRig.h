@@ -6,6 +6,7 @@
 
 #include "tests/app/wayland/FakeShortcutPortal.h"
 #include "tests/support/ProgramHome.h"
+#include "tests/support/RunningProgram.h"
 #include "tests/support/WaylandSession.h"
 
 #include <QJsonObject>
@@ -36,13 +37,17 @@ public:
 
     // Starts the program and waits until its engine runs and its panel is up. False with `error()` set.
     bool start();
-    bool stop();
-    const QString& error() const { return error_; }
+    bool stop() { return program_.stop(); }
+    const QString& error() const { return error_.isEmpty() ? program_.error() : error_; }
     // Everything the program wrote, for a failure message.
     QString output();
 
-    QJsonObject state() const;
-    bool waitFor(const std::function<bool(const QJsonObject&)>& done, double seconds = 30) const;
+    // The test-only questions (see RunningProgram); the portal of this process answers while they wait.
+    QJsonObject state() const { return program_.state(); }
+    bool waitFor(const RunningProgram::Condition& done, double seconds = 30) const
+    {
+        return program_.waitFor(done, seconds);
+    }
     // The program's own command line (`--toggle` …) in the same environment; its exit code and its errors.
     struct Run {
         int exitCode = -1;
@@ -50,7 +55,7 @@ public:
     };
     Run command(const QStringList& arguments);
 
-    QString addImage(const QString& name);
+    QString addImage(const QString& name) { return program_.addImage(name); }
     // The pointer to a point at once, or there in small steps.
     bool moveTo(int x, int y);
     bool glideTo(int x, int y);
@@ -71,7 +76,7 @@ private:
     std::unique_ptr<PrivateBus> bus_;
     std::unique_ptr<FakeShortcutPortal> portal_;
     ProgramHome home_;
-    QProcess process_;
+    RunningProgram program_;
     QString error_;
     QByteArray output_;
     QPoint pointer_{0, 0};

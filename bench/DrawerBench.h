@@ -72,6 +72,15 @@ public:
     const DisplayLayout& layout() const { return layout_; }
     const Snapshot& snapshot() const { return snapshot_; }
     bool ready() const { return ready_; }
+    // What the program has done by its first open that this home's drawer does not do itself: the engine's
+    // first pass has started libvips, with its loaders (one stored thumbnail is decoded and kept nowhere, so
+    // the open still decodes every picture it shows).
+    void startUp()
+    {
+        if (snapshot_.items.isEmpty()) return;
+        const ShelfItem& item = snapshot_.items.front();
+        Thumbnailer::shared().load({item, adapter_.model().thumbPath(item.id), 224});
+    }
     // Lets the thumbnail loads that were started finish and hands their pictures to the tiles.
     static void settle()
     {
@@ -133,6 +142,17 @@ public:
     ManualTimeline& time() { return time_; }
     ShelfView& view() { return *view_; }
 
+    // The pointer has come onto the hot zone: the model warms the display's drawer, whose content is built
+    // while it stays closed for the hover dwell.
+    void warm()
+    {
+        home_.model().warmDrawer(DrawerFixture::display);
+        ShelfViewInput in = closed_;
+        in.drawerBuilt = true;
+        view_->apply(in);
+    }
+    // The frames of the default hover dwell (120 ms) between the warm and the open.
+    static constexpr int dwellFrames = 7;
     // The model's drawer opens on this display and the view grows it under the open animation.
     void open()
     {

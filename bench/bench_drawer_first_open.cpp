@@ -1,8 +1,10 @@
 // The first drawer open over a large shelf: the real shelf model holds 2,000 items in 12 sessions whose
-// stored thumbnails exist, and the notch drawer is opened for the first time in the rail and in the turn
-// stacks, frame by frame until it is open and the pictures it shows have loaded. Prints the CPU time of the
-// whole process (every thread: the decoders too) and the growth of its resident memory over that open, next
-// to the same open with 200 items, each case in a fresh process.
+// stored thumbnails exist and the program's start-up is done (the decoder started, the closed notch painted);
+// then the notch drawer is opened for the first time in the rail and in the turn stacks as the hover does it
+// (its content built on the warm, the dwell's frames, the growth frame by frame) until it is open and the
+// pictures it shows have loaded. Prints the CPU time of the whole process (every thread: the decoders too)
+// and the growth of its resident memory over that open, next to the same open with 200 items, each case in a
+// fresh process.
 #include "bench/DrawerBench.h"
 #include "bench/Process.h"
 
@@ -38,11 +40,15 @@ int measure(int items, LayoutChoice choice, double scale)
             QPainter p(&target);
             stage.canvas().paintTree(p);
         };
+        // Start-up done: the decoder is ready and the closed notch has painted.
+        home.startUp();
         paint();
         QCoreApplication::processEvents();
         const double rss = statusMiB("VmRSS:");
         const double cpu = processSeconds();
         const double own = threadSeconds();
+        stage.warm();
+        for (int i = 0; i < DrawerStage::dwellFrames; ++i) paint();
         stage.open();
         for (int i = 0; i < 90 && (i == 0 || stage.moving()); ++i) paint();
         const double frames = threadSeconds() - own;

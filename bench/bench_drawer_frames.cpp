@@ -83,6 +83,8 @@ bool measure(DrawerHome& home, int items, LayoutChoice choice, double scale)
 
     Frames opening;
     for (int run = 0; run < 4; ++run) {
+        stage.warm();
+        for (int i = 0; i < DrawerStage::dwellFrames; ++i) frame(stage, target, opening);
         stage.open();
         for (int i = 0; i < 90 && (i == 0 || stage.moving()); ++i) frame(stage, target, opening);
         stage.close();

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vireko {
 
@@ -258,6 +259,42 @@ void Node::paintContent(QPainter& painter)
     paintOver(painter);
 }
 
+bool Node::preparePicture(double deviceScale, int bands, QPainter::RenderHints hints)
+{
+    const QSize pixels(std::max(1, int(std::ceil(frame_.width() * deviceScale))),
+                       std::max(1, int(std::ceil(frame_.height() * deviceScale))));
+    if (pictureDirty_ || picture_.size() != pixels || picture_.devicePixelRatio() != deviceScale) {
+        if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture_.setDevicePixelRatio(deviceScale);
+        pictureDirty_ = false;
+        pictureWhole_ = false;
+        preparedBands_ = 0;
+    }
+    if (pictureWhole_) return true;
+    // Each band is drawn into an image of its own size, so that the nodes outside it are skipped.
+    const int rows = (pixels.height() + std::max(1, bands) - 1) / std::max(1, bands);
+    const int top = preparedBands_ * rows;
+    const int height = std::max(0, std::min(rows, pixels.height() - top));
+    if (height > 0) {
+        QImage band(pixels.width(), height, QImage::Format_ARGB32_Premultiplied);
+        band.setDevicePixelRatio(deviceScale);
+        band.fill(Qt::transparent);
+        {
+            QPainter inner(&band);
+            inner.setRenderHints(hints);
+            inner.translate(0, -top / deviceScale);
+            paintContent(inner);
+        }
+        const qsizetype bytes = std::min(band.bytesPerLine(), picture_.bytesPerLine());
+        for (int y = 0; y < height; ++y) std::memcpy(picture_.scanLine(top + y), band.constScanLine(y), bytes);
+    }
+    ++preparedBands_;
+    // As for a picture taken at once, what the painting itself changed does not make it stale.
+    pictureDirty_ = false;
+    pictureWhole_ = top + height >= pixels.height();
+    return pictureWhole_;
+}
+
 void Node::paintTree(QPainter& painter)
 {
     if (!visible_ || opacity_ <= 0) return;
@@ -277,7 +314,8 @@ void Node::paintTree(QPainter& painter)
         painter.setOpacity(painter.opacity() * opacity_);
         const QSize pixels(std::max(1, int(std::ceil(frame_.width() * deviceScale))),
                            std::max(1, int(std::ceil(frame_.height() * deviceScale))));
-        if (pictureDirty_ || picture_.size() != pixels || picture_.devicePixelRatio() != deviceScale) {
+        if (pictureDirty_ || !pictureWhole_ || picture_.size() != pixels ||
+            picture_.devicePixelRatio() != deviceScale) {
             if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
             picture_.setDevicePixelRatio(deviceScale);
             picture_.fill(Qt::transparent);
@@ -285,10 +323,36 @@ void Node::paintTree(QPainter& painter)
             inner.setRenderHints(painter.renderHints());
             paintContent(inner);
             pictureDirty_ = false;
+            pictureWhole_ = true;
         }
         painter.drawImage(bounds(), picture_);
         painter.restore();
         return;
+    }
+    if (!layered && restMargin_ >= 0 && restsAsPicture()) {
+        const QTransform device = painter.deviceTransform();
+        const double sx = std::hypot(device.m11(), device.m12());
+        const double sy = std::hypot(device.m21(), device.m22());
+        if (device.type() <= QTransform::TxScale && sx > 0 && std::abs(sx - sy) < 1e-6) {
+            const QRectF area = bounds().adjusted(-restMargin_, -restMargin_, restMargin_, restMargin_);
+            const QSize pixels(std::max(1, int(std::ceil(area.width() * sx))),
+                               std::max(1, int(std::ceil(area.height() * sx))));
+            if (pictureDirty_ || !pictureWhole_ || picture_.size() != pixels || picture_.devicePixelRatio() != sx) {
+                if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+                picture_.setDevicePixelRatio(sx);
+                picture_.fill(Qt::transparent);
+                QPainter inner(&picture_);
+                inner.setRenderHints(painter.renderHints());
+                inner.translate(restMargin_, restMargin_);
+                paintContent(inner);
+                pictureDirty_ = false;
+                pictureWhole_ = true;
+            }
+            painter.setOpacity(painter.opacity() * opacity_);
+            painter.drawImage(area.topLeft(), picture_);
+            painter.restore();
+            return;
+        }
     }
     if (!layered) {
         painter.setOpacity(painter.opacity() * opacity_);

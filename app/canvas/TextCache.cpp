@@ -1,11 +1,14 @@
 #include "app/canvas/TextCache.h"
 
+#include "app/canvas/TabularText.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QTextLayout>
 #include <cmath>
+#include <functional>
 
 namespace vireko::TextCache {
 
@@ -14,12 +17,17 @@ namespace {
 // Enough for every caption and title of a large drawer at a few widths; past it the store is emptied.
 constexpr qsizetype capacity = 8192;
 
+// The font itself is the key (its hash and comparison read its description; QFont::key() would build a
+// string at every call).
 struct Key {
-    QString font;
+    QFont font;
     QString text;
     int what = 0;
     double width = 0;
-    bool operator==(const Key&) const = default;
+    bool operator==(const Key& other) const
+    {
+        return what == other.what && width == other.width && text == other.text && font == other.font;
+    }
 };
 
 size_t qHash(const Key& key, size_t seed = 0)
@@ -35,17 +43,30 @@ QHash<Key, Value>& store()
     return values;
 }
 
-// The font's key with its pixel or point size, which QFont::key() already carries, and its weight and style.
-QString fontKey(const QFont& font)
-{
-    return font.key();
-}
-
 // Pictures of painted labels, bounded by their bytes.
 constexpr qint64 pictureBytes = 8 * 1024 * 1024;
 
+// A picture's name (or a line's text), the font, colour and placement of a line, the box and the scale.
+struct PictureKey {
+    QString name;
+    QFont font;
+    QRgb color = 0;
+    int flags = -1;
+    double width = 0, height = 0, scale = 0;
+    bool operator==(const PictureKey& o) const
+    {
+        return flags == o.flags && color == o.color && width == o.width && height == o.height &&
+               scale == o.scale && name == o.name && font == o.font;
+    }
+};
+
+size_t qHash(const PictureKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.name, key.font, key.color, key.flags, key.width, key.height, key.scale);
+}
+
 struct Pictures {
-    QHash<QString, QImage> images;
+    QHash<PictureKey, QImage> images;
     qint64 bytes = 0;
 };
 
@@ -55,10 +76,9 @@ Pictures& pictures()
     return store;
 }
 
-}  // namespace
-
-void draw(QPainter& painter, const QRectF& box, const QString& key,
-          const std::function<void(QPainter&, const QRectF&)>& paint)
+// Draws from the picture kept under `key` (its box and scale filled in here), made once.
+void drawKeyed(QPainter& painter, const QRectF& box, PictureKey key,
+               const std::function<void(QPainter&, const QRectF&)>& paint)
 {
     const QTransform device = painter.deviceTransform();
     const double sx = std::hypot(device.m11(), device.m12());
@@ -70,9 +90,11 @@ void draw(QPainter& painter, const QRectF& box, const QString& key,
         painter.restore();
         return;
     }
-    const QString full = key + QStringLiteral("|%1x%2@%3").arg(box.width()).arg(box.height()).arg(sx);
+    key.width = box.width();
+    key.height = box.height();
+    key.scale = sx;
     Pictures& store = pictures();
-    auto it = store.images.constFind(full);
+    auto it = store.images.constFind(key);
     if (it == store.images.constEnd()) {
         QImage image(QSize(int(std::ceil(box.width() * sx)), int(std::ceil(box.height() * sx))),
                      QImage::Format_ARGB32_Premultiplied);
@@ -87,29 +109,53 @@ void draw(QPainter& painter, const QRectF& box, const QString& key,
             store.bytes = 0;
         }
         store.bytes += image.sizeInBytes();
-        it = store.images.insert(full, image);
+        it = store.images.insert(key, image);
     }
     painter.drawImage(box.topLeft(), *it);
 }
 
+}  // namespace
+
 void drawText(QPainter& painter, const QRectF& box, int flags, const QFont& font, const QColor& color,
               const QString& text)
 {
-    const QString key = QStringLiteral("text|") + font.key() + u'|' + QString::number(color.rgba(), 16) + u'|' +
-                        QString::number(flags) + u'|' + text;
     // A margin around the box keeps what the glyphs draw past it (descenders, overhangs).
     constexpr double margin = 2;
-    draw(painter, box.adjusted(-margin, -margin, margin, margin), key, [&](QPainter& p, const QRectF& r) {
+    const PictureKey key{text, font, color.rgba(), flags, 0, 0, 0};
+    drawKeyed(painter, box.adjusted(-margin, -margin, margin, margin), key, [&](QPainter& p, const QRectF& r) {
         p.setFont(font);
         p.setPen(color);
         p.drawText(r.adjusted(margin, margin, -margin, -margin), flags, text);
     });
 }
 
+void drawTabular(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QFont& font,
+                 const QColor& color, const QString& text)
+{
+    constexpr double margin = 2;
+    // Marked apart from a plain line of the same text and placement.
+    constexpr int tabular = 1 << 30;
+    const PictureKey key{text, font, color.rgba(), int(alignment) | tabular, 0, 0, 0};
+    drawKeyed(painter, box.adjusted(-margin, -margin, margin, margin), key, [&](QPainter& p, const QRectF& r) {
+        p.setPen(color);
+        TabularText::draw(p, r.adjusted(margin, margin, -margin, -margin), alignment, font, text);
+    });
+}
+
+double tabularWidth(const QFont& font, const QString& text)
+{
+    auto& values = store<double>();
+    const Key key{font, text, -3, 0};
+    if (const auto it = values.constFind(key); it != values.constEnd()) return *it;
+    const double w = TabularText::width(font, text);
+    values.insert(key, w);
+    return w;
+}
+
 QString elided(const QFont& font, const QString& text, Qt::TextElideMode mode, double width)
 {
     auto& values = store<QString>();
-    const Key key{fontKey(font), text, int(mode), width};
+    const Key key{font, text, int(mode), width};
     if (const auto it = values.constFind(key); it != values.constEnd()) return *it;
     const QString cut = QFontMetricsF(font).elidedText(text, mode, width);
     values.insert(key, cut);
@@ -119,7 +165,7 @@ QString elided(const QFont& font, const QString& text, Qt::TextElideMode mode, d
 double advance(const QFont& font, const QString& text)
 {
     auto& values = store<double>();
-    const Key key{fontKey(font), text, -1, 0};
+    const Key key{font, text, -1, 0};
     if (const auto it = values.constFind(key); it != values.constEnd()) return *it;
     const double w = QFontMetricsF(font).horizontalAdvance(text);
     values.insert(key, w);
@@ -129,7 +175,7 @@ double advance(const QFont& font, const QString& text)
 int firstLineLength(const QFont& font, const QString& text, double width)
 {
     auto& values = store<int>();
-    const Key key{fontKey(font), text, -2, width};
+    const Key key{font, text, -2, width};
     if (const auto it = values.constFind(key); it != values.constEnd()) return *it;
     QTextLayout layout(text, font);
     layout.beginLayout();

@@ -3,10 +3,10 @@
 // thread only; the store is bounded and starts afresh when it fills.
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QRectF>
 #include <QString>
-#include <functional>
 
 class QPainter;
 
@@ -19,13 +19,14 @@ double advance(const QFont& font, const QString& text);
 // How many characters of `text` the first line of a wrapped layout at `width` holds (a QTextLayout line).
 int firstLineLength(const QFont& font, const QString& text, double width);
 
-// Draws what `paint` draws into a box of `box`'s size (in the box's own coordinates, origin at its top-left)
-// from a picture kept under `key` at the painter's device scale, made once. `key` names everything `paint`
-// draws (text, font, colour, alignment). Where the painter turns or shears, `paint` draws directly.
-void draw(QPainter& painter, const QRectF& box, const QString& key,
-          const std::function<void(QPainter&, const QRectF&)>& paint);
-// A line of text in `font` and `color`, placed in `box` by `flags`, drawn as above.
+// The drawing functions below draw from a picture kept at the painter's device scale, made once for the
+// text, font, colour, placement and box; where the painter turns or shears they draw directly.
+// A line of text in `font` and `color`, placed in `box` by `flags`.
 void drawText(QPainter& painter, const QRectF& box, int flags, const QFont& font, const QColor& color,
               const QString& text);
+// TabularText::draw and TabularText::width (digits in equal cells); the width is remembered like the measures.
+void drawTabular(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QFont& font,
+                 const QColor& color, const QString& text);
+double tabularWidth(const QFont& font, const QString& text);
 
 }  // namespace vireko::TextCache

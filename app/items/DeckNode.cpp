@@ -1,6 +1,5 @@
 #include "app/items/DeckNode.h"
 
-#include "app/canvas/TabularText.h"
 #include "app/canvas/TextCache.h"
 #include "app/canvas/Animated.h"
 #include "app/canvas/AnimationScope.h"
@@ -22,7 +21,10 @@ namespace {
 
 double captionLine()
 {
-    return std::max(ShelfMetrics::captionHeight, std::ceil(QFontMetricsF(ShelfStyle::captionFont()).height()));
+    // The caption font is fixed for the program's life.
+    static const double line =
+        std::max(ShelfMetrics::captionHeight, std::ceil(QFontMetricsF(ShelfStyle::captionFont()).height()));
+    return line;
 }
 
 // Places one card in the deck. It backs the card with the drawer's black, so that a card whose fill is
@@ -51,6 +53,8 @@ DeckNode::DeckNode(const Turn& turn, bool vertical, DeckCardFactory cards, Stack
       captionFit_(std::make_shared<TipFit>())
 {
     setOverflows(true);
+    // The tilted cards behind the top one and the selection ring reach this far past the deck's frame.
+    setCachedAtRest(16);
     anchor_ = &add<TipAnchor>();
     captionLabel_ = &add<Node>();
     captionLabel_->setAcceptsPointer(false);
@@ -106,11 +110,30 @@ bool DeckNode::captionWraps() const
 
 QSizeF DeckNode::size() const
 {
-    const double l = length();
-    const Size card = layout_.cardSize();
+    return sizeOf(layout_, int(turn_.items.size()), spread());
+}
+
+QSizeF DeckNode::sizeOf(const DeckLayout& layout, int count, double spread)
+{
+    const double l = layout.length(count, spread);
+    const Size card = layout.cardSize();
     const double below = captionLine();
-    if (layout_.vertical) return QSizeF(card.width, captionTop(true, l) + below);
+    if (layout.vertical) return QSizeF(card.width, captionTop(true, l) + below);
     return QSizeF(l, captionTop(false, l) + below);
+}
+
+bool DeckNode::restsAsPicture() const
+{
+    const double s = spread();
+    if (!settled() || hovering_ || pressing_ || (s != 0 && s != 1)) return false;
+    return std::none_of(cards_.begin(), cards_.end(), [](const Card& k) { return k.node && k.node->isAnimating(); });
+}
+
+bool DeckNode::settled() const
+{
+    const bool spreading = spread_ && spread_->isMoving();
+    const bool lifting = lift_ && lift_->isMoving();
+    return !spreading && !lifting && !entering_ && !undealPending_;
 }
 
 QRectF DeckNode::deckRect() const
@@ -372,9 +395,9 @@ void DeckNode::paintOver(QPainter& p)
     // The count badge fades as the deck spreads.
     if (s < 1) {
         const QString count = QString::number(turn_.items.size());
-        const QFontMetricsF fm(ShelfStyle::countFont());
         const double w = std::max(ShelfMetrics::countBadgeSize,
-                                  std::ceil(TabularText::width(ShelfStyle::countFont(), count)) + 2 * ShelfMetrics::countBadgePadding);
+                                  std::ceil(TextCache::tabularWidth(ShelfStyle::countFont(), count)) +
+                                      2 * ShelfMetrics::countBadgePadding);
         const QRectF deck = deckRect();
         const QRectF badge(deck.right() - ShelfMetrics::countBadgeInset - w,
                            deck.bottom() - ShelfMetrics::countBadgeInset - ShelfMetrics::countBadgeSize, w,
@@ -384,10 +407,7 @@ void DeckNode::paintOver(QPainter& p)
         p.setPen(Qt::NoPen);
         p.setBrush(ShelfStyle::labelBackground());
         p.drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);
-        TextCache::draw(p, badge, QStringLiteral("deck count|") + count, [&count](QPainter& q, const QRectF& r) {
-            q.setPen(Qt::white);
-            TabularText::draw(q, r, Qt::AlignCenter, ShelfStyle::countFont(), count);
-        });
+        TextCache::drawTabular(p, badge, Qt::AlignCenter, ShelfStyle::countFont(), Qt::white, count);
         p.restore();
     }
     // The caption: the new dot, then the prompt's text cut at its end.

@@ -252,6 +252,12 @@ void ThumbnailNode::setImage(const Thumbnail& picture)
     update();
 }
 
+bool ThumbnailNode::isAnimating() const
+{
+    return (imageOpacity_ && imageOpacity_->isMoving()) || (pressAmount_ && pressAmount_->isMoving()) ||
+           press_.isDown();
+}
+
 void ThumbnailNode::layout()
 {
     const double amount = pressAmount_ ? pressAmount_->value() : (press_.looksPressed() ? 1 : 0);

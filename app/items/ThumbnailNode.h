@@ -64,6 +64,8 @@ public:
     // The anchor that offers the item's title as a tip; none outside a shelf with tips.
     const TipAnchor* tipAnchor() const { return tipAnchor_; }
 
+    // The picture fading in, the press shrinking or held.
+    bool isAnimating() const override;
     void layout() override;
     void paint(QPainter& painter) override;
     void paintOver(QPainter& painter) override;

@@ -337,6 +337,77 @@ private Q_SLOTS:
         QCOMPARE(leaf.paints, 3);
     }
 
+    // Content about to grow takes its picture a band at a time beforehand; the shrunk frame then only draws it.
+    void aPictureTakenInBandsServesTheShrunkFrame()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(100, 100);
+        auto& content = canvas.root().add<Node>();
+        content.setFrame(QRectF(0, 0, 100, 100));
+        content.setCachedWhenShrunk(true);
+        std::vector<Probe*> rows;
+        for (int i = 0; i < 4; ++i) {
+            rows.push_back(&content.add<Probe>(i % 2 ? Qt::blue : Qt::red));
+            rows.back()->setFrame(QRectF(0, 25 * i, 100, 25));
+        }
+        for (int band = 0; band < 4; ++band) {
+            QCOMPARE(content.preparePicture(2, 4, QPainter::Antialiasing), band == 3);
+            // Only the rows of the band drawn so far were painted.
+            for (int i = 0; i < 4; ++i) QCOMPARE(rows[std::size_t(i)]->paints, i <= band ? 1 : 0);
+        }
+        QVERIFY(content.preparePicture(2, 4, QPainter::Antialiasing));
+        content.setTransform(QTransform::fromScale(0.5, 0.5));
+        const QImage image = canvas.render(2);
+        for (Probe* row : rows) QCOMPARE(row->paints, 1);
+        QCOMPARE(QColor(image.pixel(50, 10)), QColor(Qt::red));
+        QCOMPARE(QColor(image.pixel(50, 40)), QColor(Qt::blue));
+        QCOMPARE(QColor(image.pixel(50, 90)), QColor(Qt::blue));
+        // A change inside starts the picture again.
+        rows[0]->setColor(Qt::green);
+        QVERIFY(!content.preparePicture(2, 4, QPainter::Antialiasing));
+        QCOMPARE(rows[0]->paints, 2);
+        QCOMPARE(rows[1]->paints, 1);
+    }
+
+    // A node that says it rests draws its subtree, overflow included, from one picture while it moves.
+    void aRestingNodeDrawsFromItsPicture()
+    {
+        class Resting final : public Node {
+        public:
+            Resting() { setCachedAtRest(5); setOverflows(true); }
+            bool restsAsPicture() const override { return resting; }
+            bool resting = true;
+        };
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(100, 100);
+        auto& node = canvas.root().add<Resting>();
+        node.setFrame(QRectF(20, 20, 40, 40));
+        auto& leaf = node.add<Probe>(Qt::red);
+        leaf.setFrame(QRectF(-4, -4, 48, 48));
+        canvas.render(2);
+        node.setFrame(QRectF(30, 20, 40, 40));
+        QImage image = canvas.render(2);
+        QCOMPARE(leaf.paints, 1);
+        // The part that overflows the frame is in the picture too, drawn where the node is now.
+        QCOMPARE(QColor(image.pixel(2 * 27, 2 * 17)), QColor(Qt::red));
+        QCOMPARE(qAlpha(image.pixel(2 * 24, 2 * 40)), 0);
+        leaf.setColor(Qt::blue);
+        image = canvas.render(2);
+        QCOMPARE(leaf.paints, 2);
+        QCOMPARE(QColor(image.pixel(2 * 50, 2 * 40)), QColor(Qt::blue));
+        // Not resting, or under a turn, it paints live.
+        node.resting = false;
+        canvas.render(2);
+        canvas.render(2);
+        QCOMPARE(leaf.paints, 4);
+        node.resting = true;
+        node.setTransform(QTransform().rotate(10));
+        canvas.render(2);
+        QCOMPARE(leaf.paints, 5);
+    }
+
     void nodesOutsideTheViewAreSkipped()
     {
         ManualTimeline time;

@@ -271,27 +271,34 @@ bool Node::preparePicture(double deviceScale, int bands, QPainter::RenderHints h
         preparedBands_ = 0;
     }
     if (pictureWhole_) return true;
-    // Each band is drawn into an image of its own size, so that the nodes outside it are skipped.
-    const int rows = (pixels.height() + std::max(1, bands) - 1) / std::max(1, bands);
-    const int top = preparedBands_ * rows;
-    const int height = std::max(0, std::min(rows, pixels.height() - top));
-    if (height > 0) {
-        QImage band(pixels.width(), height, QImage::Format_ARGB32_Premultiplied);
+    // Each band is drawn into an image of its own size, so that the nodes outside it are skipped; a wide
+    // picture is cut into columns, a tall one into rows, so that a row of cards meets few bands.
+    const bool columns = pixels.width() >= pixels.height();
+    const int extent = columns ? pixels.width() : pixels.height();
+    const int step = (extent + std::max(1, bands) - 1) / std::max(1, bands);
+    const int start = preparedBands_ * step;
+    const int length = std::max(0, std::min(step, extent - start));
+    if (length > 0) {
+        QImage band(columns ? length : pixels.width(), columns ? pixels.height() : length,
+                    QImage::Format_ARGB32_Premultiplied);
         band.setDevicePixelRatio(deviceScale);
         band.fill(Qt::transparent);
         {
             QPainter inner(&band);
             inner.setRenderHints(hints);
-            inner.translate(0, -top / deviceScale);
+            inner.translate(columns ? -start / deviceScale : 0, columns ? 0 : -start / deviceScale);
             paintContent(inner);
         }
-        const qsizetype bytes = std::min(band.bytesPerLine(), picture_.bytesPerLine());
-        for (int y = 0; y < height; ++y) std::memcpy(picture_.scanLine(top + y), band.constScanLine(y), bytes);
+        const int x = columns ? start : 0;
+        const int y0 = columns ? 0 : start;
+        const qsizetype bytes = qsizetype(band.width()) * 4;
+        for (int y = 0; y < band.height(); ++y)
+            std::memcpy(picture_.scanLine(y0 + y) + qsizetype(x) * 4, band.constScanLine(y), bytes);
     }
     ++preparedBands_;
     // As for a picture taken at once, what the painting itself changed does not make it stale.
     pictureDirty_ = false;
-    pictureWhole_ = top + height >= pixels.height();
+    pictureWhole_ = start + length >= extent;
     return pictureWhole_;
 }
 
@@ -301,9 +308,12 @@ void Node::paintTree(QPainter& painter)
     layout();
     // Nodes entirely outside what the painter can show cost nothing (strips and grids hold many).
     const double deviceScale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    if (!overflows_ && painter.device()) {
+    // A node drawn from a picture at rest overflows no further than the picture's margin.
+    if ((!overflows_ || restMargin_ >= 0) && painter.device()) {
         const QRectF shown(QPointF(), logicalSize(*painter.device()));
-        if (!(toParent() * painter.worldTransform()).mapRect(bounds()).intersects(shown)) return;
+        const double m = overflows_ ? restMargin_ : 0;
+        if (!(toParent() * painter.worldTransform()).mapRect(bounds().adjusted(-m, -m, m, m)).intersects(shown))
+            return;
     }
     painter.save();
     painter.setTransform(toParent(), true);

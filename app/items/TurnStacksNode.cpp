@@ -79,6 +79,7 @@ TurnStacksPlan::Shelf TurnStacksNode::shelf() const
 void TurnStacksNode::apply(const StacksState& state)
 {
     state_ = state;
+    ++stateVersion_;
     rebuild();
     handle(plan_.setShelf(shelf()));
     refreshCards();
@@ -227,6 +228,7 @@ void TurnStacksNode::refreshCards()
             });
             deck = static_cast<DeckNode*>(&content.insert(std::move(node), content.indexOf(*previous) + 1));
             e.node = deck;
+            e.appliedVersion = 0;
             decks_[id] = deck;
             // Placed at once where its room is, since it may be made after this frame's layout.
             if (const auto span = plan_.spans().find(id); span != plan_.spans().end()) {
@@ -246,8 +248,12 @@ void TurnStacksNode::refreshCards()
             continue;
         }
         if (!deck) continue;
-        deck->apply(t, state_, wanted);
         previous = deck;
+        // A deck already given this state keeps its cards and its picture.
+        if (e.appliedVersion == stateVersion_ && e.appliedWanted == wanted) continue;
+        e.appliedVersion = stateVersion_;
+        e.appliedWanted = wanted;
+        deck->apply(t, state_, wanted);
     }
     // An arrival far from the view comes in without sliding when it is made later.
     arrivals_.clear();

@@ -55,6 +55,9 @@ private:
         qsizetype group = 0;
         qsizetype turn = 0;
         double restLength = 0;
+        // The state a made deck was last given, and whether it was to build its cards.
+        std::uint64_t appliedVersion = 0;
+        bool appliedWanted = false;
     };
     void rebuild();
     void handle(const TurnStacksPlan::Report& report);
@@ -70,6 +73,8 @@ private:
     StacksActions actions_;
     DeckCardFactory cards_;
     StacksState state_;
+    // Counts the states applied, so that a deck is handed each one once.
+    std::uint64_t stateVersion_ = 0;
     TurnStacksPlan plan_;
     Node* header_ = nullptr;
     DragScrollerNode* scroller_ = nullptr;

@@ -346,28 +346,28 @@ private Q_SLOTS:
         auto& content = canvas.root().add<Node>();
         content.setFrame(QRectF(0, 0, 100, 100));
         content.setCachedWhenShrunk(true);
-        std::vector<Probe*> rows;
+        std::vector<Probe*> columns;
         for (int i = 0; i < 4; ++i) {
-            rows.push_back(&content.add<Probe>(i % 2 ? Qt::blue : Qt::red));
-            rows.back()->setFrame(QRectF(0, 25 * i, 100, 25));
+            columns.push_back(&content.add<Probe>(i % 2 ? Qt::blue : Qt::red));
+            columns.back()->setFrame(QRectF(25 * i, 0, 25, 100));
         }
         for (int band = 0; band < 4; ++band) {
             QCOMPARE(content.preparePicture(2, 4, QPainter::Antialiasing), band == 3);
-            // Only the rows of the band drawn so far were painted.
-            for (int i = 0; i < 4; ++i) QCOMPARE(rows[std::size_t(i)]->paints, i <= band ? 1 : 0);
+            // The wide picture goes in columns: only those of the bands drawn so far were painted.
+            for (int i = 0; i < 4; ++i) QCOMPARE(columns[std::size_t(i)]->paints, i <= band ? 1 : 0);
         }
         QVERIFY(content.preparePicture(2, 4, QPainter::Antialiasing));
         content.setTransform(QTransform::fromScale(0.5, 0.5));
         const QImage image = canvas.render(2);
-        for (Probe* row : rows) QCOMPARE(row->paints, 1);
-        QCOMPARE(QColor(image.pixel(50, 10)), QColor(Qt::red));
-        QCOMPARE(QColor(image.pixel(50, 40)), QColor(Qt::blue));
-        QCOMPARE(QColor(image.pixel(50, 90)), QColor(Qt::blue));
+        for (Probe* row : columns) QCOMPARE(row->paints, 1);
+        QCOMPARE(QColor(image.pixel(10, 50)), QColor(Qt::red));
+        QCOMPARE(QColor(image.pixel(40, 50)), QColor(Qt::blue));
+        QCOMPARE(QColor(image.pixel(90, 50)), QColor(Qt::blue));
         // A change inside starts the picture again.
-        rows[0]->setColor(Qt::green);
+        columns[0]->setColor(Qt::green);
         QVERIFY(!content.preparePicture(2, 4, QPainter::Antialiasing));
-        QCOMPARE(rows[0]->paints, 2);
-        QCOMPARE(rows[1]->paints, 1);
+        QCOMPARE(columns[0]->paints, 2);
+        QCOMPARE(columns[1]->paints, 1);
     }
 
     // A node that says it rests draws its subtree, overflow included, from one picture while it moves.

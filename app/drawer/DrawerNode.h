@@ -62,7 +62,7 @@ public:
     // The drawer content: scaled from the screen edge, faded in, clipped to the drawer's shape.
     Node& content() { return *content_; }
     // Into how many bands, one a frame, the closed drawer takes the picture of content built before it opens.
-    static constexpr int preparedBands = 4;
+    static constexpr int preparedBands = 6;
     // The geometry of the frame being drawn; none without a layout.
     std::optional<DrawerGeometry> geometry() const;
     // The geometry computed for the frame being drawn (by layout()).

@@ -162,6 +162,18 @@ DeckCardLook DeckNode::lookOf(int index, const ShelfItem& item) const
 
 void DeckNode::apply(const Turn& turn, const StacksState& state, bool cardsBuilt)
 {
+    // A state that changes nothing the deck shows (the drawer opening, another deck's selection) leaves its
+    // cards and its picture alone.
+    const auto sameLook = [&](const ShelfItem& item) {
+        return (state.selectedItemID == item.id) == (state_.selectedItemID == item.id) &&
+               state.hasDot(item) == state_.hasDot(item);
+    };
+    if (applied_ && cardsBuilt == built_ && turn == turn_ && state.isFanned(turn) == fanned_ &&
+        state.hoverFrozen == state_.hoverFrozen && state.display == state_.display &&
+        std::all_of(turn.items.begin(), turn.items.end(), sameLook)) {
+        state_ = state;
+        return;
+    }
     turn_ = turn;
     state_ = state;
     built_ = cardsBuilt;

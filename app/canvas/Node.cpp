@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace vireko {
 
@@ -43,6 +44,18 @@ private:
     QImage picture_;
     Transition transition_;
     Animated progress_;
+};
+
+// What a rectangle clipped without a layer leaves visible, in the painter's world coordinates: nodes outside it
+// are skipped as those outside the device are. Painting into a picture or layer of its own starts afresh.
+std::optional<QRectF> cullArea;
+
+struct CullScope {
+    explicit CullScope(std::optional<QRectF> area) : saved(cullArea) { cullArea = area; }
+    ~CullScope() { cullArea = saved; }
+    CullScope(const CullScope&) = delete;
+    CullScope& operator=(const CullScope&) = delete;
+    std::optional<QRectF> saved;
 };
 
 }  // namespace
@@ -200,6 +213,7 @@ void Node::leave(Node& child, const Transition& transition, const Animation& ani
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(-rect.topLeft());
+        CullScope fresh(std::nullopt);
         child.paintTree(painter);
     }
     FrameDriver& frames = canvas_->driver();
@@ -287,6 +301,7 @@ bool Node::preparePicture(double deviceScale, int bands, QPainter::RenderHints h
             QPainter inner(&band);
             inner.setRenderHints(hints);
             inner.translate(columns ? -start / deviceScale : 0, columns ? 0 : -start / deviceScale);
+            CullScope fresh(std::nullopt);
             paintContent(inner);
         }
         const int x = columns ? start : 0;
@@ -310,14 +325,27 @@ void Node::paintTree(QPainter& painter)
     const double deviceScale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     // A node drawn from a picture at rest overflows no further than the picture's margin.
     if ((!overflows_ || restMargin_ >= 0) && painter.device()) {
-        const QRectF shown(QPointF(), logicalSize(*painter.device()));
+        QRectF shown(QPointF(), logicalSize(*painter.device()));
+        if (cullArea) shown = shown.intersected(*cullArea);
         const double m = overflows_ ? restMargin_ : 0;
         if (!(toParent() * painter.worldTransform()).mapRect(bounds().adjusted(-m, -m, m, m)).intersects(shown))
             return;
     }
     painter.save();
     painter.setTransform(toParent(), true);
-    const bool layered = !clip_.isEmpty() || (groupOpacity_ && opacity_ < 1);
+    std::optional<CullScope> clipped;
+    bool layered = !clip_.isEmpty() || (groupOpacity_ && opacity_ < 1);
+    if (layered && clipIsRect_ && !(groupOpacity_ && opacity_ < 1) && painter.worldTransform().type() <= QTransform::TxScale) {
+        const QRectF local = clip_.boundingRect();
+        const QRectF device = painter.deviceTransform().mapRect(local);
+        const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+        if (whole(device.left()) && whole(device.top()) && whole(device.right()) && whole(device.bottom())) {
+            painter.setClipRect(local, Qt::IntersectClip);
+            layered = false;
+            const QRectF area = painter.worldTransform().mapRect(local);
+            clipped.emplace(cullArea ? cullArea->intersected(area) : area);
+        }
+    }
     const bool shrunk = cachedWhenShrunk_ && transform_.type() <= QTransform::TxScale &&
                         (transform_.m11() < 1 || transform_.m22() < 1);
     if (shrunk && !layered) {
@@ -331,6 +359,7 @@ void Node::paintTree(QPainter& painter)
             picture_.fill(Qt::transparent);
             QPainter inner(&picture_);
             inner.setRenderHints(painter.renderHints());
+            CullScope fresh(std::nullopt);
             paintContent(inner);
             pictureDirty_ = false;
             pictureWhole_ = true;
@@ -354,6 +383,7 @@ void Node::paintTree(QPainter& painter)
                 QPainter inner(&picture_);
                 inner.setRenderHints(painter.renderHints());
                 inner.translate(restMargin_, restMargin_);
+                CullScope fresh(std::nullopt);
                 paintContent(inner);
                 pictureDirty_ = false;
                 pictureWhole_ = true;
@@ -399,6 +429,7 @@ void Node::paintTree(QPainter& painter)
         inner.setClipRect(used);
         inner.setRenderHints(painter.renderHints());
         inner.setTransform(world * QTransform::fromTranslate(-origin.x(), -origin.y()));
+        CullScope fresh(std::nullopt);
         paintContent(inner);
         if (!clip_.isEmpty()) {
             // Compositing only touches the pixels a fill covers, so erase what lies outside the clip: the

@@ -91,6 +91,9 @@ public:
     const QPainterPath& clip() const { return clip_; }
     void setClip(const QPainterPath& clip);
     void clearClip() { setClip(QPainterPath()); }
+    // The clip is a plain rectangle that nothing inside erases through: under an upright painter whose
+    // device pixels it meets at whole pixels, it cuts the painter itself instead of a layer.
+    void setClipIsRect(bool rect) { clipIsRect_ = rect; }
     void setGroupOpacity(bool group) { groupOpacity_ = group; }
     // A node is skipped when its bounds lie outside what is shown; one that draws (or has children) outside
     // its bounds says so here.
@@ -182,6 +185,7 @@ private:
     QTransform transform_;
     QPainterPath clip_;
     bool groupOpacity_ = false;
+    bool clipIsRect_ = false;
     bool overflows_ = false;
     bool cachedWhenShrunk_ = false;
     double restMargin_ = -1;

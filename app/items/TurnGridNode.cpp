@@ -116,6 +116,8 @@ TurnGridNode::TurnGridNode(const SessionGroup& group, QSizeF thumb, int columns,
       actions_(std::move(actions))
 {
     content_ = &add<Node>();
+    // The grid only cuts its tiles at its edges, without a layer where it lies on whole pixels.
+    setClipIsRect(true);
 }
 
 TurnGridNode::~TurnGridNode()

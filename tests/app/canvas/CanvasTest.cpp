@@ -370,6 +370,34 @@ private Q_SLOTS:
         QCOMPARE(columns[1]->paints, 1);
     }
 
+    // A plain rectangle clip on whole pixels cuts the painter without a layer: what it holds is cut at its
+    // edges and what lies outside it is not painted at all.
+    void aRectangleClipCutsWithoutALayer()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(100, 100);
+        auto& view = canvas.root().add<Node>();
+        view.setFrame(QRectF(10, 10, 50, 50));
+        view.setClipIsRect(true);
+        QPainterPath rect;
+        rect.addRect(view.bounds());
+        view.setClip(rect);
+        auto& across = view.add<Probe>(Qt::red);
+        across.setFrame(QRectF(-5, 20, 80, 10));
+        auto& below = view.add<Probe>(Qt::blue);
+        below.setFrame(QRectF(0, 60, 50, 20));
+        for (double scale : {1.0, 2.0}) {
+            const QImage image = canvas.render(scale);
+            QCOMPARE(QColor(image.pixel(int(20 * scale), int(35 * scale))), QColor(Qt::red));
+            QCOMPARE(qAlpha(image.pixel(int(8 * scale), int(35 * scale))), 0);
+            QCOMPARE(qAlpha(image.pixel(int(62 * scale), int(35 * scale))), 0);
+            QCOMPARE(qAlpha(image.pixel(int(20 * scale), int(80 * scale))), 0);
+        }
+        QCOMPARE(below.paints, 0);
+        QCOMPARE(across.paints, 2);
+    }
+
     // A node that says it rests draws its subtree, overflow included, from one picture while it moves.
     void aRestingNodeDrawsFromItsPicture()
     {

@@ -480,7 +480,15 @@ int main(int argc, char** argv)
             (long long)made.transcriptImages, (long long)made.images, double(made.imageBytes) / 1e6,
             (long long)made.recentImages);
         std::printf("generated in %.1f s below %s\n\n", generation, root.c_str());
-        if (disk) failed = diskRuns(argv[0], layout, helpers);
+        if (disk) {
+            failed = diskRuns(argv[0], layout, helpers);
+        } else {
+            // The quiet runs start on a settled disk, as over a home written long before; the disk runs
+            // measure a first start while the generated data is still being written out.
+            const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0 || ::syncfs(fd) != 0) failed = 1;
+            if (fd >= 0) ::close(fd);
+        }
         const struct {
             const char* label;
             std::vector<std::string> arguments;
@@ -492,7 +500,7 @@ int main(int argc, char** argv)
             {"thread reference", {"--threads", root}},
         };
         for (const auto& run : runs) {
-            if (disk) break;
+            if (disk || failed) break;
             if (!bench::runChild(argv[0], run.arguments)) {
                 std::fprintf(stderr, "%s failed\n", run.label);
                 failed = 1;

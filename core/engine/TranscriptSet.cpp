@@ -22,11 +22,12 @@ namespace {
 
 const QString transcriptSuffix = u".jsonl"_s;
 
-// The threaded read makes large buffers that live for one chunk or one line on several threads at once
-// (file chunks, a padded copy of a long line, the JSON parser's indexes). Left to itself, glibc raises its
-// mmap threshold to the largest buffer freed, after which such buffers are carved out of per-thread heaps
-// that stay fragmented and resident long after the read (90 MiB of the engine's peak at four times a large
-// home). A fixed threshold hands every buffer of a megabyte or more back to the system when it is freed.
+// The threaded read makes large buffers that live for one file or one line on several threads at once
+// (a file's read buffer, a padded copy of a long line, the JSON parser's indexes). Left to itself, glibc
+// raises its mmap threshold to the largest buffer freed, after which even a parser sized for a huge line is
+// carved out of a per-thread heap that stays fragmented and resident long after the read (90 MiB of the
+// engine's peak at four times a large home). A fixed threshold hands every buffer of a megabyte or more
+// back to the system when it is freed; the tailers' threads keep their read buffer from file to file.
 void keepLargeBuffersOutOfTheHeaps()
 {
     static std::once_flag once;

@@ -1,6 +1,7 @@
 #include "core/engine/TranscriptTailer.h"
 
 #include "core/engine/TranscriptParser.h"
+#include "core/engine/TranscriptSet.h"
 #include "core/model/Log.h"
 #include "core/model/RegularFile.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -58,8 +60,27 @@ std::unique_ptr<char[]> paddedBuffer(qsizetype size)
 }
 
 // Bytes read ahead of their line feed, with the parser's padding readable after the room for them.
+// Each thread keeps the room of its last buffer for the next file it reads, so the start read's threads do
+// not map and fault in a fresh chunk's worth of memory for every transcript.
 class LineBuffer {
 public:
+    LineBuffer()
+    {
+        Spare& spare = threadSpare();
+        data_ = std::move(spare.data);
+        capacity_ = std::exchange(spare.capacity, 0);
+    }
+    ~LineBuffer()
+    {
+        // A buffer grown for an unusually long line is let go rather than kept by the thread.
+        if (capacity_ > keptRoom) return;
+        Spare& spare = threadSpare();
+        spare.data = std::move(data_);
+        spare.capacity = capacity_;
+    }
+    LineBuffer(const LineBuffer&) = delete;
+    LineBuffer& operator=(const LineBuffer&) = delete;
+
     char* data() { return data_.get(); }
     qsizetype size() const { return size_; }
 
@@ -85,6 +106,17 @@ public:
     qsizetype readableFrom(const char* at) const { return data_.get() + capacity_ + padding - at; }
 
 private:
+    struct Spare {
+        std::unique_ptr<char[]> data;
+        qsizetype capacity = 0;
+    };
+    static constexpr qsizetype keptRoom = 2 * TranscriptSet::defaultChunk;
+    static Spare& threadSpare()
+    {
+        thread_local Spare spare;
+        return spare;
+    }
+
     std::unique_ptr<char[]> data_;
     qsizetype capacity_ = 0;
     qsizetype size_ = 0;

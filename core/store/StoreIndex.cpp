@@ -161,11 +161,92 @@ std::optional<Store::Index> Store::Index::fromJson(const QByteArray& bytes)
     return index;
 }
 
+namespace {
+
+// The compact JSON of one value, written as a whole document would write it.
+QByteArray compact(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray compact(const QJsonArray& array)
+{
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+QByteArray compact(const QJsonValue& value)
+{
+    const QByteArray wrapped = compact(QJsonArray{value});
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+// Writes `"key":` and, between the object's members, the comma.
+void member(QByteArray& out, const char* key)
+{
+    if (out.size() > 1) out.append(',');
+    out.append('"').append(key).append("\":");
+}
+
+// Appends a list of records as a compact array, one record at a time; false when one has no JSON form.
+template <typename T>
+bool appendRecords(QByteArray& out, const QList<T>& records)
+{
+    out.append('[');
+    bool first = true;
+    for (const T& record : records) {
+        const auto object = record.toJson();
+        if (!object) return false;
+        if (!first) out.append(',');
+        first = false;
+        out.append(compact(*object));
+    }
+    out.append(']');
+    return true;
+}
+
+}  // namespace
+
 std::optional<QByteArray> Store::encodeIndex(const Index& index)
 {
-    auto object = index.toJson();
-    if (!object) return std::nullopt;
-    return QJsonDocument(*object).toJson(QJsonDocument::Compact);
+    // Byte for byte what the whole index as one JSON document writes (keys in ascending order, compact),
+    // but record by record: a tree of every item besides the text made from it was the largest part of the
+    // engine's memory while a big store saved.
+    auto deleted = dateObject(index.deleted);
+    auto deletedPaths = dateObject(index.deletedPaths);
+    auto titleChecks = dateObject(index.titleChecks);
+    if (!deleted || !deletedPaths || !titleChecks) return std::nullopt;
+    if (index.lastRunAt && !index.lastRunAt->isFinite()) return std::nullopt;
+
+    QByteArray out;
+    out.append('{');
+    member(out, "deleted");
+    out.append(compact(*deleted));
+    member(out, "deletedPaths");
+    out.append(compact(*deletedPaths));
+    member(out, "hidden");
+    out.append(compact(QJsonArray::fromStringList(index.hidden.value_or(QStringList{}))));
+    member(out, "hiddenItems");
+    if (!appendRecords(out, index.hiddenItems.value_or(QList<HiddenRecord>{}))) return std::nullopt;
+    member(out, "items");
+    if (!appendRecords(out, index.items)) return std::nullopt;
+    if (index.lastRunAt) {
+        member(out, "lastRunAt");
+        out.append(compact(QJsonValue(index.lastRunAt->seconds)));
+    }
+    member(out, "prompts");
+    if (!appendRecords(out, index.prompts)) return std::nullopt;
+    if (index.retry && !index.retry->isEmpty()) {
+        member(out, "retry");
+        out.append(compact(QJsonArray::fromStringList(*index.retry)));
+    }
+    member(out, "sessions");
+    if (!appendRecords(out, index.sessions)) return std::nullopt;
+    member(out, "titleChecks");
+    out.append(compact(*titleChecks));
+    member(out, "version");
+    out.append(compact(QJsonValue(index.version)));
+    out.append('}');
+    return out;
 }
 
 std::optional<QByteArray> Store::encodeOffsets(const QMap<QString, quint64>& offsets)

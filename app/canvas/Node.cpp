@@ -335,7 +335,8 @@ void Node::paintTree(QPainter& painter)
     painter.setTransform(toParent(), true);
     std::optional<CullScope> clipped;
     bool layered = !clip_.isEmpty() || (groupOpacity_ && opacity_ < 1);
-    if (layered && clipIsRect_ && !(groupOpacity_ && opacity_ < 1) && painter.worldTransform().type() <= QTransform::TxScale) {
+    if (layered && clipIsRect_ && !(groupOpacity_ && opacity_ < 1) &&
+        painter.worldTransform().type() <= QTransform::TxScale) {
         const QRectF local = clip_.boundingRect();
         const QRectF device = painter.deviceTransform().mapRect(local);
         const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };

@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 namespace vireko {
 
@@ -42,6 +44,18 @@ private:
     QImage picture_;
     Transition transition_;
     Animated progress_;
+};
+
+// What a rectangle clipped without a layer leaves visible, in the painter's world coordinates: nodes outside it
+// are skipped as those outside the device are. Painting into a picture or layer of its own starts afresh.
+std::optional<QRectF> cullArea;
+
+struct CullScope {
+    explicit CullScope(std::optional<QRectF> area) : saved(cullArea) { cullArea = area; }
+    ~CullScope() { cullArea = saved; }
+    CullScope(const CullScope&) = delete;
+    CullScope& operator=(const CullScope&) = delete;
+    std::optional<QRectF> saved;
 };
 
 }  // namespace
@@ -199,6 +213,7 @@ void Node::leave(Node& child, const Transition& transition, const Animation& ani
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(-rect.topLeft());
+        CullScope fresh(std::nullopt);
         child.paintTree(painter);
     }
     FrameDriver& frames = canvas_->driver();
@@ -258,37 +273,127 @@ void Node::paintContent(QPainter& painter)
     paintOver(painter);
 }
 
+bool Node::preparePicture(double deviceScale, int bands, QPainter::RenderHints hints)
+{
+    const QSize pixels(std::max(1, int(std::ceil(frame_.width() * deviceScale))),
+                       std::max(1, int(std::ceil(frame_.height() * deviceScale))));
+    if (pictureDirty_ || picture_.size() != pixels || picture_.devicePixelRatio() != deviceScale) {
+        if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture_.setDevicePixelRatio(deviceScale);
+        pictureDirty_ = false;
+        pictureWhole_ = false;
+        preparedBands_ = 0;
+    }
+    if (pictureWhole_) return true;
+    // Each band is drawn into an image of its own size, so that the nodes outside it are skipped; a wide
+    // picture is cut into columns, a tall one into rows, so that a row of cards meets few bands.
+    const bool columns = pixels.width() >= pixels.height();
+    const int extent = columns ? pixels.width() : pixels.height();
+    const int step = (extent + std::max(1, bands) - 1) / std::max(1, bands);
+    const int start = preparedBands_ * step;
+    const int length = std::max(0, std::min(step, extent - start));
+    if (length > 0) {
+        QImage band(columns ? length : pixels.width(), columns ? pixels.height() : length,
+                    QImage::Format_ARGB32_Premultiplied);
+        band.setDevicePixelRatio(deviceScale);
+        band.fill(Qt::transparent);
+        {
+            QPainter inner(&band);
+            inner.setRenderHints(hints);
+            inner.translate(columns ? -start / deviceScale : 0, columns ? 0 : -start / deviceScale);
+            CullScope fresh(std::nullopt);
+            paintContent(inner);
+        }
+        const int x = columns ? start : 0;
+        const int y0 = columns ? 0 : start;
+        const qsizetype bytes = qsizetype(band.width()) * 4;
+        for (int y = 0; y < band.height(); ++y)
+            std::memcpy(picture_.scanLine(y0 + y) + qsizetype(x) * 4, band.constScanLine(y), bytes);
+    }
+    ++preparedBands_;
+    // As for a picture taken at once, what the painting itself changed does not make it stale.
+    pictureDirty_ = false;
+    pictureWhole_ = start + length >= extent;
+    return pictureWhole_;
+}
+
 void Node::paintTree(QPainter& painter)
 {
     if (!visible_ || opacity_ <= 0) return;
     layout();
     // Nodes entirely outside what the painter can show cost nothing (strips and grids hold many).
     const double deviceScale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    if (!overflows_ && painter.device()) {
-        const QRectF shown(QPointF(), logicalSize(*painter.device()));
-        if (!(toParent() * painter.worldTransform()).mapRect(bounds()).intersects(shown)) return;
+    // A node drawn from a picture at rest overflows no further than the picture's margin.
+    if ((!overflows_ || restMargin_ >= 0) && painter.device()) {
+        QRectF shown(QPointF(), logicalSize(*painter.device()));
+        if (cullArea) shown = shown.intersected(*cullArea);
+        const double m = overflows_ ? restMargin_ : 0;
+        if (!(toParent() * painter.worldTransform()).mapRect(bounds().adjusted(-m, -m, m, m)).intersects(shown))
+            return;
     }
     painter.save();
     painter.setTransform(toParent(), true);
-    const bool layered = !clip_.isEmpty() || (groupOpacity_ && opacity_ < 1);
+    std::optional<CullScope> clipped;
+    bool layered = !clip_.isEmpty() || (groupOpacity_ && opacity_ < 1);
+    if (layered && clipIsRect_ && !(groupOpacity_ && opacity_ < 1) &&
+        painter.worldTransform().type() <= QTransform::TxScale) {
+        const QRectF local = clip_.boundingRect();
+        const QRectF device = painter.deviceTransform().mapRect(local);
+        const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+        if (whole(device.left()) && whole(device.top()) && whole(device.right()) && whole(device.bottom())) {
+            painter.setClipRect(local, Qt::IntersectClip);
+            layered = false;
+            const QRectF area = painter.worldTransform().mapRect(local);
+            clipped.emplace(cullArea ? cullArea->intersected(area) : area);
+        }
+    }
     const bool shrunk = cachedWhenShrunk_ && transform_.type() <= QTransform::TxScale &&
                         (transform_.m11() < 1 || transform_.m22() < 1);
     if (shrunk && !layered) {
         painter.setOpacity(painter.opacity() * opacity_);
         const QSize pixels(std::max(1, int(std::ceil(frame_.width() * deviceScale))),
                            std::max(1, int(std::ceil(frame_.height() * deviceScale))));
-        if (pictureDirty_ || picture_.size() != pixels || picture_.devicePixelRatio() != deviceScale) {
+        if (pictureDirty_ || !pictureWhole_ || picture_.size() != pixels ||
+            picture_.devicePixelRatio() != deviceScale) {
             if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
             picture_.setDevicePixelRatio(deviceScale);
             picture_.fill(Qt::transparent);
             QPainter inner(&picture_);
             inner.setRenderHints(painter.renderHints());
+            CullScope fresh(std::nullopt);
             paintContent(inner);
             pictureDirty_ = false;
+            pictureWhole_ = true;
         }
         painter.drawImage(bounds(), picture_);
         painter.restore();
         return;
+    }
+    if (!layered && restMargin_ >= 0 && restsAsPicture()) {
+        const QTransform device = painter.deviceTransform();
+        const double sx = std::hypot(device.m11(), device.m12());
+        const double sy = std::hypot(device.m21(), device.m22());
+        if (device.type() <= QTransform::TxScale && sx > 0 && std::abs(sx - sy) < 1e-6) {
+            const QRectF area = bounds().adjusted(-restMargin_, -restMargin_, restMargin_, restMargin_);
+            const QSize pixels(std::max(1, int(std::ceil(area.width() * sx))),
+                               std::max(1, int(std::ceil(area.height() * sx))));
+            if (pictureDirty_ || !pictureWhole_ || picture_.size() != pixels || picture_.devicePixelRatio() != sx) {
+                if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+                picture_.setDevicePixelRatio(sx);
+                picture_.fill(Qt::transparent);
+                QPainter inner(&picture_);
+                inner.setRenderHints(painter.renderHints());
+                inner.translate(restMargin_, restMargin_);
+                CullScope fresh(std::nullopt);
+                paintContent(inner);
+                pictureDirty_ = false;
+                pictureWhole_ = true;
+            }
+            painter.setOpacity(painter.opacity() * opacity_);
+            painter.drawImage(area.topLeft(), picture_);
+            painter.restore();
+            return;
+        }
     }
     if (!layered) {
         painter.setOpacity(painter.opacity() * opacity_);
@@ -325,6 +430,7 @@ void Node::paintTree(QPainter& painter)
         inner.setClipRect(used);
         inner.setRenderHints(painter.renderHints());
         inner.setTransform(world * QTransform::fromTranslate(-origin.x(), -origin.y()));
+        CullScope fresh(std::nullopt);
         paintContent(inner);
         if (!clip_.isEmpty()) {
             // Compositing only touches the pixels a fill covers, so erase what lies outside the clip: the

@@ -19,6 +19,7 @@
 
 #include <QAccessible>
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -26,8 +27,6 @@
 #include <QTransform>
 #include <memory>
 #include <vector>
-
-class QPainter;
 
 namespace vireko {
 
@@ -92,6 +91,9 @@ public:
     const QPainterPath& clip() const { return clip_; }
     void setClip(const QPainterPath& clip);
     void clearClip() { setClip(QPainterPath()); }
+    // The clip is a plain rectangle that nothing inside erases through: under an upright painter whose
+    // device pixels it meets at whole pixels, it cuts the painter itself instead of a layer.
+    void setClipIsRect(bool rect) { clipIsRect_ = rect; }
     void setGroupOpacity(bool group) { groupOpacity_ = group; }
     // A node is skipped when its bounds lie outside what is shown; one that draws (or has children) outside
     // its bounds says so here.
@@ -100,6 +102,17 @@ public:
     // painting the subtree at every scale (the drawer's growing content). update() on any node of the subtree
     // retakes the picture; values animating inside the subtree do not show until it grows to full size.
     void setCachedWhenShrunk(bool cached) { cachedWhenShrunk_ = cached; }
+    // Takes the next of `bands` bands of that picture at a device scale ahead of time (a drawer about to grow
+    // spreads it over the frames before), so that the first shrunk frame only draws it. True once the
+    // picture is whole and current; update() in the subtree starts it again.
+    bool preparePicture(double deviceScale, int bands, QPainter::RenderHints hints);
+    // While restsAsPicture() holds and the painter is upright, draw the node and its subtree from a picture
+    // taken once at the device's scale, `margin` larger than its bounds on every side for what overflows
+    // (a deck whose tilted cards only move along with it); update() anywhere in the subtree retakes it.
+    void setCachedAtRest(double margin) { restMargin_ = margin; }
+    virtual bool restsAsPicture() const { return false; }
+    // Something drawn animates (values read in paint that update() does not follow): no picture holds it.
+    virtual bool isAnimating() const { return false; }
     bool isVisible() const { return visible_; }
     void setVisible(bool visible);
     // Whether the node and its subtree take the pointer (hover, presses, wheel); drawing is unaffected.
@@ -172,9 +185,14 @@ private:
     QTransform transform_;
     QPainterPath clip_;
     bool groupOpacity_ = false;
+    bool clipIsRect_ = false;
     bool overflows_ = false;
     bool cachedWhenShrunk_ = false;
+    double restMargin_ = -1;
     bool pictureDirty_ = true;
+    // The picture holds every band, and how many bands were taken of one still being prepared.
+    bool pictureWhole_ = false;
+    int preparedBands_ = 0;
     QImage picture_;
     bool visible_ = true;
     bool acceptsPointer_ = true;

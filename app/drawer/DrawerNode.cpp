@@ -235,10 +235,23 @@ void DrawerNode::layout()
     if (card) target_->setFrame(*card);
 }
 
+bool DrawerNode::holdsContent() const
+{
+    for (const auto& child : content_->children())
+        if (!child->children().empty()) return true;
+    return false;
+}
+
 void DrawerNode::paint(QPainter& painter)
 {
     if (!geometry_) return;
     const DrawerGeometry& g = *geometry_;
+    // Closed with its content built (the hover dwell before an open): the content's picture is taken a band
+    // a frame, so that the growth's first frame only draws it.
+    if (progress.value() <= 0 && !progress.isMoving() && holdsContent()) {
+        const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        if (!content_->preparePicture(scale, preparedBands, painter.renderHints())) update();
+    }
     const DisplayLayout& L = *displayLayout;
     const DisplayStyle& style = L.style();
     const DisplayStylePosition position = style.position();

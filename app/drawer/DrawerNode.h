@@ -61,6 +61,8 @@ public:
 
     // The drawer content: scaled from the screen edge, faded in, clipped to the drawer's shape.
     Node& content() { return *content_; }
+    // Into how many bands, one a frame, the closed drawer takes the picture of content built before it opens.
+    static constexpr int preparedBands = 6;
     // The geometry of the frame being drawn; none without a layout.
     std::optional<DrawerGeometry> geometry() const;
     // The geometry computed for the frame being drawn (by layout()).
@@ -81,6 +83,7 @@ private:
     QPointF dragOffset() const;
     double swell() const;
     double level(bool litNow) const;
+    bool holdsContent() const;
 
     std::optional<DrawerGeometry> geometry_;
     Node* clip_ = nullptr;

@@ -63,6 +63,11 @@ int TipFit::linesNeeded(const QString& text, const QFont& font, double width)
 
 void TipFit::measure(const QString& text, const QFont& font, double width, int lines)
 {
+    if (width == width_ && lines == lines_ && text == text_ && font == font_) return;
+    text_ = text;
+    font_ = font;
+    width_ = width;
+    lines_ = lines;
     // The label shows `lines` lines; its copy may use one more. Cut when the copy is taller than the label.
     QTextLayout layout(text, font);
     QTextOption option;

@@ -39,6 +39,13 @@ struct TipFit {
     // of height absorbs rounding).
     void measure(const QString& text, const QFont& font, double width, int lines);
     static int linesNeeded(const QString& text, const QFont& font, double width);
+
+private:
+    // What was measured last: a label laid out again at every frame is measured once.
+    QString text_;
+    QFont font_;
+    double width_ = -1;
+    int lines_ = -1;
 };
 
 class TipAnchor : public Node {

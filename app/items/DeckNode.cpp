@@ -1,6 +1,6 @@
 #include "app/items/DeckNode.h"
 
-#include "app/canvas/TabularText.h"
+#include "app/canvas/TextCache.h"
 #include "app/canvas/Animated.h"
 #include "app/canvas/AnimationScope.h"
 #include "app/canvas/Canvas.h"
@@ -12,7 +12,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -22,7 +21,10 @@ namespace {
 
 double captionLine()
 {
-    return std::max(ShelfMetrics::captionHeight, std::ceil(QFontMetricsF(ShelfStyle::captionFont()).height()));
+    // The caption font is fixed for the program's life.
+    static const double line =
+        std::max(ShelfMetrics::captionHeight, std::ceil(QFontMetricsF(ShelfStyle::captionFont()).height()));
+    return line;
 }
 
 // Places one card in the deck. It backs the card with the drawer's black, so that a card whose fill is
@@ -51,6 +53,8 @@ DeckNode::DeckNode(const Turn& turn, bool vertical, DeckCardFactory cards, Stack
       captionFit_(std::make_shared<TipFit>())
 {
     setOverflows(true);
+    // The tilted cards behind the top one and the selection ring reach this far past the deck's frame.
+    setCachedAtRest(16);
     anchor_ = &add<TipAnchor>();
     captionLabel_ = &add<Node>();
     captionLabel_->setAcceptsPointer(false);
@@ -60,6 +64,9 @@ DeckNode::DeckNode(const Turn& turn, bool vertical, DeckCardFactory cards, Stack
 DeckNode::~DeckNode()
 {
     *alive_ = false;
+    // The cards go while the factory, and the host it keeps alive for them, are still here.
+    cards_.clear();
+    removeChildren();
 }
 
 void DeckNode::later(double seconds, std::function<void()> work)
@@ -103,11 +110,30 @@ bool DeckNode::captionWraps() const
 
 QSizeF DeckNode::size() const
 {
-    const double l = length();
-    const Size card = layout_.cardSize();
+    return sizeOf(layout_, int(turn_.items.size()), spread());
+}
+
+QSizeF DeckNode::sizeOf(const DeckLayout& layout, int count, double spread)
+{
+    const double l = layout.length(count, spread);
+    const Size card = layout.cardSize();
     const double below = captionLine();
-    if (layout_.vertical) return QSizeF(card.width, captionTop(true, l) + below);
+    if (layout.vertical) return QSizeF(card.width, captionTop(true, l) + below);
     return QSizeF(l, captionTop(false, l) + below);
+}
+
+bool DeckNode::restsAsPicture() const
+{
+    const double s = spread();
+    if (!settled() || hovering_ || pressing_ || (s != 0 && s != 1)) return false;
+    return std::none_of(cards_.begin(), cards_.end(), [](const Card& k) { return k.node && k.node->isAnimating(); });
+}
+
+bool DeckNode::settled() const
+{
+    const bool spreading = spread_ && spread_->isMoving();
+    const bool lifting = lift_ && lift_->isMoving();
+    return !spreading && !lifting && !entering_ && !undealPending_;
 }
 
 QRectF DeckNode::deckRect() const
@@ -136,6 +162,18 @@ DeckCardLook DeckNode::lookOf(int index, const ShelfItem& item) const
 
 void DeckNode::apply(const Turn& turn, const StacksState& state, bool cardsBuilt)
 {
+    // A state that changes nothing the deck shows (the drawer opening, another deck's selection) leaves its
+    // cards and its picture alone.
+    const auto sameLook = [&](const ShelfItem& item) {
+        return (state.selectedItemID == item.id) == (state_.selectedItemID == item.id) &&
+               state.hasDot(item) == state_.hasDot(item);
+    };
+    if (applied_ && cardsBuilt == built_ && turn == turn_ && state.isFanned(turn) == fanned_ &&
+        state.hoverFrozen == state_.hoverFrozen && state.display == state_.display &&
+        std::all_of(turn.items.begin(), turn.items.end(), sameLook)) {
+        state_ = state;
+        return;
+    }
     turn_ = turn;
     state_ = state;
     built_ = cardsBuilt;
@@ -369,9 +407,9 @@ void DeckNode::paintOver(QPainter& p)
     // The count badge fades as the deck spreads.
     if (s < 1) {
         const QString count = QString::number(turn_.items.size());
-        const QFontMetricsF fm(ShelfStyle::countFont());
         const double w = std::max(ShelfMetrics::countBadgeSize,
-                                  std::ceil(TabularText::width(ShelfStyle::countFont(), count)) + 2 * ShelfMetrics::countBadgePadding);
+                                  std::ceil(TextCache::tabularWidth(ShelfStyle::countFont(), count)) +
+                                      2 * ShelfMetrics::countBadgePadding);
         const QRectF deck = deckRect();
         const QRectF badge(deck.right() - ShelfMetrics::countBadgeInset - w,
                            deck.bottom() - ShelfMetrics::countBadgeInset - ShelfMetrics::countBadgeSize, w,
@@ -381,8 +419,7 @@ void DeckNode::paintOver(QPainter& p)
         p.setPen(Qt::NoPen);
         p.setBrush(ShelfStyle::labelBackground());
         p.drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);
-        p.setPen(Qt::white);
-        TabularText::draw(p, badge, Qt::AlignCenter, ShelfStyle::countFont(), count);
+        TextCache::drawTabular(p, badge, Qt::AlignCenter, ShelfStyle::countFont(), Qt::white, count);
         p.restore();
     }
     // The caption: the new dot, then the prompt's text cut at its end.
@@ -396,27 +433,23 @@ void DeckNode::paintOver(QPainter& p)
         x += ShelfMetrics::dotSize + ShelfMetrics::rowSpacing;
     }
     const QRectF text(x, caption.y(), std::max(0.0, caption.right() - x), caption.height());
-    p.setFont(ShelfStyle::captionFont());
-    p.setPen(dots > 0 || lifted() ? ShelfStyle::secondaryText() : ShelfStyle::tertiaryText());
-    const QFontMetricsF fm(ShelfStyle::captionFont());
+    const QFont font = ShelfStyle::captionFont();
+    const QColor pen = dots > 0 || lifted() ? ShelfStyle::secondaryText() : ShelfStyle::tertiaryText();
     const QString full = turn_.caption().simplified();
     if (captionWraps()) {
         // Two lines: the first as far as it goes at a word, the rest cut at its end.
-        QTextLayout tl(full, ShelfStyle::captionFont());
-        tl.beginLayout();
-        QTextLine first = tl.createLine();
-        first.setLineWidth(text.width());
-        tl.endLayout();
-        const int n = first.isValid() ? first.textLength() : 0;
+        const int n = TextCache::firstLineLength(ShelfStyle::captionFont(), full, text.width());
         const QString head = full.left(n).trimmed();
         const QString tail = full.mid(n).trimmed();
         const double lh = captionLine();
-        p.drawText(QRectF(text.x(), text.y(), text.width(), lh), Qt::AlignLeft | Qt::AlignTop, head);
+        TextCache::drawText(p, QRectF(text.x(), text.y(), text.width(), lh), Qt::AlignLeft | Qt::AlignTop, font,
+                            pen, head);
         if (!tail.isEmpty())
-            p.drawText(QRectF(text.x(), text.y() + lh, text.width(), lh), Qt::AlignLeft | Qt::AlignTop,
-                       fm.elidedText(tail, Qt::ElideRight, text.width()));
+            TextCache::drawText(p, QRectF(text.x(), text.y() + lh, text.width(), lh), Qt::AlignLeft | Qt::AlignTop,
+                                font, pen, TextCache::elided(font, tail, Qt::ElideRight, text.width()));
     } else {
-        p.drawText(text, Qt::AlignLeft | Qt::AlignTop, fm.elidedText(full, Qt::ElideRight, text.width()));
+        TextCache::drawText(p, text, Qt::AlignLeft | Qt::AlignTop, font, pen,
+                            TextCache::elided(font, full, Qt::ElideRight, text.width()));
     }
 }
 

@@ -44,8 +44,14 @@ public:
     // The deck's length along the strip now, and its whole size with the caption.
     double length() const;
     QSizeF size() const;
+    // The whole size of a deck of `count` cards spread by `spread`, with its caption.
+    static QSizeF sizeOf(const DeckLayout& layout, int count, double spread);
     static double captionTop(bool vertical, double length);
+    // Nothing moves in the deck: no spread, lift, entrance or undeal under way.
+    bool settled() const;
 
+    // At rest, neither hovered nor pressed, its cards still: drawn from one picture while it scrolls.
+    bool restsAsPicture() const override;
     void layout() override;
     void paintOver(QPainter& painter) override;
     void canvasChanged() override;

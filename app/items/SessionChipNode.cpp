@@ -1,6 +1,6 @@
 #include "app/items/SessionChipNode.h"
 
-#include "app/canvas/TabularText.h"
+#include "app/canvas/TextCache.h"
 #include "app/canvas/Canvas.h"
 #include "app/canvas/MenuRows.h"
 #include "app/canvas/ShelfStyle.h"
@@ -125,12 +125,12 @@ QRectF SessionChipNode::titleRect() const
 
 bool SessionChipNode::titleCut() const
 {
-    return QFontMetricsF(titleFont()).horizontalAdvance(title_) > frame().width() - titleLead() + 0.01;
+    return TextCache::advance(titleFont(), title_) > frame().width() - titleLead() + 0.01;
 }
 
 bool SessionChipNode::contextCut() const
 {
-    return context_ && QFontMetricsF(ShelfStyle::smallFont()).horizontalAdvance(*context_) > frame().width() + 0.01;
+    return context_ && TextCache::advance(ShelfStyle::smallFont(), *context_) > frame().width() + 0.01;
 }
 
 bool SessionChipNode::textCut() const
@@ -155,35 +155,34 @@ void SessionChipNode::canvasChanged()
 
 void SessionChipNode::paint(QPainter& p)
 {
+    // The texts come from pictures kept across frames: a chip is drawn again at every frame of a scroll.
     p.setRenderHint(QPainter::Antialiasing);
     const double w = frame().width();
     const QRectF title = titleRect();
     DisclosureChevron::paint(p, QRectF(0, title.y(), DisclosureChevron::width, title.height()), folded_, hovering_);
     const QFont tf = titleFont();
-    p.setFont(tf);
-    p.setPen(ShelfStyle::primaryText());
     const double room = std::max(0.0, w - titleLead());
-    p.drawText(QRectF(titleLead(), title.y(), room, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(tf).elidedText(title_, Qt::ElideRight, room));
+    const int line = Qt::AlignLeft | Qt::AlignVCenter;
+    TextCache::drawText(p, QRectF(titleLead(), title.y(), room, title.height()), line, tf, ShelfStyle::primaryText(),
+                        TextCache::elided(tf, title_, Qt::ElideRight, room));
 
     const QFont sf = ShelfStyle::smallFont();
-    const QFontMetricsF fm(sf);
     const double small = lineHeight(sf);
     double y = title.bottom() + lineSpacing;
-    p.setFont(sf);
-    p.setPen(ShelfStyle::tertiaryText());
+    const QColor tertiary = ShelfStyle::tertiaryText();
     if (folded_) {
-        TabularText::draw(p, QRectF(0, y, w, small), Qt::AlignLeft | Qt::AlignVCenter, sf, itemCountText(items_));
+        TextCache::drawTabular(p, QRectF(0, y, w, small), Qt::AlignLeft | Qt::AlignVCenter, sf, tertiary,
+                               itemCountText(items_));
         y += small + lineSpacing;
     }
     if (context_) {
-        p.drawText(QRectF(0, y, w, small), Qt::AlignLeft | Qt::AlignVCenter,
-                   fm.elidedText(*context_, Qt::ElideMiddle, w));
+        TextCache::drawText(p, QRectF(0, y, w, small), line, sf, tertiary,
+                            TextCache::elided(sf, *context_, Qt::ElideMiddle, w));
         y += small + lineSpacing;
     }
     // The time keeps its whole width.
-    TabularText::draw(p, QRectF(0, y, std::max(w, TabularText::width(sf, time_) + 1), small),
-                      Qt::AlignLeft | Qt::AlignVCenter, sf, time_);
+    TextCache::drawTabular(p, QRectF(0, y, std::max(w, TextCache::tabularWidth(sf, time_) + 1), small),
+                           Qt::AlignLeft | Qt::AlignVCenter, sf, tertiary, time_);
     y += small + lineSpacing;
     if (unread_ > 0) {
         y += newLineLead;
@@ -191,10 +190,8 @@ void SessionChipNode::paint(QPainter& p)
         p.setPen(Qt::NoPen);
         p.setBrush(ShelfStyle::accent());
         p.drawEllipse(QRectF(0, y + (ch - ShelfMetrics::dotSize) / 2, ShelfMetrics::dotSize, ShelfMetrics::dotSize));
-        p.setFont(ShelfStyle::countFont());
-        p.setPen(ShelfStyle::primaryText());
-        p.drawText(QRectF(ShelfMetrics::dotSize + ShelfMetrics::chipSpacing, y, w, ch),
-                   Qt::AlignLeft | Qt::AlignVCenter, QString::number(unread_));
+        TextCache::drawText(p, QRectF(ShelfMetrics::dotSize + ShelfMetrics::chipSpacing, y, w, ch), line,
+                            ShelfStyle::countFont(), ShelfStyle::primaryText(), QString::number(unread_));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "app/items/SessionRowNode.h"
 
-#include "app/canvas/TabularText.h"
+#include "app/canvas/TextCache.h"
 #include "app/canvas/Canvas.h"
 #include "app/canvas/MenuRows.h"
 #include "app/canvas/ShelfStyle.h"
@@ -67,7 +67,7 @@ double SessionRowNode::badgeWidth() const
 {
     if (unread_ <= 0) return 0;
     return ShelfMetrics::dotSize + ShelfMetrics::rowSpacing +
-           TabularText::width(ShelfStyle::countFont(), QString::number(unread_));
+           TextCache::tabularWidth(ShelfStyle::countFont(), QString::number(unread_));
 }
 
 bool SessionRowNode::textCut() const
@@ -79,15 +79,15 @@ bool SessionRowNode::titleCut() const
 {
     const double inner = frame().width() - 2 * ShelfMetrics::rowPadding;
     const double titleRoom = inner - (unread_ > 0 ? std::max(badgeLead, titleSpacing) + badgeWidth() : 0);
-    return QFontMetricsF(titleFont()).horizontalAdvance(title_) > titleRoom + 0.01;
+    return TextCache::advance(titleFont(), title_) > titleRoom + 0.01;
 }
 
 bool SessionRowNode::contextCut() const
 {
     const double inner = frame().width() - 2 * ShelfMetrics::rowPadding;
     if (!context_) return false;
-    const QFontMetricsF fm(ShelfStyle::smallFont());
-    return fm.horizontalAdvance(*context_) > inner - fm.horizontalAdvance(separator + time_) + 0.01;
+    const QFont& sf = ShelfStyle::smallFont();
+    return TextCache::advance(sf, *context_) > inner - TextCache::advance(sf, separator + time_) + 0.01;
 }
 
 void SessionRowNode::layout()
@@ -124,35 +124,31 @@ void SessionRowNode::paint(QPainter& p)
     const double badge = badgeWidth();
     const double titleRoom =
         std::max(0.0, inner - (unread_ > 0 ? std::max(badgeLead, titleSpacing) + badge : 0));
-    p.setFont(tf);
-    p.setPen(ShelfStyle::primaryText());
-    p.drawText(QRectF(left, titleLine.y(), titleRoom, titleH), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(tf).elidedText(title_, Qt::ElideRight, titleRoom));
+    // The texts come from pictures kept across frames: rows are drawn again at every frame of an open.
+    TextCache::drawText(p, QRectF(left, titleLine.y(), titleRoom, titleH), Qt::AlignLeft | Qt::AlignVCenter, tf,
+                        ShelfStyle::primaryText(), TextCache::elided(tf, title_, Qt::ElideRight, titleRoom));
     if (unread_ > 0) {
         const double bx = titleLine.right() - badge;
         p.setPen(Qt::NoPen);
         p.setBrush(ShelfStyle::accent());
         p.drawEllipse(QRectF(bx, titleLine.center().y() - ShelfMetrics::dotSize / 2, ShelfMetrics::dotSize,
                              ShelfMetrics::dotSize));
-        p.setPen(ShelfStyle::primaryText());
-        TabularText::draw(p,
-                          QRectF(bx + ShelfMetrics::dotSize + ShelfMetrics::rowSpacing, titleLine.y(),
-                                 badge - ShelfMetrics::dotSize - ShelfMetrics::rowSpacing + 1, titleH),
-                          Qt::AlignLeft | Qt::AlignVCenter, ShelfStyle::countFont(), QString::number(unread_));
+        TextCache::drawTabular(p,
+                               QRectF(bx + ShelfMetrics::dotSize + ShelfMetrics::rowSpacing, titleLine.y(),
+                                      badge - ShelfMetrics::dotSize - ShelfMetrics::rowSpacing + 1, titleH),
+                               Qt::AlignLeft | Qt::AlignVCenter, ShelfStyle::countFont(), ShelfStyle::primaryText(),
+                               QString::number(unread_));
     }
 
     // The detail line: the separator and the time keep their size, the context is cut in its middle.
     const QFont sf = ShelfStyle::smallFont();
-    const QFontMetricsF fm(sf);
     const QRectF detail(left, titleLine.bottom() + lineSpacing, inner, lineHeight(sf));
-    p.setFont(sf);
-    p.setPen(ShelfStyle::tertiaryText());
     QString line = time_;
     if (context_) {
-        const double room = std::max(0.0, inner - fm.horizontalAdvance(separator + time_));
-        line = fm.elidedText(*context_, Qt::ElideMiddle, room) + separator + time_;
+        const double room = std::max(0.0, inner - TextCache::advance(sf, separator + time_));
+        line = TextCache::elided(sf, *context_, Qt::ElideMiddle, room) + separator + time_;
     }
-    p.drawText(detail, Qt::AlignLeft | Qt::AlignVCenter, line);
+    TextCache::drawText(p, detail, Qt::AlignLeft | Qt::AlignVCenter, sf, ShelfStyle::tertiaryText(), line);
 }
 
 void SessionRowNode::hoverChanged(bool inside)

@@ -1,8 +1,11 @@
 #include "app/items/ShelfArrangements.h"
 
+#include "app/canvas/AnimationScope.h"
 #include "app/items/EdgeColumnNode.h"
 #include "app/items/ItemHost.h"
+#include "app/items/SessionRailNode.h"
 #include "app/items/TurnStacksNode.h"
+#include "app/shelf/QtShelfPorts.h"
 #include "app/shelf/ShelfModelAdapter.h"
 
 #include <vector>
@@ -11,77 +14,74 @@ namespace vireko {
 
 namespace {
 
-// Calls `refresh` after each of the model's signals that the arrangement shows, until it goes.
-class Binding {
+using Signal = void (ShelfModelAdapter::*)();
+
+// An arrangement view kept in step with the shelf model: after each of the model's signals that the view
+// shows, it is given a fresh state taken from the model, and what the model changed inside an animation
+// (a fold) moves with that animation. Every layout kind binds the model through this one class.
+template <class View, class State>
+class Bound final : public View {
 public:
-    Binding(ShelfModelAdapter& adapter, std::initializer_list<void (ShelfModelAdapter::*)()> signals,
-            const std::function<void()>& refresh)
+    template <class... Args>
+    Bound(ShelfModelAdapter& adapter, std::uint32_t display, std::function<Date()> now,
+          std::initializer_list<Signal> signals, Args&&... view)
+        : View(std::forward<Args>(view)...), adapter_(adapter), display_(display), now_(std::move(now))
     {
-        for (auto signal : signals) connections_.push_back(QObject::connect(&adapter, signal, refresh));
+        refresh();
+        for (Signal signal : signals)
+            connections_.push_back(QObject::connect(&adapter, signal, [this] { refresh(); }));
     }
-    ~Binding()
+    ~Bound() override
     {
-        for (const auto& c : connections_) QObject::disconnect(c);
+        for (const auto& c : connections_)
+            QObject::disconnect(c);
     }
-    Binding(const Binding&) = delete;
-    Binding& operator=(const Binding&) = delete;
 
 private:
+    void refresh()
+    {
+        const State state = State::from(adapter_.model(), display_, now_ ? now_() : Date());
+        if (const Animation* animation = ChangeAnimator::current()) {
+            AnimationScope scope(*animation);
+            View::apply(state);
+        } else {
+            View::apply(state);
+        }
+    }
+
+    ShelfModelAdapter& adapter_;
+    std::uint32_t display_;
+    std::function<Date()> now_;
     std::vector<QMetaObject::Connection> connections_;
 };
 
-class BoundStacks final : public TurnStacksNode {
-public:
-    BoundStacks(ShelfModelAdapter& adapter, std::uint32_t display, std::function<Date()> now, bool vertical,
-                DeckCardFactory cards)
-        : TurnStacksNode(vertical, StacksActions::from(adapter, display), std::move(cards)),
-          adapter_(adapter),
-          display_(display),
-          now_(std::move(now)),
-          binding_(adapter,
-                   {&ShelfModelAdapter::groupsChanged, &ShelfModelAdapter::versionChanged,
-                    &ShelfModelAdapter::unreadCountChanged, &ShelfModelAdapter::openScreenChanged,
-                    &ShelfModelAdapter::selectedItemIDChanged, &ShelfModelAdapter::collapsedChanged,
-                    &ShelfModelAdapter::fanChanged, &ShelfModelAdapter::hoverFrozenChanged},
-                   [this] { refresh(); })
-    {
-        refresh();
-    }
+// What each view shows of the model: the groups and their dots, whether this drawer is the open one, the
+// chosen item and the folds; the one-session views also the chosen session, the rail its stored width,
+// the stacks the fanned deck and whether hovering is held still.
+constexpr std::initializer_list<Signal> railSignals = {
+    &ShelfModelAdapter::groupsChanged,          &ShelfModelAdapter::versionChanged,
+    &ShelfModelAdapter::unreadCountChanged,     &ShelfModelAdapter::openScreenChanged,
+    &ShelfModelAdapter::selectedSessionIDChanged, &ShelfModelAdapter::selectedItemIDChanged,
+    &ShelfModelAdapter::collapsedChanged,       &ShelfModelAdapter::railSidebarChanged};
+constexpr std::initializer_list<Signal> columnSignals = {
+    &ShelfModelAdapter::groupsChanged,          &ShelfModelAdapter::versionChanged,
+    &ShelfModelAdapter::unreadCountChanged,     &ShelfModelAdapter::openScreenChanged,
+    &ShelfModelAdapter::selectedSessionIDChanged, &ShelfModelAdapter::selectedItemIDChanged,
+    &ShelfModelAdapter::collapsedChanged};
+constexpr std::initializer_list<Signal> stacksSignals = {
+    &ShelfModelAdapter::groupsChanged,      &ShelfModelAdapter::versionChanged,
+    &ShelfModelAdapter::unreadCountChanged, &ShelfModelAdapter::openScreenChanged,
+    &ShelfModelAdapter::selectedItemIDChanged, &ShelfModelAdapter::collapsedChanged,
+    &ShelfModelAdapter::fanChanged,         &ShelfModelAdapter::hoverFrozenChanged};
 
-private:
-    void refresh() { apply(StacksState::from(adapter_.model(), display_, now_ ? now_() : Date())); }
-
-    ShelfModelAdapter& adapter_;
-    std::uint32_t display_;
-    std::function<Date()> now_;
-    Binding binding_;
-};
-
-class BoundColumn final : public EdgeColumnNode {
-public:
-    BoundColumn(ShelfModelAdapter& adapter, std::uint32_t display, std::function<Date()> now, RailTileFactory tiles)
-        : EdgeColumnNode(RailActions::from(adapter.model()), std::move(tiles)),
-          adapter_(adapter),
-          display_(display),
-          now_(std::move(now)),
-          binding_(adapter,
-                   {&ShelfModelAdapter::groupsChanged, &ShelfModelAdapter::versionChanged,
-                    &ShelfModelAdapter::unreadCountChanged, &ShelfModelAdapter::openScreenChanged,
-                    &ShelfModelAdapter::selectedSessionIDChanged, &ShelfModelAdapter::selectedItemIDChanged,
-                    &ShelfModelAdapter::collapsedChanged},
-                   [this] { refresh(); })
-    {
-        refresh();
-    }
-
-private:
-    void refresh() { apply(RailState::from(adapter_.model(), display_, now_ ? now_() : Date())); }
-
-    ShelfModelAdapter& adapter_;
-    std::uint32_t display_;
-    std::function<Date()> now_;
-    Binding binding_;
-};
+// A factory that keeps the host it reports to alive for as long as any copy of it.
+template <class Factory>
+Factory keeping(Factory make, std::shared_ptr<ShelfItemHost> host)
+{
+    return [make = std::move(make), host = std::move(host)](auto&&... args) {
+        return make(std::forward<decltype(args)>(args)...);
+    };
+}
 
 }  // namespace
 
@@ -90,26 +90,23 @@ std::function<std::unique_ptr<Node>(ShelfLayoutKind)> shelfArrangements(ShelfMod
                                                                          std::function<Date()> now,
                                                                          ResizeCursorTracker* cursors)
 {
-    auto rail = railArrangement(adapter, display, now, {}, cursors);
     // The cards and tiles report to the shelf model through one host, kept as long as the maker.
     auto host = std::make_shared<ShelfItemHost>(adapter.model());
-    return [&adapter, display, now, rail, host](ShelfLayoutKind kind) -> std::unique_ptr<Node> {
+    return [&adapter, display, now, host, cursors](ShelfLayoutKind kind) -> std::unique_ptr<Node> {
         switch (kind) {
             case ShelfLayoutKind::rail:
-                return rail(kind);
+                return std::make_unique<Bound<SessionRailNode, RailState>>(
+                    adapter, display, now, railSignals, RailActions::from(adapter.model()),
+                    keeping(thumbnailTiles(*host), host), cursors);
             case ShelfLayoutKind::stacks:
-            case ShelfLayoutKind::sideStacks: {
-                DeckCardFactory make = thumbnailDeckCards(*host);
-                return std::make_unique<BoundStacks>(
-                    adapter, display, now, kind == ShelfLayoutKind::sideStacks,
-                    [make, host](auto&&... args) { return make(std::forward<decltype(args)>(args)...); });
-            }
-            case ShelfLayoutKind::column: {
-                RailTileFactory make = thumbnailTiles(*host);
-                return std::make_unique<BoundColumn>(
-                    adapter, display, now,
-                    [make, host](auto&&... args) { return make(std::forward<decltype(args)>(args)...); });
-            }
+            case ShelfLayoutKind::sideStacks:
+                return std::make_unique<Bound<TurnStacksNode, StacksState>>(
+                    adapter, display, now, stacksSignals, kind == ShelfLayoutKind::sideStacks,
+                    StacksActions::from(adapter, display), keeping(thumbnailDeckCards(*host), host));
+            case ShelfLayoutKind::column:
+                return std::make_unique<Bound<EdgeColumnNode, RailState>>(
+                    adapter, display, now, columnSignals, RailActions::from(adapter.model()),
+                    keeping(thumbnailTiles(*host), host));
         }
         return std::make_unique<Node>();
     };

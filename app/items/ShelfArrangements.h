@@ -3,9 +3,16 @@
 // column of the side pills.
 #pragma once
 
-#include "app/items/RailArrangement.h"
+#include "app/items/RailState.h"
+#include "core/display/ShelfLayoutKind.h"
+
+#include <functional>
+#include <memory>
 
 namespace vireko {
+
+class ResizeCursorTracker;
+class ShelfModelAdapter;
 
 // What DrawerContent::Actions::arrangement takes; `now` is the clock the session rows and chips write
 // their times against, `cursors` the panel's resize-cursor tracker that the rail's divider registers with.

@@ -7,6 +7,7 @@
 #include "core/items/Thumbnailer.h"
 #include "core/shelf/ShelfModel.h"
 
+#include <QPointer>
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
@@ -66,8 +67,9 @@ StacksActions StacksActions::from(ShelfModelAdapter& adapter, std::uint32_t disp
     a.deckClicked = [&model](const Turn& turn, const ShelfItem& item, int count) {
         model.deckClicked(turn, item, count);
     };
-    a.setVisible = [&model, display](const IdSet& ids) {
-        model.setVisible(ids, QStringLiteral("stacks"), display);
+    // A strip that goes tells the model on the next turn, which may come after the model has gone.
+    a.setVisible = [owner = QPointer<ShelfModelAdapter>(&adapter), display](const IdSet& ids) {
+        if (owner) owner->model().setVisible(ids, QStringLiteral("stacks"), display);
     };
     a.scroll = [&model, display](double delta) { model.scroll(delta, display); };
     a.reveal = [&model, display](double delta) { model.reveal(delta, display); };

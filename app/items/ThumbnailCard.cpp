@@ -2,6 +2,7 @@
 #include "app/items/ThumbnailCard.h"
 
 #include "app/canvas/TabularText.h"
+#include "app/canvas/TextCache.h"
 #include "app/canvas/BlurredShape.h"
 #include "app/canvas/Icons.h"
 #include "app/canvas/PainterPath.h"
@@ -69,14 +70,13 @@ void paintTitle(QPainter& painter, const QString& title, const QRectF& card)
     painter.setPen(Qt::NoPen);
     painter.setBrush(ShelfStyle::badgeShadow());
     painter.drawPath(capsulePath(capsule));
-    const QFontMetricsF metrics(ShelfStyle::captionFont());
     const QRectF text =
         capsule.adjusted(ShelfMetrics::badgePadding.width, ShelfMetrics::badgePadding.height,
                          -ShelfMetrics::badgePadding.width, -ShelfMetrics::badgePadding.height);
     painter.setFont(ShelfStyle::captionFont());
     painter.setPen(ShelfStyle::badgeText());
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(title, Qt::ElideMiddle, text.width() + 0.5));
+                     TextCache::elided(ShelfStyle::captionFont(), title, Qt::ElideMiddle, text.width() + 0.5));
 }
 
 void paintKindBadge(QPainter& painter, ShelfItemKind kind, const QPointF& origin)
@@ -204,7 +204,7 @@ QRectF titleCapsule(const QString& title, QSizeF card, bool* cut)
     const QFontMetricsF metrics(ShelfStyle::captionFont());
     const double pad = ShelfMetrics::badgePadding.width;
     const double padV = ShelfMetrics::badgePadding.height;
-    const double measured = std::ceil(metrics.horizontalAdvance(title));
+    const double measured = std::ceil(TextCache::advance(ShelfStyle::captionFont(), title));
     const double room = std::max(0.0, card.width() - 2 * inset - 2 * pad);
     const double width = std::min(room, measured);
     const double height = std::ceil(metrics.height());

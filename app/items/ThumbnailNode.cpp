@@ -21,6 +21,7 @@
 #include <QPalette>
 #include <QStyleHints>
 #include <QTimer>
+#include <cmath>
 
 namespace vireko {
 
@@ -251,6 +252,12 @@ void ThumbnailNode::setImage(const Thumbnail& picture)
     update();
 }
 
+bool ThumbnailNode::isAnimating() const
+{
+    return (imageOpacity_ && imageOpacity_->isMoving()) || (pressAmount_ && pressAmount_->isMoving()) ||
+           press_.isDown();
+}
+
 void ThumbnailNode::layout()
 {
     const double amount = pressAmount_ ? pressAmount_->value() : (press_.looksPressed() ? 1 : 0);
@@ -265,6 +272,23 @@ void ThumbnailNode::layout()
     if (tipAnchor_) tipAnchor_->setFrame(bounds());
 }
 
+const QImage* ThumbnailNode::picture(const ThumbnailCard::Look& look, double scale)
+{
+    const Picture key{scale, look.hovering, look.dot, look.showsTitle, image_.isNull() ? 0 : image_.cacheKey()};
+    if (key == pictureKey_ && !picture_.isNull()) return &picture_;
+    if (drawnOnce_ != key) {
+        drawnOnce_ = key;
+        return nullptr;
+    }
+    pictureKey_ = key;
+    picture_ = QImage((size_ * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture_.setDevicePixelRatio(scale);
+    picture_.fill(Qt::transparent);
+    QPainter p(&picture_);
+    ThumbnailCard::paint(p, item_, size_, image_, look);
+    return &picture_;
+}
+
 void ThumbnailNode::paint(QPainter& painter)
 {
     ThumbnailCard::Look look;
@@ -274,6 +298,20 @@ void ThumbnailNode::paint(QPainter& painter)
     // The badge node draws the version badge itself; the card leaves its corner free.
     look.showsVersions = false;
     const double fade = imageOpacity_ ? imageOpacity_->value() : 1;
+    // At rest the card comes from its picture at the device's scale: drawn 1:1 where the tile is upright,
+    // and smoothly where a deck turns it. A tile scaled by a press is drawn afresh.
+    const QTransform device = painter.deviceTransform();
+    const double sx = std::hypot(device.m11(), device.m12());
+    const double sy = std::hypot(device.m21(), device.m22());
+    if ((image_.isNull() || fade >= 1) && sx > 0 && std::abs(sx - sy) < 1e-6 && transform().isIdentity()) {
+        if (const QImage* card = picture(look, sx)) {
+            painter.save();
+            if (device.type() > QTransform::TxScale) painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(QPointF(), size_), *card);
+            painter.restore();
+            return;
+        }
+    }
     if (image_.isNull() || fade < 1) ThumbnailCard::paint(painter, item_, size_, QImage(), look);
     if (!image_.isNull() && fade > 0) {
         painter.save();

@@ -9,6 +9,7 @@
 
 #include "app/canvas/Node.h"
 #include "app/items/DragLift.h"
+#include "app/items/ThumbnailCard.h"
 #include "core/items/ItemMenu.h"
 #include "core/items/Thumbnailer.h"
 #include "core/model/ShelfItem.h"
@@ -63,6 +64,8 @@ public:
     // The anchor that offers the item's title as a tip; none outside a shelf with tips.
     const TipAnchor* tipAnchor() const { return tipAnchor_; }
 
+    // The picture fading in, the press shrinking or held.
+    bool isAnimating() const override;
     void layout() override;
     void paint(QPainter& painter) override;
     void paintOver(QPainter& painter) override;
@@ -85,6 +88,19 @@ private:
     void showMenu();
     void attach();
     void detach();
+    // The card as drawn at rest for one device scale and look, kept so that a frame that only moves the tile
+    // (a scroll, a fan, the drawer growing) blits it instead of clipping, scaling and setting text again.
+    struct Picture {
+        double scale = 0;
+        bool hovering = false;
+        bool dot = false;
+        bool showsTitle = false;
+        qint64 image = 0;
+        bool operator==(const Picture&) const = default;
+    };
+    // The picture for the look, or null the first time a look is drawn (a card drawn once, as on the first
+    // frame of an open, is not painted twice).
+    const QImage* picture(const ThumbnailCard::Look& look, double scale);
 
     ItemHost& host_;
     ShelfItem item_;
@@ -95,6 +111,9 @@ private:
     ItemAnchors& anchors_;
 
     QImage image_;
+    Picture pictureKey_;
+    std::optional<Picture> drawnOnce_;
+    QImage picture_;
     std::shared_ptr<Thumbnailer::Ticket> ticket_;
     // Callbacks of loads and of the lift state are delivered through it, and stop with it.
     std::unique_ptr<QObject> context_;

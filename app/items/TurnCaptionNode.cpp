@@ -1,6 +1,6 @@
 #include "app/items/TurnCaptionNode.h"
 
-#include "app/canvas/TabularText.h"
+#include "app/canvas/TextCache.h"
 #include "app/canvas/Animated.h"
 #include "app/canvas/Canvas.h"
 #include "app/canvas/Icons.h"
@@ -9,7 +9,6 @@
 #include "app/drawer/ShelfTips.h"
 #include "app/drawer/ShelfView.h"
 
-#include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
 #include <algorithm>
@@ -92,12 +91,11 @@ double TurnCaptionNode::chevronTurn() const
 TurnCaptionNode::Parts TurnCaptionNode::parts() const
 {
     Parts out;
-    const QFontMetricsF fm(ShelfStyle::captionFont());
-    const double full = fm.horizontalAdvance(text_);
+    const double full = TextCache::advance(ShelfStyle::captionFont(), text_);
     // The count and the dot keep their size; the text gives way, and only once the hairline has none left.
     double tail = 0;
     if (folded_) {
-        out.countWidth = TabularText::width(ShelfStyle::captionFont(), count_);
+        out.countWidth = TextCache::tabularWidth(ShelfStyle::captionFont(), count_);
         tail += ShelfMetrics::chipSpacing + out.countWidth;
         if (dot_) tail += ShelfMetrics::chipSpacing + ShelfMetrics::dotSize;
     }
@@ -152,17 +150,14 @@ void TurnCaptionNode::paint(QPainter& p)
     const double h = frame().height();
     p.setRenderHint(QPainter::Antialiasing);
     DisclosureChevron::paint(p, QRectF(0, 0, DisclosureChevron::width, h), chevronTurn(), hovering_);
-    p.setFont(ShelfStyle::captionFont());
-    p.setPen(hovering_ ? ShelfStyle::secondaryText() : ShelfStyle::tertiaryText());
     const QRectF textRect(DisclosureChevron::width + ShelfMetrics::chipSpacing, 0, pt.textWidth, h);
     const QString shown =
-        pt.cut ? QFontMetricsF(ShelfStyle::captionFont()).elidedText(text_, Qt::ElideRight, pt.textWidth)
-               : text_;
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        pt.cut ? TextCache::elided(ShelfStyle::captionFont(), text_, Qt::ElideRight, pt.textWidth) : text_;
+    TextCache::drawText(p, textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ShelfStyle::captionFont(),
+                        hovering_ ? ShelfStyle::secondaryText() : ShelfStyle::tertiaryText(), shown);
     if (folded_) {
-        p.setPen(ShelfStyle::tertiaryText());
-        TabularText::draw(p, QRectF(pt.countX, 0, pt.countWidth + 1, h), Qt::AlignLeft | Qt::AlignVCenter,
-                          ShelfStyle::captionFont(), count_);
+        TextCache::drawTabular(p, QRectF(pt.countX, 0, pt.countWidth + 1, h), Qt::AlignLeft | Qt::AlignVCenter,
+                               ShelfStyle::captionFont(), ShelfStyle::tertiaryText(), count_);
         if (dot_) {
             p.setPen(Qt::NoPen);
             p.setBrush(ShelfStyle::accent());

@@ -40,6 +40,7 @@ public:
         content->setFrame(QRectF(QPointF(), size_));
         return insert(std::move(content), 0);
     }
+    Node* held() const { return children().empty() ? nullptr : children().front().get(); }
     // A place the slot already heads for keeps its motion, so that a rebuild without animation in the
     // middle of a fold does not cut it short.
     void place(QPointF at, QSizeF size, const Animation& motion)
@@ -115,11 +116,17 @@ TurnGridNode::TurnGridNode(const SessionGroup& group, QSizeF thumb, int columns,
       actions_(std::move(actions))
 {
     content_ = &add<Node>();
+    // The grid only cuts its tiles at its edges, without a layer where it lies on whole pixels.
+    setClipIsRect(true);
 }
 
 TurnGridNode::~TurnGridNode()
 {
     cancelLift();
+    // The tiles go while the factory, and the host it keeps alive for them, are still here.
+    removeChildren();
+    slots_.clear();
+    content_ = nullptr;
 }
 
 void TurnGridNode::apply(const RailState& state, int columns)
@@ -164,8 +171,7 @@ void TurnGridNode::rebuild(const Animation& requested)
     const Animation motion = canvas() ? requested : Animation::none();
     captions_.clear();
     tiles_.clear();
-    tileIDs_.clear();
-    tileRects_.clear();
+    cells_.clear();
     const double width = frame().width();
     builtWidth_ = width;
     const TurnGridLayout grid(width, Size{thumb_.width(), thumb_.height()}, columns_,
@@ -233,9 +239,9 @@ void TurnGridNode::rebuild(const Animation& requested)
             RailTileLook look{state_.selectedItemID == item.id, state_.hasDot(item), titles, state_.display};
             const QRectF rect = toQt(grid.cell(placed[i], k));
             Slot& slot = put(QStringLiteral("item:") + item.id, turn.id, rect, entering);
-            tiles_.push_back(&slot.hold(factory_(item, thumb_, look)));
-            tileIDs_.push_back(item.id);
-            tileRects_.push_back(rect);
+            // What the tile shows changed: it is made again when it is next near the view.
+            slot.removeChildren();
+            cells_.push_back({&slot, item, look, rect});
         }
     }
     // What is no longer shown leaves: the tiles of a folded section fade where they are, everything else
@@ -258,6 +264,30 @@ void TurnGridNode::rebuild(const Animation& requested)
     showOffset(pin_.hold(scroll_.offset()));
 }
 
+void TurnGridNode::realize()
+{
+    const double top = shownOffset();
+    const double height = frame().height();
+    // Before the grid has its height, the first rows of a view of the smallest likely size are made.
+    const double view = height > 0 ? height : 2 * thumb_.height();
+    const double near = nearViews * view;
+    const double far = farViews * view;
+    const auto within = [&](const QRectF& r, double margin) {
+        return r.bottom() >= top - margin && r.top() <= top + view + margin;
+    };
+    tiles_.clear();
+    for (Cell& cell : cells_) {
+        Node* tile = cell.slot->held();
+        if (!tile && within(cell.rect, near))
+            tile = &cell.slot->hold(factory_(cell.item, thumb_, cell.look));
+        else if (tile && !within(cell.rect, far)) {
+            cell.slot->removeChildren();
+            tile = nullptr;
+        }
+        if (tile) tiles_.push_back(tile);
+    }
+}
+
 StripScroll::Limits TurnGridNode::limits() const
 {
     return StripScroll::Limits(contentHeight_ - frame().height(), frame().height(), Motion::rubberBand,
@@ -275,14 +305,15 @@ void TurnGridNode::showOffset(double offset)
     const double to = std::clamp(offset, 0.0, max);
     scroll_.drag(to, limits());
     content_->setFrame(QRectF(0, -to, frame().width(), contentHeight_));
+    realize();
     update();
 }
 
 void TurnGridNode::scrollIntoView(const QString& id)
 {
-    const auto it = std::find(tileIDs_.begin(), tileIDs_.end(), id);
-    if (it == tileIDs_.end()) return;
-    const QRectF tile = tileRects_[std::size_t(it - tileIDs_.begin())];
+    const auto it = std::find_if(cells_.begin(), cells_.end(), [&](const Cell& c) { return c.item.id == id; });
+    if (it == cells_.end()) return;
+    const QRectF tile = it->rect;
     double offset = scroll_.offset();
     // The least move that brings the whole tile into view.
     if (tile.top() < offset)
@@ -303,6 +334,7 @@ void TurnGridNode::layout()
         rebuild();
     else
         content_->setFrame(QRectF(0, -shownOffset(), frame().width(), contentHeight_));
+    realize();
     for (const auto& [key, slot] : slots_)
         slot->follow();
     drawn_ = canvas() != nullptr;
@@ -364,6 +396,7 @@ void TurnGridNode::scrollBy(const StripScroll::Input& input, double now)
         settleClock_->animate(1, Animation::timing(TimingCurve::linear(), 1.5 * move.spring.duration));
     }
     content_->setFrame(QRectF(0, -shownOffset(), frame().width(), contentHeight_));
+    realize();
     update();
 }
 

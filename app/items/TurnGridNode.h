@@ -36,7 +36,12 @@ public:
     double shownOffset() const;
     double contentHeight() const { return contentHeight_; }
     const std::vector<TurnCaptionNode*>& captions() const { return captions_; }
+    // The tiles made now: those of the items in view or near it, in the grid's order. Tiles are made as
+    // their place scrolls near the view and dropped once it is far from it.
     const std::vector<Node*>& tiles() const { return tiles_; }
+    // How far beyond the view tiles are made, and how far they are kept, in view heights.
+    static constexpr double nearViews = 0.5;
+    static constexpr double farViews = 1.5;
 
     void layout() override;
     void canvasChanged() override;
@@ -46,9 +51,18 @@ public:
 
 private:
     class Slot;
+    // One item's place and what its tile shows; the slot holds the tile only while it is near the view.
+    struct Cell {
+        Slot* slot = nullptr;
+        ShelfItem item;
+        RailTileLook look;
+        QRectF rect;
+    };
     // Captions and tiles move to their new places with `motion`; those that come or go fade (and slide).
     void rebuild(const Animation& motion = Animation::none());
     void showOffset(double offset);
+    // Makes the tiles that came near the view and drops those far from it.
+    void realize();
     void scrollIntoView(const QString& id);
     StripScroll::Limits limits() const;
     void scrollBy(const StripScroll::Input& input, double now);
@@ -70,8 +84,7 @@ private:
     Node* content_ = nullptr;
     std::vector<TurnCaptionNode*> captions_;
     std::vector<Node*> tiles_;
-    std::vector<QString> tileIDs_;
-    std::vector<QRectF> tileRects_;
+    std::vector<Cell> cells_;
     // Every caption and tile by key ("turn:" or "item:" and the id), kept across rebuilds.
     std::map<QString, Slot*> slots_;
     // Whether each turn's caption was last shown folded, to turn its chevron along with a fold.

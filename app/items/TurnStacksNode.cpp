@@ -79,6 +79,7 @@ TurnStacksPlan::Shelf TurnStacksNode::shelf() const
 void TurnStacksNode::apply(const StacksState& state)
 {
     state_ = state;
+    ++stateVersion_;
     rebuild();
     handle(plan_.setShelf(shelf()));
     refreshCards();
@@ -89,22 +90,22 @@ void TurnStacksNode::rebuild()
 {
     Node& content = scroller_->content();
     // What the strip holds, in order.
-    struct Want {
-        enum Kind { separator, chip, deck } kind;
-        QString id;
-        const SessionGroup* group = nullptr;
-        const Turn* turn = nullptr;
-    };
-    std::vector<Want> wants;
+    std::vector<Element> wants;
     QStringList keys;
+    const DeckLayout& deckLayout = plan_.deckLayout();
     for (qsizetype i = 0; i < state_.groups.size(); ++i) {
         const SessionGroup& g = state_.groups[i];
-        if (i > 0) wants.push_back({Want::separator, g.id(), &g, nullptr});
-        wants.push_back({Want::chip, g.id(), &g, nullptr});
+        if (i > 0) wants.push_back({Element::separator, g.id(), nullptr, i, 0, 0});
+        wants.push_back({Element::chip, g.id(), nullptr, i, 0, 0});
         if (state_.collapsed.contains(g.id())) continue;
-        for (const Turn& t : g.turns) wants.push_back({Want::deck, t.id, &g, &t});
+        for (qsizetype k = 0; k < g.turns.size(); ++k) {
+            const Turn& t = g.turns[k];
+            // A deck not made yet lies as it would at rest: fanned out or stacked.
+            const QSizeF rest = DeckNode::sizeOf(deckLayout, int(t.items.size()), state_.isFanned(t) ? 1 : 0);
+            wants.push_back({Element::deck, t.id, nullptr, i, k, vertical_ ? rest.height() : rest.width()});
+        }
     }
-    for (const Want& w : wants) keys.append(QString::number(int(w.kind)) + w.id);
+    for (const Element& w : wants) keys.append(QString::number(int(w.kind)) + w.id);
     auto makeChip = [this](const SessionGroup& group) {
         const QString id = group.id();
         const QList<ShelfItem> items = group.items();
@@ -128,15 +129,20 @@ void TurnStacksNode::rebuild()
     // The same elements in the same order: nodes stay where they are (a press on a card keeps its card),
     // and only a chip whose texts changed is made anew in its place.
     if (keys == keys_) {
-        for (const Want& w : wants) {
-            if (w.kind != Want::chip) continue;
-            const QString sig = signature(*w.group);
-            if (chipSignatures_[w.id] == sig) continue;
-            chipSignatures_[w.id] = sig;
-            SessionChipNode* old = chips_[w.id];
+        for (std::size_t i = 0; i < wants.size(); ++i) {
+            Element& e = elements_[i];
+            e.group = wants[i].group;
+            e.turn = wants[i].turn;
+            e.restLength = wants[i].restLength;
+            if (e.kind != Element::chip) continue;
+            const SessionGroup& g = state_.groups[e.group];
+            const QString sig = signature(g);
+            if (chipSignatures_[e.id] == sig) continue;
+            chipSignatures_[e.id] = sig;
+            SessionChipNode* old = chips_[e.id];
             const std::size_t index = content.indexOf(*old);
             content.take(*old);
-            chips_[w.id] = static_cast<SessionChipNode*>(&content.insert(makeChip(*w.group), index));
+            e.node = chips_[e.id] = static_cast<SessionChipNode*>(&content.insert(makeChip(g), index));
         }
         return;
     }
@@ -145,7 +151,9 @@ void TurnStacksNode::rebuild()
 
     // Decks keep their node (and with it their spread and cards) while their turn stays in the strip.
     std::map<QString, std::unique_ptr<Node>> keptDecks;
-    std::vector<std::unique_ptr<Node>> gone;
+    IdSet before;
+    for (const Element& e : elements_)
+        if (e.kind == Element::deck) before.insert(e.id);
     while (content.children().size() > 1) {
         Node& child = *content.children().back();
         auto* deck = dynamic_cast<DeckNode*>(&child);
@@ -159,35 +167,28 @@ void TurnStacksNode::rebuild()
     }
     decks_.clear();
     chips_.clear();
-    for (const Want& w : wants) {
-        switch (w.kind) {
-            case Want::separator:
-                content.add<Separator>();
+    elements_ = std::move(wants);
+    for (Element& e : elements_) {
+        const SessionGroup& g = state_.groups[e.group];
+        switch (e.kind) {
+            case Element::separator:
+                e.node = &content.add<Separator>();
                 break;
-            case Want::chip:
-                chips_[w.id] = static_cast<SessionChipNode*>(
-                    &content.insert(makeChip(*w.group), content.children().size()));
-                chipSignatures_[w.id] = signature(*w.group);
+            case Element::chip:
+                e.node = chips_[e.id] =
+                    static_cast<SessionChipNode*>(&content.insert(makeChip(g), content.children().size()));
+                chipSignatures_[e.id] = signature(g);
                 break;
-            case Want::deck: {
-                std::unique_ptr<Node> node;
-                if (auto it = keptDecks.find(w.id); it != keptDecks.end()) {
-                    node = std::move(it->second);
+            case Element::deck:
+                if (auto it = keptDecks.find(e.id); it != keptDecks.end()) {
+                    e.node = &content.insert(std::move(it->second), content.children().size());
+                    decks_[e.id] = static_cast<DeckNode*>(e.node);
                     keptDecks.erase(it);
+                } else if (built_ && state_.open && !before.contains(e.id)) {
+                    // A turn that arrives slides in where the drawer is open; the first build just shows.
+                    arrivals_.insert(e.id);
                 }
-                const bool fresh = !node;
-                if (fresh) {
-                    const QString id = w.id;
-                    node = std::make_unique<DeckNode>(*w.turn, vertical_, cards_, actions_, [this, id](bool fanned) {
-                        handle(plan_.fanChanged(id, fanned));
-                    });
-                }
-                auto* deck = static_cast<DeckNode*>(&content.insert(std::move(node), content.children().size()));
-                decks_[w.id] = deck;
-                // A turn that arrives slides in where the drawer is open; the first build just shows.
-                if (fresh && built_ && state_.open) deck->enter(Motion::slideIn(), Motion::fold(true));
                 break;
-            }
         }
     }
     built_ = true;
@@ -201,12 +202,61 @@ void TurnStacksNode::rebuild()
     }
 }
 
+const Turn& TurnStacksNode::turnOf(const Element& element) const
+{
+    return state_.groups[element.group].turns[element.turn];
+}
+
 void TurnStacksNode::refreshCards()
 {
     const auto near = plan_.nearDecks();
-    for (const SessionGroup& g : state_.groups)
-        for (const Turn& t : g.turns)
-            if (DeckNode* d = deck(t.id)) d->apply(t, state_, plan_.cardsBuilt(t.id, near));
+    Node& content = scroller_->content();
+    // Made decks go in strip order, after the element made before them (the empty strip space first).
+    Node* previous = content.children().front().get();
+    for (Element& e : elements_) {
+        if (e.kind != Element::deck) {
+            previous = e.node;
+            continue;
+        }
+        const Turn& t = turnOf(e);
+        const bool wanted = plan_.cardsBuilt(t.id, near);
+        auto* deck = static_cast<DeckNode*>(e.node);
+        if (!deck && wanted) {
+            const QString id = e.id;
+            auto node = std::make_unique<DeckNode>(t, vertical_, cards_, actions_, [this, id](bool fanned) {
+                handle(plan_.fanChanged(id, fanned));
+            });
+            deck = static_cast<DeckNode*>(&content.insert(std::move(node), content.indexOf(*previous) + 1));
+            e.node = deck;
+            e.appliedVersion = 0;
+            decks_[id] = deck;
+            // Placed at once where its room is, since it may be made after this frame's layout.
+            if (const auto span = plan_.spans().find(id); span != plan_.spans().end()) {
+                const QSizeF size = deck->size();
+                const double at = span->second.lower;
+                deck->setFrame(vertical_ ? QRectF(0, at, content.children().front()->frame().width(), size.height())
+                                         : QRectF(at, 0, size.width(), size.height()));
+            }
+            if (arrivals_.erase(id) > 0) deck->enter(Motion::slideIn(), Motion::fold(true));
+        } else if (deck && !wanted && deck->settled()) {
+            // Far from the view and at rest: only its room stays. It no longer speaks for its fan; made
+            // again, it reports afresh.
+            decks_.erase(e.id);
+            e.node = nullptr;
+            content.take(*deck);
+            handle(plan_.fanChanged(e.id, false));
+            continue;
+        }
+        if (!deck) continue;
+        previous = deck;
+        // A deck already given this state keeps its cards and its picture.
+        if (e.appliedVersion == stateVersion_ && e.appliedWanted == wanted) continue;
+        e.appliedVersion = stateVersion_;
+        e.appliedWanted = wanted;
+        deck->apply(t, state_, wanted);
+    }
+    // An arrival far from the view comes in without sliding when it is made later.
+    arrivals_.clear();
 }
 
 void TurnStacksNode::handle(const TurnStacksPlan::Report& r)
@@ -305,34 +355,42 @@ void TurnStacksNode::layout()
     bool any = false;
     TurnStacksPlan::Spans spans;
     Node& content = scroller_->content();
-    for (const auto& child : content.children()) {
-        Node* n = child.get();
-        if (dynamic_cast<Strip*>(n)) continue;
+    for (const Element& e : elements_) {
         if (any) cursor += ShelfMetrics::stackSpacing;
         any = true;
-        if (dynamic_cast<Separator*>(n)) {
-            if (vertical_)
-                n->setFrame(QRectF(0, cursor + separatorPadding, across, 1));
-            else
-                n->setFrame(QRectF(cursor + separatorPadding, 0, 1, separatorHeight));
-            cursor += 2 * separatorPadding + 1;
-        } else if (auto* chip = dynamic_cast<SessionChipNode*>(n)) {
-            if (vertical_) {
-                chip->setFrame(QRectF(0, cursor, across, chip->height()));
-                cursor += chip->height();
-            } else {
-                chip->setFrame(QRectF(cursor, 0, ShelfMetrics::chipWidth, chip->height()));
-                cursor += ShelfMetrics::chipWidth;
+        switch (e.kind) {
+            case Element::separator:
+                if (vertical_)
+                    e.node->setFrame(QRectF(0, cursor + separatorPadding, across, 1));
+                else
+                    e.node->setFrame(QRectF(cursor + separatorPadding, 0, 1, separatorHeight));
+                cursor += 2 * separatorPadding + 1;
+                break;
+            case Element::chip: {
+                auto* chip = static_cast<SessionChipNode*>(e.node);
+                if (vertical_) {
+                    chip->setFrame(QRectF(0, cursor, across, chip->height()));
+                    cursor += chip->height();
+                } else {
+                    chip->setFrame(QRectF(cursor, 0, ShelfMetrics::chipWidth, chip->height()));
+                    cursor += ShelfMetrics::chipWidth;
+                }
+                break;
             }
-        } else if (auto* deck = dynamic_cast<DeckNode*>(n)) {
-            const QSizeF s = deck->size();
-            const double length = vertical_ ? s.height() : s.width();
-            if (vertical_)
-                deck->setFrame(QRectF(0, cursor, across, s.height()));
-            else
-                deck->setFrame(QRectF(cursor, 0, s.width(), s.height()));
-            spans[deck->turn().id] = {cursor, cursor + length};
-            cursor += length;
+            case Element::deck: {
+                double length = e.restLength;
+                if (auto* deck = static_cast<DeckNode*>(e.node)) {
+                    const QSizeF s = deck->size();
+                    length = vertical_ ? s.height() : s.width();
+                    if (vertical_)
+                        deck->setFrame(QRectF(0, cursor, across, s.height()));
+                    else
+                        deck->setFrame(QRectF(cursor, 0, s.width(), s.height()));
+                }
+                spans[e.id] = {cursor, cursor + length};
+                cursor += length;
+                break;
+            }
         }
     }
     const double length = cursor + ShelfMetrics::hairInset;

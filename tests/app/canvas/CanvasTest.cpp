@@ -337,6 +337,105 @@ private Q_SLOTS:
         QCOMPARE(leaf.paints, 3);
     }
 
+    // Content about to grow takes its picture a band at a time beforehand; the shrunk frame then only draws it.
+    void aPictureTakenInBandsServesTheShrunkFrame()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(100, 100);
+        auto& content = canvas.root().add<Node>();
+        content.setFrame(QRectF(0, 0, 100, 100));
+        content.setCachedWhenShrunk(true);
+        std::vector<Probe*> columns;
+        for (int i = 0; i < 4; ++i) {
+            columns.push_back(&content.add<Probe>(i % 2 ? Qt::blue : Qt::red));
+            columns.back()->setFrame(QRectF(25 * i, 0, 25, 100));
+        }
+        for (int band = 0; band < 4; ++band) {
+            QCOMPARE(content.preparePicture(2, 4, QPainter::Antialiasing), band == 3);
+            // The wide picture goes in columns: only those of the bands drawn so far were painted.
+            for (int i = 0; i < 4; ++i) QCOMPARE(columns[std::size_t(i)]->paints, i <= band ? 1 : 0);
+        }
+        QVERIFY(content.preparePicture(2, 4, QPainter::Antialiasing));
+        content.setTransform(QTransform::fromScale(0.5, 0.5));
+        const QImage image = canvas.render(2);
+        for (Probe* row : columns) QCOMPARE(row->paints, 1);
+        QCOMPARE(QColor(image.pixel(10, 50)), QColor(Qt::red));
+        QCOMPARE(QColor(image.pixel(40, 50)), QColor(Qt::blue));
+        QCOMPARE(QColor(image.pixel(90, 50)), QColor(Qt::blue));
+        // A change inside starts the picture again.
+        columns[0]->setColor(Qt::green);
+        QVERIFY(!content.preparePicture(2, 4, QPainter::Antialiasing));
+        QCOMPARE(columns[0]->paints, 2);
+        QCOMPARE(columns[1]->paints, 1);
+    }
+
+    // A plain rectangle clip on whole pixels cuts the painter without a layer: what it holds is cut at its
+    // edges and what lies outside it is not painted at all.
+    void aRectangleClipCutsWithoutALayer()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(100, 100);
+        auto& view = canvas.root().add<Node>();
+        view.setFrame(QRectF(10, 10, 50, 50));
+        view.setClipIsRect(true);
+        QPainterPath rect;
+        rect.addRect(view.bounds());
+        view.setClip(rect);
+        auto& across = view.add<Probe>(Qt::red);
+        across.setFrame(QRectF(-5, 20, 80, 10));
+        auto& below = view.add<Probe>(Qt::blue);
+        below.setFrame(QRectF(0, 60, 50, 20));
+        for (double scale : {1.0, 2.0}) {
+            const QImage image = canvas.render(scale);
+            QCOMPARE(QColor(image.pixel(int(20 * scale), int(35 * scale))), QColor(Qt::red));
+            QCOMPARE(qAlpha(image.pixel(int(8 * scale), int(35 * scale))), 0);
+            QCOMPARE(qAlpha(image.pixel(int(62 * scale), int(35 * scale))), 0);
+            QCOMPARE(qAlpha(image.pixel(int(20 * scale), int(80 * scale))), 0);
+        }
+        QCOMPARE(below.paints, 0);
+        QCOMPARE(across.paints, 2);
+    }
+
+    // A node that says it rests draws its subtree, overflow included, from one picture while it moves.
+    void aRestingNodeDrawsFromItsPicture()
+    {
+        class Resting final : public Node {
+        public:
+            Resting() { setCachedAtRest(5); setOverflows(true); }
+            bool restsAsPicture() const override { return resting; }
+            bool resting = true;
+        };
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(100, 100);
+        auto& node = canvas.root().add<Resting>();
+        node.setFrame(QRectF(20, 20, 40, 40));
+        auto& leaf = node.add<Probe>(Qt::red);
+        leaf.setFrame(QRectF(-4, -4, 48, 48));
+        canvas.render(2);
+        node.setFrame(QRectF(30, 20, 40, 40));
+        QImage image = canvas.render(2);
+        QCOMPARE(leaf.paints, 1);
+        // The part that overflows the frame is in the picture too, drawn where the node is now.
+        QCOMPARE(QColor(image.pixel(2 * 27, 2 * 17)), QColor(Qt::red));
+        QCOMPARE(qAlpha(image.pixel(2 * 24, 2 * 40)), 0);
+        leaf.setColor(Qt::blue);
+        image = canvas.render(2);
+        QCOMPARE(leaf.paints, 2);
+        QCOMPARE(QColor(image.pixel(2 * 50, 2 * 40)), QColor(Qt::blue));
+        // Not resting, or under a turn, it paints live.
+        node.resting = false;
+        canvas.render(2);
+        canvas.render(2);
+        QCOMPARE(leaf.paints, 4);
+        node.resting = true;
+        node.setTransform(QTransform().rotate(10));
+        canvas.render(2);
+        QCOMPARE(leaf.paints, 5);
+    }
+
     void nodesOutsideTheViewAreSkipped()
     {
         ManualTimeline time;

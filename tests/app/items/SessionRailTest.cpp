@@ -349,6 +349,63 @@ private Q_SLOTS:
         QCOMPARE(grid->offset(), 0.0);
     }
 
+    // A long session makes tiles only near the view: scrolling and a selection far down bring theirs in
+    // (readable by accessibility), and those far behind are dropped.
+    void tilesAreMadeOnlyNearTheView()
+    {
+        RailState s = RailFixture::state(Date(802008000.0));
+        s.groups[0].turns[0] = turnOf(120, u"p3"_qs);
+        s.selectedItemID.reset();
+        Rail r(720, s);
+        TurnGridNode* grid = r.rail->grid();
+        const QRectF view = grid->canvasRect();
+        const auto names = [&] {
+            QStringList out;
+            for (Node* n : grid->tiles())
+                out.append(n->accessibleName());
+            return out;
+        };
+        const auto inView = [&] {
+            int n = 0;
+            for (Node* tile : grid->tiles())
+                if (tile->canvasRect().intersects(view)) ++n;
+            return n;
+        };
+        const auto readable = [&](const QString& name) {
+            for (Node* n : r.canvas.accessibleNodes())
+                if (n->accessibleName() == name) return true;
+            return false;
+        };
+        QVERIFY(grid->contentHeight() > 6 * view.height());
+        QVERIFY(!grid->tiles().empty());
+        QVERIFY2(grid->tiles().size() < 60, qPrintable(QString::number(grid->tiles().size())));
+        QVERIFY(names().contains(u"p30.png"_qs));
+        QVERIFY(!names().contains(u"p3119.png"_qs));
+        for (Node* tile : grid->tiles())
+            QVERIFY(tile->canvasRect().top() < view.bottom() + TurnGridNode::farViews * view.height());
+        const int full = inView();
+        QVERIFY(full >= 4);
+
+        // The wheel brings the tiles of the new place in, a full view of them.
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(r.canvas.wheelAt(view.center(), QPointF(), QPoint(0, -120)));
+        r.canvas.render();
+        QVERIFY(grid->offset() > view.height());
+        QVERIFY(inView() >= full);
+
+        // The selection far down is scrolled to, and its tile is there at once.
+        r.state.selectedItemID = u"p3119"_qs;
+        r.rail->apply(r.state);
+        QVERIFY(names().contains(u"p3119.png"_qs));
+        for (Node* tile : grid->tiles())
+            if (tile->accessibleName() == u"p3119.png"_qs) QVERIFY(view.contains(tile->canvasRect()));
+        r.canvas.render();
+        QVERIFY(readable(u"p3119.png"_qs));
+        QVERIFY(!names().contains(u"p30.png"_qs));
+        QVERIFY(!readable(u"p30.png"_qs));
+        QVERIFY(inView() >= full - 4);
+    }
+
     void selectionReleasesThePin()
     {
         Rail r;

@@ -391,6 +391,71 @@ private Q_SLOTS:
         QCOMPARE(st.visible, IdSet{QStringLiteral("a-0")});
     }
 
+    // A long strip makes the decks near its view only; the others take their room without a node. Scrolling
+    // brings decks in and drops those far behind, and a selection far away has its deck made at once.
+    void decksAreMadeOnlyNearTheView()
+    {
+        QList<Turn> turns;
+        for (int i = 0; i < 200; ++i) turns.append(turn(QStringLiteral("t%1").arg(i), 3));
+        QuietItemHost host(1);
+        Stacks st(oneSession(turns), false, QSize(900, 160), thumbnailDeckCards(host));
+        st.run(0.1);
+        const QRectF view = st.stacks->scroller().canvasRect();
+        const auto readable = [&](const QString& id) {
+            for (Node* n : st.canvas.accessibleNodes())
+                if (n->accessibleName().startsWith(id + QStringLiteral(", "))) return true;
+            return false;
+        };
+        const auto inView = [&] {
+            int n = 0;
+            for (DeckNode* d : st.stacks->decks())
+                if (d->canvasRect().intersects(view)) ++n;
+            return n;
+        };
+        QVERIFY(st.stacks->deck(QStringLiteral("t0")));
+        QVERIFY(!st.stacks->deck(QStringLiteral("t199")));
+        QVERIFY2(st.stacks->decks().size() < 40, qPrintable(QString::number(st.stacks->decks().size())));
+        QVERIFY(readable(QStringLiteral("t0-0")));
+        const int full = inView();
+        QVERIFY(full >= 5);
+        // Every deck still has its room: the strip is as long as all of them.
+        const double length = st.stacks->plan().spans().at(QStringLiteral("t199")).upper;
+        QVERIFY(length > 200 * 117.0);
+
+        // The wheel brings the decks of the new place in, with their cards, and drops those far behind.
+        for (int i = 0; i < 800 && !st.stacks->deck(QStringLiteral("t60")); ++i) {
+            QVERIFY(st.canvas.wheelAt(view.center(), QPointF(), QPoint(0, -120)));
+            st.frame(1.0 / 60);
+        }
+        st.run(1);
+        DeckNode* middle = st.stacks->deck(QStringLiteral("t60"));
+        QVERIFY(middle);
+        QVERIFY(!st.stacks->deck(QStringLiteral("t0")));
+        QVERIFY(!readable(QStringLiteral("t0-0")));
+        QVERIFY(inView() >= full - 1);
+        for (DeckNode* d : st.stacks->decks()) {
+            if (!d->canvasRect().intersects(view)) continue;
+            QVERIFY(!d->cardIDs().isEmpty());
+            // Made late, each deck stands in its own room.
+            const ClosedRange<double> span = st.stacks->plan().spans().at(d->turn().id);
+            QCOMPARE(d->frame().left(), span.lower);
+        }
+        QVERIFY(!st.visible.empty());
+        for (const QString& id : st.visible) QVERIFY(!id.startsWith(QStringLiteral("t0-")));
+
+        // A selection far away: its deck is made and fanned at once, and the strip asks to scroll to it.
+        st.scrolls.clear();
+        st.state.selectedItemID = QStringLiteral("t190-2");
+        st.apply();
+        st.run(0.6);
+        DeckNode* far = st.stacks->deck(QStringLiteral("t190"));
+        QVERIFY(far);
+        QVERIFY(far->fanned());
+        QCOMPARE(far->cardIDs().size(), 3);
+        QVERIFY(!st.scrolls.isEmpty());
+        QVERIFY(st.scrolls.last() > 0);
+    }
+
     void chipsSeparatorsAndFolding()
     {
         StacksState s = oneSession({turn(QStringLiteral("a"), 3)});

@@ -273,6 +273,24 @@ void Node::paintContent(QPainter& painter)
     paintOver(painter);
 }
 
+void Node::takePicture(const QRectF& area, double scale, QPainter::RenderHints hints)
+{
+    const QSize pixels(std::max(1, int(std::ceil(area.width() * scale))),
+                       std::max(1, int(std::ceil(area.height() * scale))));
+    if (!pictureDirty_ && pictureWhole_ && picture_.size() == pixels && picture_.devicePixelRatio() == scale)
+        return;
+    if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    picture_.setDevicePixelRatio(scale);
+    picture_.fill(Qt::transparent);
+    QPainter inner(&picture_);
+    inner.setRenderHints(hints);
+    inner.translate(-area.topLeft());
+    CullScope fresh(std::nullopt);
+    paintContent(inner);
+    pictureDirty_ = false;
+    pictureWhole_ = true;
+}
+
 bool Node::preparePicture(double deviceScale, int bands, QPainter::RenderHints hints)
 {
     const QSize pixels(std::max(1, int(std::ceil(frame_.width() * deviceScale))),
@@ -351,20 +369,7 @@ void Node::paintTree(QPainter& painter)
                         (transform_.m11() < 1 || transform_.m22() < 1);
     if (shrunk && !layered) {
         painter.setOpacity(painter.opacity() * opacity_);
-        const QSize pixels(std::max(1, int(std::ceil(frame_.width() * deviceScale))),
-                           std::max(1, int(std::ceil(frame_.height() * deviceScale))));
-        if (pictureDirty_ || !pictureWhole_ || picture_.size() != pixels ||
-            picture_.devicePixelRatio() != deviceScale) {
-            if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            picture_.setDevicePixelRatio(deviceScale);
-            picture_.fill(Qt::transparent);
-            QPainter inner(&picture_);
-            inner.setRenderHints(painter.renderHints());
-            CullScope fresh(std::nullopt);
-            paintContent(inner);
-            pictureDirty_ = false;
-            pictureWhole_ = true;
-        }
+        takePicture(bounds(), deviceScale, painter.renderHints());
         painter.drawImage(bounds(), picture_);
         painter.restore();
         return;
@@ -375,20 +380,7 @@ void Node::paintTree(QPainter& painter)
         const double sy = std::hypot(device.m21(), device.m22());
         if (device.type() <= QTransform::TxScale && sx > 0 && std::abs(sx - sy) < 1e-6) {
             const QRectF area = bounds().adjusted(-restMargin_, -restMargin_, restMargin_, restMargin_);
-            const QSize pixels(std::max(1, int(std::ceil(area.width() * sx))),
-                               std::max(1, int(std::ceil(area.height() * sx))));
-            if (pictureDirty_ || !pictureWhole_ || picture_.size() != pixels || picture_.devicePixelRatio() != sx) {
-                if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-                picture_.setDevicePixelRatio(sx);
-                picture_.fill(Qt::transparent);
-                QPainter inner(&picture_);
-                inner.setRenderHints(painter.renderHints());
-                inner.translate(restMargin_, restMargin_);
-                CullScope fresh(std::nullopt);
-                paintContent(inner);
-                pictureDirty_ = false;
-                pictureWhole_ = true;
-            }
+            takePicture(area, sx, painter.renderHints());
             painter.setOpacity(painter.opacity() * opacity_);
             painter.drawImage(area.topLeft(), picture_);
             painter.restore();

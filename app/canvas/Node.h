@@ -170,6 +170,9 @@ public:
     virtual void canvasChanged();
 
 private:
+    // Draws `area` of the node (its own coordinates) into the kept picture at `scale`, unless the picture is
+    // current, whole and of that size.
+    void takePicture(const QRectF& area, double scale, QPainter::RenderHints hints);
     friend class Canvas;
     void attach(Canvas* canvas);
     void paintTree(QPainter& painter);

@@ -52,8 +52,6 @@ public:
 
         bool operator==(const Index&) const = default;
 
-        // The ten keys, and "retry" when it holds paths; nothing when a record cannot be stored.
-        std::optional<QJsonObject> toJson() const;
         // Items and hidden records that do not decode are skipped; any other fault fails the whole index.
         static std::optional<Index> fromJson(const QByteArray& bytes);
     };

@@ -49,18 +49,6 @@ std::optional<QJsonObject> dateObject(const std::optional<QMap<QString, Date>>& 
     return object;
 }
 
-template <typename T>
-std::optional<QJsonArray> recordArray(const QList<T>& records)
-{
-    QJsonArray array;
-    for (const T& record : records) {
-        auto object = record.toJson();
-        if (!object) return std::nullopt;
-        array.append(*object);
-    }
-    return array;
-}
-
 enum class BadElement { failsTheList, isSkipped };
 
 // A list of records; nothing when the value is not an array or, unless skipped, an element does not decode.
@@ -80,36 +68,6 @@ std::optional<QList<T>> recordList(const QJsonValue& value, BadElement bad)
 }
 
 }  // namespace
-
-std::optional<QJsonObject> Store::Index::toJson() const
-{
-    QJsonObject object;
-    object.insert("version"_L1, QJsonValue(version));
-    if (lastRunAt) {
-        if (!lastRunAt->isFinite()) return std::nullopt;
-        object.insert("lastRunAt"_L1, lastRunAt->seconds);
-    }
-    auto itemArray = recordArray(items);
-    auto sessionArray = recordArray(sessions);
-    auto promptArray = recordArray(prompts);
-    auto hiddenArray = recordArray(hiddenItems.value_or(QList<HiddenRecord>{}));
-    auto deletedObject = dateObject(deleted);
-    auto deletedPathsObject = dateObject(deletedPaths);
-    auto titleChecksObject = dateObject(titleChecks);
-    if (!itemArray || !sessionArray || !promptArray || !hiddenArray || !deletedObject ||
-        !deletedPathsObject || !titleChecksObject)
-        return std::nullopt;
-    object.insert("items"_L1, *itemArray);
-    object.insert("sessions"_L1, *sessionArray);
-    object.insert("prompts"_L1, *promptArray);
-    object.insert("hidden"_L1, QJsonArray::fromStringList(hidden.value_or(QStringList{})));
-    object.insert("hiddenItems"_L1, *hiddenArray);
-    object.insert("deleted"_L1, *deletedObject);
-    object.insert("deletedPaths"_L1, *deletedPathsObject);
-    object.insert("titleChecks"_L1, *titleChecksObject);
-    if (retry && !retry->isEmpty()) object.insert("retry"_L1, QJsonArray::fromStringList(*retry));
-    return object;
-}
 
 std::optional<Store::Index> Store::Index::fromJson(const QByteArray& bytes)
 {

@@ -56,6 +56,11 @@ private Q_SLOTS:
         const xcb_window_t first = window(4242);
         const xcb_window_t second = window(4343);
         QCOMPARE(ewmh.windowPid(first), std::optional<quint32>(4242));
+        // The window manager focuses a new window in its own time, so the active window can still
+        // turn to the second one after both are listed. Settle on it first: requests are handled in
+        // order, so nothing older can change the active window after that.
+        ewmh.activate(second);
+        QTRY_COMPARE(ewmh.activeWindow(), std::optional<xcb_window_t>(second));
         ewmh.activate(first);
         QTRY_COMPARE(ewmh.activeWindow(), std::optional<xcb_window_t>(first));
         ewmh.activate(second);

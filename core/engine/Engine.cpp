@@ -361,11 +361,13 @@ void Engine::initialPass()
         transcriptThreads);
     for (qsizetype i = 0; i < recent.size(); ++i)
         store_->setRetry(recent[i], !taken[std::size_t(i)]);
+    std::vector<FileJob> files;
     for (const ScratchFile& file : scanner_.files())
-        ingestFile({file.path, Source::scratchpad, file.sessionID, file.slug, false}, true);
+        files.push_back({file.path, Source::scratchpad, file.sessionID, file.slug, false});
     for (const QString& path :
          ChromeScreenshots::files(config_.paths.chromeRoot, config_.recentWindow, now_()))
-        ingestFile({path, Source::chrome, std::nullopt, std::nullopt, false}, true);
+        files.push_back({path, Source::chrome, std::nullopt, std::nullopt, false});
+    ingestFiles(files, true);
     retryNotTaken();
     store_->setNeedsSave();
     publish();
@@ -495,33 +497,73 @@ std::optional<Date> Engine::arrivalDate(const QString& path, Date modified) cons
     return arrived;
 }
 
-void Engine::ingestFile(const FileJob& job, bool skipIfIngested)
+Engine::Admission Engine::admission(const FileJob& job, bool skipIfIngested) const
 {
-    if (stopRequested_ || fs::lastComponent(job.path).startsWith(u'.')) return;
+    if (stopRequested_ || fs::lastComponent(job.path).startsWith(u'.')) return {Admission::Kind::ignored, std::nullopt};
     const auto stamp = readStamp(job.path);
-    if (!stamp) {
+    if (!stamp) return {Admission::Kind::gone, std::nullopt};
+    if (auto known = stamps_.constFind(job.path);
+        known != stamps_.constEnd() && *known == *stamp && !shouldRetry(job.source, job.path))
+        return {Admission::Kind::ignored, stamp};
+    if (skipIfIngested && store_->hasIngested(VirekoPaths::canonicalPath(job.path), stamp->modified))
+        return {Admission::Kind::ingested, stamp};
+    if (settling_.contains(job.path)) return {Admission::Kind::ignored, stamp};
+    if (now_() - stamp->modified < settleDelayBase) return {Admission::Kind::settling, stamp};
+    return {Admission::Kind::now, stamp};
+}
+
+void Engine::ingestFile(const FileJob& job, bool skipIfIngested, std::optional<PreparedFile> prepared)
+{
+    const Admission admitted = admission(job, skipIfIngested);
+    switch (admitted.kind) {
+    case Admission::Kind::ignored:
+        return;
+    case Admission::Kind::gone:
         stamps_.remove(job.path);
         folderRejected_.remove(job.path);
         store_->setRetry(job.path, false);
         return;
-    }
-    if (auto known = stamps_.constFind(job.path);
-        known != stamps_.constEnd() && *known == *stamp && !shouldRetry(job.source, job.path))
+    case Admission::Kind::ingested:
+        stamps_.insert(job.path, *admitted.stamp);
         return;
-    if (skipIfIngested && store_->hasIngested(VirekoPaths::canonicalPath(job.path), stamp->modified)) {
-        stamps_.insert(job.path, *stamp);
-        return;
-    }
-    if (settling_.contains(job.path)) return;
-    if (now_() - stamp->modified < settleDelayBase) {
-        settling_.insert(job.path, *stamp);
+    case Admission::Kind::settling:
+        settling_.insert(job.path, *admitted.stamp);
         scheduleSettle(settleDelayBase, [this, job] { recheck(job, 1); });
         return;
+    case Admission::Kind::now:
+        // What was read ahead stands only for the file as it is now.
+        if (prepared && !(prepared->size == admitted.stamp->size && prepared->modified == admitted.stamp->modified))
+            prepared.reset();
+        ingestNow(job, *admitted.stamp, std::move(prepared));
+        return;
     }
-    ingestNow(job, *stamp);
 }
 
-void Engine::ingestNow(const FileJob& job, const Stamp& stamp)
+void Engine::ingestFiles(const std::vector<FileJob>& jobs, bool skipIfIngested)
+{
+    // The files that will be ingested as things stand are read ahead on threads of their own; each one is
+    // then decided here in its turn, as alone, and what was read for it is used only if it still applies.
+    std::vector<FilePrefetch::Request> requests;
+    std::vector<std::ptrdiff_t> requestOf(jobs.size(), -1);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (admission(jobs[i], skipIfIngested).kind != Admission::Kind::now) continue;
+        const QString ext = fs::extension(jobs[i].path).toLower();
+        const bool raster = forExtension(ext, ingest_->filter.extraExtensions) == ShelfItemKind::image &&
+                            ext != u"svg"_s;
+        requestOf[i] = std::ptrdiff_t(requests.size());
+        requests.push_back({jobs[i].path, raster});
+    }
+    const int threads = requests.size() > 1 ? prefetchThreads : 0;
+    FilePrefetch ahead(std::move(requests), threads, store_->itemsDir());
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (stopRequested_) return;
+        std::optional<PreparedFile> prepared;
+        if (requestOf[i] >= 0) prepared = ahead.take(std::size_t(requestOf[i]));
+        ingestFile(jobs[i], skipIfIngested, std::move(prepared));
+    }
+}
+
+void Engine::ingestNow(const FileJob& job, const Stamp& stamp, std::optional<PreparedFile> prepared)
 {
     stamps_.insert(job.path, stamp);
     Candidate candidate;
@@ -531,7 +573,7 @@ void Engine::ingestNow(const FileJob& job, const Stamp& stamp)
     candidate.slug = job.slug;
     candidate.createdAt = stamp.modified;
     if (job.noteArrival) candidate.arrivedAt = arrivalDate(job.path, stamp.modified);
-    const Ingest::Outcome outcome = ingest_->ingest(candidate);
+    const Ingest::Outcome outcome = ingest_->ingest(candidate, std::move(prepared));
     report(outcome, job.path);
     noteSpace(job.path, outcome.isDiskFull() ? 1 : 0, outcome.kind == Ingest::Outcome::Kind::added);
     // Long work holds the queue and with it the store's timers: what it took is saved as it goes.
@@ -626,14 +668,16 @@ bool Engine::isInWatchedFolder(const QString& path) const
 void Engine::scanFolder(const QString& folder)
 {
     const Date cutoff = now_() - config_.recentWindow;
+    std::vector<FileJob> files;
     QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const auto info = fs::info(path);
         if (!info || !info->isRegular) continue;
         if (info->modified.value_or(fs::distantPast) < cutoff) continue;
-        ingestFile({path, Source::folder, std::nullopt, std::nullopt, false}, true);
+        files.push_back({path, Source::folder, std::nullopt, std::nullopt, false});
     }
+    ingestFiles(files, true);
 }
 
 bool Engine::pruneFolderItems(const std::optional<QStringList>& under)

@@ -101,8 +101,9 @@ public:
     QString thumbnailHelper;
     int thumbnailWorkers = ThumbnailWorkers::defaultWorkers();
     double thumbnailTimeout = ThumbnailWorkers::defaultTimeout;
-    // Threads that read the recent transcripts at start.
+    // Threads that read the recent transcripts at start, and the found files of a pass ahead of their ingest.
     int transcriptThreads = TranscriptSet::defaultThreads();
+    int prefetchThreads = TranscriptSet::defaultThreads();
     // Blocks until every thumbnail due so far is made (measurements and tests; not while stopping).
     void waitForThumbnails();
 
@@ -135,8 +136,16 @@ private:
     void readTitles();
     void rootEvents(const QString& root, const QStringList& paths, const std::vector<std::uint32_t>& flags);
     void handle(const QStringList& paths);
-    void ingestFile(const FileJob& job, bool skipIfIngested);
-    void ingestNow(const FileJob& job, const Stamp& stamp);
+    // What ingestFile() would do with a file now.
+    struct Admission {
+        enum class Kind { ignored, gone, ingested, settling, now };
+        Kind kind;
+        std::optional<Stamp> stamp;
+    };
+    Admission admission(const FileJob& job, bool skipIfIngested) const;
+    void ingestFile(const FileJob& job, bool skipIfIngested, std::optional<PreparedFile> prepared = std::nullopt);
+    void ingestFiles(const std::vector<FileJob>& jobs, bool skipIfIngested);
+    void ingestNow(const FileJob& job, const Stamp& stamp, std::optional<PreparedFile> prepared = std::nullopt);
     std::optional<Stamp> readStamp(const QString& path) const;
     bool shouldRetry(Source source, const QString& path) const;
     bool hasFolderItem(const QString& path) const;

@@ -40,9 +40,12 @@ std::optional<FileContent::Staged> FileContent::stage(const QString& folder, Fai
         if (failure) *failure = why == Failure::copyFailed && isDiskFull(error) ? Failure::diskFull : why;
         return std::nullopt;
     };
+    if (whole_) {
+        hashAhead();
+        return Staged{key_, size(), std::move(copy_)};
+    }
     Sha256 digest;
     digest.add(bytes_);
-    if (whole_) return Staged{digest.hex(), size(), nullptr};
     if (!file_) return failed(Failure::unreadable);  // staged once already
 
     auto copy = TemporaryFile::create(folder, 0666, &error);
@@ -60,6 +63,21 @@ std::optional<FileContent::Staged> FileContent::stage(const QString& folder, Fai
     file_.reset();
     size_ = total;
     return Staged{digest.hex(), total, std::move(copy)};
+}
+
+void FileContent::copyAhead(const QString& folder)
+{
+    if (!whole_ || copy_) return;
+    auto copy = TemporaryFile::create(folder, 0666, nullptr);
+    if (copy && copy->write(bytes_.constData(), bytes_.size(), nullptr)) copy_ = std::move(copy);
+}
+
+void FileContent::hashAhead()
+{
+    if (!whole_ || !key_.isEmpty()) return;
+    Sha256 digest;
+    digest.add(bytes_);
+    key_ = digest.hex();
 }
 
 }  // namespace vireko

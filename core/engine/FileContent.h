@@ -35,7 +35,7 @@ public:
     // Bytes already in memory.
     explicit FileContent(QByteArray bytes);
     FileContent(FileContent&&) noexcept = default;
-    FileContent& operator=(FileContent&&) = delete;
+    FileContent& operator=(FileContent&&) noexcept = default;
     FileContent(const FileContent&) = delete;
 
     // Every byte is in bytes().
@@ -46,11 +46,17 @@ public:
     // (after stage(), of what was copied).
     qint64 size() const { return whole_ ? bytes_.size() : size_; }
 
-    // The SHA-256 of the whole content as lower-case hexadecimal. For a file not held whole, the rest is
+    // The SHA-256 of the whole content as lower-case hexadecimal, with the copy made ahead of whole content
+    // if there is one (else no copy: the bytes are in memory). For a file not held whole, the rest is
     // read once from where the first read stopped, hashed and written with the head into a temporary in
     // `folder`; reads never map the file, so one cut short meanwhile ends the copy early instead of
     // faulting. Call it once.
     std::optional<Staged> stage(const QString& folder, Failure* failure);
+    // Hashes whole content now, on the calling thread, for stage() to give; nothing for a larger file.
+    void hashAhead();
+    // Writes whole content now into an unnamed temporary in `folder`, for stage() to hand over as its copy;
+    // when that fails there is simply no copy, and the caller writes the bytes itself.
+    void copyAhead(const QString& folder);
 
 private:
     FileContent(QByteArray head, RegularFile file, qint64 size);
@@ -58,6 +64,8 @@ private:
     bool whole_ = true;
     std::optional<RegularFile> file_;  // open until the rest of a larger file is streamed
     qint64 size_ = 0;
+    QString key_;  // the whole content's, once hashed ahead
+    std::unique_ptr<TemporaryFile> copy_;  // of whole content, once copied ahead
 };
 
 }  // namespace vireko

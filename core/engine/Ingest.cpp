@@ -151,7 +151,7 @@ QString Ingest::captureItemID(const QString& key, const QString& captureID, cons
 
 // ---- Candidates
 
-Ingest::Outcome Ingest::ingest(const Candidate& original)
+Ingest::Outcome Ingest::ingest(const Candidate& original, std::optional<PreparedFile> prepared)
 {
     Candidate candidate = original;
     if (candidate.source == Source::folder && candidate.arrivedAt) candidate.createdAt = *candidate.arrivedAt;
@@ -162,6 +162,10 @@ Ingest::Outcome Ingest::ingest(const Candidate& original)
 
     if (const auto* file = std::get_if<Candidate::File>(&candidate.payload)) {
         const QString path = file->url.toLocalFile();
+        if (prepared)
+            return ingestData({prepared->content.bytes(), fs::extension(path), VirekoPaths::canonicalPath(path),
+                               &prepared->content, prepared->probed ? &prepared->image : nullptr},
+                              candidate, sessionID, decision);
         auto content = FileContent::open(path);
         if (!content) return Outcome::rejected(unreadableReason);
         return ingestData({content->bytes(), fs::extension(path), VirekoPaths::canonicalPath(path), &*content},
@@ -204,7 +208,7 @@ Ingest::Outcome Ingest::ingestData(const Data& data, const Candidate& candidate,
     std::optional<ImageProbe::Source> image;
     std::optional<ImageProbe::PixelSize> size;
     if (raster) {
-        image = ImageProbe::source(data.bytes);
+        image = data.image ? *data.image : ImageProbe::source(data.bytes);
         if (image) size = ImageProbe::pixelSize(*image);
     }
 

@@ -5,6 +5,7 @@
 #include "core/engine/ActivityTracker.h"
 #include "core/engine/Candidate.h"
 #include "core/engine/FileContent.h"
+#include "core/engine/FilePrefetch.h"
 #include "core/engine/ItemFilter.h"
 #include "core/engine/TranscriptRecords.h"
 #include "core/model/Date.h"
@@ -70,7 +71,8 @@ public:
     // them afterwards, off its queue, from the stored copy at `file`.
     std::function<void(const QString& id, const QString& file, Date createdAt)> deferThumbnail;
 
-    Outcome ingest(const Candidate& candidate);
+    // A file candidate may come with its file already read (`prepared`, taken over), else it is read here.
+    Outcome ingest(const Candidate& candidate, std::optional<PreparedFile> prepared = std::nullopt);
     // Makes or refreshes the session of a watched folder and returns its id.
     QString folderSession(const QString& root, Date at);
     static Date cutoff(qint64 days, Date now) { return now + static_cast<double>(days) * -86400.0; }
@@ -93,6 +95,7 @@ private:
         QString ext;
         std::optional<QString> sourcePath;
         FileContent* file = nullptr;  // where the bytes came from when they came from a file
+        const std::optional<ImageProbe::Source>* image = nullptr;  // their image header, when read already
     };
     Outcome ingestData(const Data& data, const Candidate& candidate, const QString& sessionID,
                        const ItemFilter& filter);

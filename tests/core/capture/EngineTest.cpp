@@ -486,6 +486,68 @@ private Q_SLOTS:
         engine->stop();
     }
 
+    // A pass reads its files ahead on threads of their own; what it stores is what reading each file in
+    // its turn stores: the same items, sizes, merges and copies, and no temporary left over.
+    void filesReadAheadStoreWhatFilesReadInTurnDo()
+    {
+        AgentHome home;
+        const Date now = Date::now();
+        const QString pad = home.scratchpad(u"-w-a"_s, u"as"_s);
+        const auto put = [&](const QString& path, const QByteArray& bytes) {
+            writeFile(path, bytes);
+            setModified(path, now - 30);
+        };
+        for (int i = 0; i < 40; ++i)
+            put(pad + u"/plot-%1.png"_s.arg(i), makePng(40 + i, 40, 300 + unsigned(i)));
+        put(pad + u"/again.png"_s, makePng(40, 40, 300));    // the same bytes as plot-0
+        put(pad + u"/page.html"_s, "<title>Report</title>" + QByteArray(600, ' '));
+        put(pad + u"/broken.png"_s, QByteArray(600, 'x'));
+        put(pad + u"/.hidden.png"_s, makePng(9, 9, 7));
+        put(home.watched + u"/w.png"_s, makePng(53, 42, 8));
+        put(home.watched + u"/w-copy.png"_s, makePng(53, 42, 8));
+        const QString shots = home.chrome + u"/claude-chrome-screenshots-3"_s;
+        QVERIFY(QDir().mkpath(shots));
+        QCOMPARE(::chmod(QFile::encodeName(shots).constData(), 0700), 0);
+        put(shots + u"/screenshot-1.jpg"_s, makePng(50, 40, 9));
+
+        struct Stored {
+            QString id, title, file;
+            qint64 width, height;
+            QByteArray bytes;
+            bool operator==(const Stored&) const = default;
+        };
+        const auto pass = [&](int threads) {
+            QDir(home.support).removeRecursively();
+            QDir().mkpath(home.support);
+            Deliveries out;
+            auto queue = std::make_shared<VirtualQueue>();
+            auto engine = makeEngine(home.config(), queue, out);
+            engine->prefetchThreads = threads;
+            engine->start(false);
+            queue->runUntilIdle();
+            std::vector<Stored> stored;
+            const Snapshot snapshot = *out.latest();
+            for (const ShelfItem& item : snapshot.items) {
+                const QString file = item.fileURL ? item.fileURL->toLocalFile() : QString();
+                stored.push_back({item.id, item.title, QFileInfo(file).fileName(), item.width.value_or(-1),
+                                  item.height.value_or(-1), file.isEmpty() ? QByteArray() : readFile(file)});
+            }
+            std::sort(stored.begin(), stored.end(), [](const Stored& a, const Stored& b) { return a.id < b.id; });
+            const QStringList left = QDir(home.support + u"/items"_s)
+                                         .entryList({u".vireko-tmp-*"_s}, QDir::Files | QDir::Hidden);
+            engine->stop();
+            return std::pair{stored, left};
+        };
+        const auto [inTurn, inTurnLeft] = pass(0);
+        const auto [ahead, aheadLeft] = pass(4);
+        // 40 plots (one also under another name), the page (not the broken image), two watched files of the
+        // same bytes, the screenshot.
+        QCOMPARE(inTurn.size(), std::size_t(44));
+        QVERIFY(ahead == inTurn);
+        QVERIFY(inTurnLeft.isEmpty());
+        QVERIFY(aheadLeft.isEmpty());
+    }
+
     void itemsThatCouldNotBeStoredArriveAfterARestart()
     {
         AgentHome home;

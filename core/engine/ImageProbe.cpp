@@ -80,9 +80,9 @@ auto attempt(Step step) -> std::optional<decltype(step())>
 }
 
 // Every pixel of the image computed on this thread, without libvips' worker pool: with several workers
-// the PNG loader's decode errors can get lost, leaving a black image that passes for a good one. Only the
-// decode of a thumbnail runs this way; other libvips work in the process keeps its workers.
-VImage computeSerially(const VImage& image)
+// the PNG loader's decode errors can get lost, leaving a black image that passes for a good one, and for a
+// picture the size of a thumbnail, waking the workers costs more than the pixels. Rows packed.
+QByteArray pixelsSerially(const VImage& image)
 {
     const VRegion region = VRegion::new_from_image(image);
     const VipsRect whole{0, 0, image.width(), image.height()};
@@ -92,6 +92,14 @@ VImage computeSerially(const VImage& image)
     for (int y = 0; y < image.height(); ++y)
         std::memcpy(pixels.data() + size_t(y) * rowBytes, VIPS_REGION_ADDR(region.get_region(), 0, y),
                     rowBytes);
+    return pixels;
+}
+
+// The image decoded in full on this thread, as a new image in memory. Only the decode of a thumbnail runs
+// this way; other libvips work in the process keeps its workers.
+VImage computeSerially(const VImage& image)
+{
+    const QByteArray pixels = pixelsSerially(image);
     VipsImage* copy =
         vips_image_new_from_memory_copy(pixels.constData(), size_t(pixels.size()), image.width(),
                                         image.height(), image.bands(), image.format());
@@ -187,12 +195,7 @@ std::optional<ImageProbe::Image> ImageProbe::thumbnail(const Source& source, qin
         VImage image = makeThumbnail(source.data_, maxPixel);
         if (!image.has_alpha()) image = image.bandjoin_const({255.0});
         if (image.bands() > 4) image = image.extract_band(0, VImage::option()->set("n", 4));
-        size_t length = 0;
-        void* pixels = image.write_to_memory(&length);
-        Image result{image.width(), image.height(),
-                     QByteArray(static_cast<const char*>(pixels), qsizetype(length))};
-        g_free(pixels);
-        return result;
+        return Image{image.width(), image.height(), pixelsSerially(image)};
     });
 }
 

@@ -37,7 +37,7 @@ public:
         bool probe = false;  // read the bytes' image header too
     };
     // What read files may hold before they are taken; a file being taken is read whatever it holds.
-    static constexpr qint64 defaultReadAhead = 16ll << 20;
+    static constexpr qint64 defaultReadAhead = 8ll << 20;
 
     // With fewer than one thread nothing is read ahead and every take() gives nothing. With `copyFolder`,
     // each file held whole is also copied ahead into a temporary there (FileContent::copyAhead).

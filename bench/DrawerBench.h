@@ -91,7 +91,8 @@ public:
     }
 
 private:
-    // Twenty pictures at the store's thumbnail size, copied under every item's name.
+    // Twenty pictures at the store's thumbnail size, copied under every item's name; JPEGs of the quality the
+    // engine writes its thumbnails in.
     void writeThumbnails()
     {
         std::vector<QByteArray> pictures;
@@ -99,7 +100,7 @@ private:
             QByteArray bytes;
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
-            DrawerFixture::thumbnail(i, QSize(360, 270)).save(&buffer, "PNG");
+            DrawerFixture::thumbnail(i, QSize(360, 270)).save(&buffer, "JPG", 80);
             pictures.push_back(bytes);
         }
         ready_ = true;

@@ -5,6 +5,7 @@
 // pictures it shows have loaded. Prints the CPU time of the whole process (every thread: the decoders too)
 // and the growth of its resident memory over that open, next to the same open with 200 items, each case in a
 // fresh process.
+#include "app/canvas/PaintThreads.h"
 #include "bench/DrawerBench.h"
 #include "bench/Process.h"
 
@@ -89,6 +90,8 @@ int main(int argc, char** argv)
     if (argc == 6 && std::strcmp(argv[1], "--child") == 0) {
         if (!std::freopen(argv[5], "w", stdout)) return 1;
         QApplication app(argc, argv);
+        // As the program does.
+        PaintThreads::limit();
         return measure(std::atoi(argv[2]),
                        std::strcmp(argv[3], "rail") == 0 ? LayoutChoice::rail : LayoutChoice::stacks,
                        std::atof(argv[4]));

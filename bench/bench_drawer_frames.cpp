@@ -2,6 +2,7 @@
 // sessions, in the session rail and in the turn stacks, growing open frame by frame and then scrolled by the
 // wheel, painted in software raster at 1× and 2×, next to a plain fill of the same area in the same run.
 // Prints p50 and p99 of each frame's wall time and of the painting thread's CPU, per case.
+#include "app/canvas/PaintThreads.h"
 #include "bench/DrawerBench.h"
 
 #include <QApplication>
@@ -135,6 +136,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program does.
+    PaintThreads::limit();
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(13);
     QApplication::setFont(font);

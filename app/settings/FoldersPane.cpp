@@ -124,7 +124,7 @@ void FolderRow::check()
         run = [listable = listable](const QString& folder) {
             return PaneRules::folderStatus(folder, Date::now(), listable);
         };
-    QThreadPool::globalInstance()->start([row, generation, path, run = std::move(run)] {
+    checks().start([row, generation, path, run = std::move(run)] {
         PaneRules::FolderStatus status = run(path);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -140,6 +140,17 @@ void FolderRow::check()
             },
             Qt::QueuedConnection);
     });
+}
+
+QThreadPool& FolderRow::checks()
+{
+    // Each row runs at most one check at a time; the pane shows a few rows.
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(4);
+        return made;
+    }();
+    return *pool;
 }
 
 void FolderRow::showStatus()

@@ -12,6 +12,8 @@
 class QPushButton;
 class QToolButton;
 
+class QThreadPool;
+
 namespace vireko {
 
 // One of the agent's folders: its path with a status dot and text, "Use Default" while overridden, "Change…".
@@ -40,6 +42,9 @@ public:
     // The whole check of a folder, run off the GUI thread; none checks with `listable`. Tests put a slow
     // disk in its place.
     std::function<PaneRules::FolderStatus(const QString& path)> statusCheck;
+    // Where the checks run: threads of their own, so that a disk that does not answer holds up nothing
+    // but other checks (Qt's painting shares the global pool).
+    static QThreadPool& checks();
 
 protected:
     void showEvent(QShowEvent* event) override;

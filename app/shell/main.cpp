@@ -1,4 +1,5 @@
 // Entry point of the vireko executable: one instance per store, no main window, the capture engine running.
+#include "app/canvas/PaintThreads.h"
 #include "app/platform/AppActivation.h"
 #include "app/platform/DesktopNotices.h"
 #include "app/platform/SingleInstance.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     int argumentCount = int(arguments.size()) - 1;
 
     QApplication app(argumentCount, arguments.data());
+    PaintThreads::limit();
     QApplication::setApplicationName(QStringLiteral("Vireko"));
     QApplication::setQuitOnLastWindowClosed(false);
     InfoDictionary::setMain(

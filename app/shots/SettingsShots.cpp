@@ -70,7 +70,7 @@ QImage render(const ShotContext& context, SettingsPane pane, Setup&& setup, bool
     window.QWidget::show();
     // The folder statuses are read off the GUI thread; wait for them so the picture shows them.
     for (int i = 0; i < 3; ++i) {
-        QThreadPool::globalInstance()->waitForDone();
+        FolderRow::checks().waitForDone();
         QApplication::processEvents();
     }
     if (scrolledToEnd) {

@@ -506,7 +506,7 @@ private Q_SLOTS:
         // Whatever happens below, no check stays blocked once the test ends.
         const auto unblock = qScopeGuard([&] {
             answers.release(100);
-            QThreadPool::globalInstance()->waitForDone();
+            FolderRow::checks().waitForDone();
         });
         auto status = [&] { return pane.sessions()->status() ? pane.sessions()->status()->text : QString(); };
         present(pane);

@@ -34,7 +34,7 @@ struct Candidate {
         QString fileExtension;
     };
     struct Base64 {
-        QByteArray text;  // base64 as it stands in the transcript, decoded when ingested or by its reader
+        QByteArray text;  // base64 as it stands in the transcript, decoded only when ingested
         QString fileExtension;
 
         // The bytes of `text` in the standard alphabet with its padding; empty when the text is not that.

@@ -50,25 +50,8 @@ qint64 heldBytes(const TranscriptBatch& batch)
     for (const Candidate& candidate : batch.candidates) {
         bytes += 512;
         if (const auto* image = std::get_if<Candidate::Base64>(&candidate.payload)) bytes += image->text.size();
-        if (const auto* image = std::get_if<Candidate::Bytes>(&candidate.payload)) bytes += image->data.size();
     }
     return bytes;
-}
-
-// The images of a batch decoded by the thread that read it, so that the thread taking the batch only
-// stores them. Text that does not decode stays as it is, for the ingest to turn down.
-TranscriptBatch decodedImages(const TranscriptBatch& batch)
-{
-    TranscriptBatch decoded = batch;
-    for (Candidate& candidate : decoded.candidates) {
-        const auto* image = std::get_if<Candidate::Base64>(&candidate.payload);
-        if (!image) continue;
-        QByteArray bytes = image->decoded();
-        if (bytes.isEmpty()) continue;
-        QString extension = image->fileExtension;
-        candidate.payload = Candidate::Bytes{std::move(bytes), std::move(extension)};
-    }
-    return decoded;
 }
 
 }  // namespace
@@ -261,13 +244,12 @@ std::vector<bool> TranscriptSet::readTakingAll(const QStringList& paths, const s
                                                                window, chunk_);
                 tailer = slot.made.get();
             }
-            tailer->read([&](const TranscriptBatch& read) {
+            tailer->read([&](const TranscriptBatch& batch) {
                 const std::optional<quint64> after = tailer->offset();
-                TranscriptBatch batch = decodedImages(read);
                 const qint64 cost = heldBytes(batch);
                 std::unique_lock held(mutex);
                 if (slot.refused) return;
-                slot.batches.emplace_back(std::move(batch), after);
+                slot.batches.emplace_back(batch, after);
                 slot.costs.push_back(cost);
                 waiting += cost;
                 if (i == head) {

@@ -306,42 +306,6 @@ private Q_SLOTS:
             QCOMPARE(bool(spread.taken[std::size_t(f)]), f != refuseFile);
     }
 
-    // The threads that read the files decode their images; text that is no base64 reaches the taker as it
-    // stood, for the ingest to turn down.
-    void severalThreadsHandImagesOutDecoded()
-    {
-        const QByteArray bytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(300, 'x');
-        QStringList paths;
-        for (int f = 0; f < 2; ++f) {
-            const QString session = u"d%1"_s.arg(f);
-            const QByteArray content = userPrompt(session, u"p"_s, u"text"_s) + '\n' +
-                                       toolResult(session, u"t"_s, {bytes.toBase64(), "not base64!"}) + '\n';
-            const QString name = u"p1/d%1.jsonl"_s.arg(f);
-            transcript(name, then, content);
-            paths.append(at(name));
-        }
-        FakeStorage storage;
-        TranscriptSet set(root(), storage, 1000);
-        QList<Candidate> handed;
-        set.readTakingAll(
-            paths, [] { return thenDate; },
-            [&](const QString&, const TranscriptBatch& batch) {
-                handed.append(batch.candidates);
-                return true;
-            },
-            2);
-        QCOMPARE(handed.size(), 4);
-        for (qsizetype i = 0; i < handed.size(); i += 2) {
-            const auto* decoded = std::get_if<Candidate::Bytes>(&handed[i].payload);
-            QVERIFY(decoded);
-            QCOMPARE(decoded->data, bytes);
-            QCOMPARE(decoded->fileExtension, u"png"_s);
-            const auto* kept = std::get_if<Candidate::Base64>(&handed[i + 1].payload);
-            QVERIFY(kept);
-            QCOMPARE(kept->text, QByteArray("not base64!"));
-        }
-    }
-
     void missingTranscriptStillOpens()
     {
         TranscriptSet set(root(), store);

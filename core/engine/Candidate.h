@@ -34,7 +34,7 @@ struct Candidate {
         QString fileExtension;
     };
     struct Base64 {
-        QByteArray text;  // base64 as it stands in the transcript, decoded only when ingested
+        QByteArray text;  // base64 as it stands in the transcript, decoded when ingested, or ahead by the thread that read it
         QString fileExtension;
 
         // The bytes of `text` in the standard alphabet with its padding; empty when the text is not that.

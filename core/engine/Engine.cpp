@@ -358,7 +358,7 @@ void Engine::initialPass()
     const std::vector<bool> taken = transcripts_->readTakingAll(
         recent, now_,
         [this](const QString& path, const TranscriptBatch& batch) { return ingestBatch(path, batch); },
-        transcriptThreads);
+        transcriptThreads, TranscriptSet::readAheadBytes, decodeImages);
     for (qsizetype i = 0; i < recent.size(); ++i)
         store_->setRetry(recent[i], !taken[std::size_t(i)]);
     std::vector<FileJob> files;

@@ -413,6 +413,18 @@ Ingest::Outcome Ingest::ingestArtifact(const ArtifactInfo& info, const Candidate
     return Outcome::added(id);
 }
 
+void decodeImages(TranscriptBatch& batch)
+{
+    for (Candidate& candidate : batch.candidates) {
+        const auto* image = std::get_if<Candidate::Base64>(&candidate.payload);
+        if (!image) continue;
+        QByteArray bytes = image->decoded();
+        if (bytes.isEmpty()) continue;
+        QString extension = image->fileExtension;
+        candidate.payload = Candidate::Bytes{std::move(bytes), std::move(extension)};
+    }
+}
+
 std::optional<QString> htmlTitle(const QString& path)
 {
     const auto head = readRegularFile(path, 16384);

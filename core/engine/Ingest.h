@@ -109,6 +109,10 @@ private:
     void notePrompt(const Prompt& prompt);
 };
 
+// A batch's base64 images decoded, for a thread other than the ingesting one to do; text that does not
+// decode stays as it is, for the ingest to turn down. Ingesting the batch gives what it gave before.
+void decodeImages(TranscriptBatch& batch);
+
 // The <title> of an HTML file, read from its first 16,384 bytes.
 std::optional<QString> htmlTitle(const QString& path);
 

@@ -50,6 +50,7 @@ qint64 heldBytes(const TranscriptBatch& batch)
     for (const Candidate& candidate : batch.candidates) {
         bytes += 512;
         if (const auto* image = std::get_if<Candidate::Base64>(&candidate.payload)) bytes += image->text.size();
+        if (const auto* image = std::get_if<Candidate::Bytes>(&candidate.payload)) bytes += image->data.size();
     }
     return bytes;
 }
@@ -169,7 +170,8 @@ int TranscriptSet::defaultThreads()
 }
 
 std::vector<bool> TranscriptSet::readTakingAll(const QStringList& paths, const std::function<Date()>& now,
-                                               const TakeFrom& take, int threads, qint64 readAhead)
+                                               const TakeFrom& take, int threads, qint64 readAhead,
+                                               const Prepare& prepare)
 {
     const qsizetype count = paths.size();
     std::vector<bool> taken(std::size_t(count), true);
@@ -244,12 +246,14 @@ std::vector<bool> TranscriptSet::readTakingAll(const QStringList& paths, const s
                                                                window, chunk_);
                 tailer = slot.made.get();
             }
-            tailer->read([&](const TranscriptBatch& batch) {
+            tailer->read([&](const TranscriptBatch& read) {
                 const std::optional<quint64> after = tailer->offset();
+                TranscriptBatch batch = read;
+                if (prepare) prepare(batch);
                 const qint64 cost = heldBytes(batch);
                 std::unique_lock held(mutex);
                 if (slot.refused) return;
-                slot.batches.emplace_back(batch, after);
+                slot.batches.emplace_back(std::move(batch), after);
                 slot.costs.push_back(cost);
                 waiting += cost;
                 if (i == head) {

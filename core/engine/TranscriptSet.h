@@ -67,8 +67,12 @@ public:
     // Half the processors, from 1 to 8.
     static int defaultThreads();
     using TakeFrom = std::function<bool(const QString& path, const TranscriptBatch&)>;
+    // Work on a batch that the thread which read it does before handing it out (the taker's own work that
+    // needs nothing of the taker's, such as decoding images); none when empty, and none with one thread.
+    using Prepare = std::function<void(TranscriptBatch&)>;
     std::vector<bool> readTakingAll(const QStringList& paths, const std::function<Date()>& now,
-                                    const TakeFrom& take, int threads, qint64 readAhead = readAheadBytes);
+                                    const TakeFrom& take, int threads, qint64 readAhead = readAheadBytes,
+                                    const Prepare& prepare = {});
     // Forgets the tailers of paths last read more than `idleFor` seconds ago, keeping those that still await
     // tool results until `waiting` seconds.
     void prune(double idleFor, double waiting, Date now);

@@ -1,5 +1,6 @@
 // The transcript set: which files are transcripts, which changed recently, offsets through the store, and
 // letting quiet transcripts go.
+#include "core/engine/Ingest.h"
 #include "core/engine/TranscriptSet.h"
 #include "core/model/VirekoPaths.h"
 #include "tests/core/engine/TranscriptLineCases.h"
@@ -304,6 +305,49 @@ private Q_SLOTS:
         QCOMPARE(spread.open, alone.open);
         for (int f = 0; f < paths.size(); ++f)
             QCOMPARE(bool(spread.taken[std::size_t(f)]), f != refuseFile);
+    }
+
+    // The threads that read the files can do the taker's own work on each batch first: here, decoding its
+    // images. Text that is no base64 reaches the taker as it stood, for the ingest to turn down; without
+    // that work the images stay encoded.
+    void readingThreadsPrepareTheBatches()
+    {
+        const QByteArray bytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(300, 'x');
+        QStringList paths;
+        for (int f = 0; f < 2; ++f) {
+            const QString session = u"d%1"_s.arg(f);
+            const QByteArray content = userPrompt(session, u"p"_s, u"text"_s) + '\n' +
+                                       toolResult(session, u"t"_s, {bytes.toBase64(), "not base64!"}) + '\n';
+            const QString name = u"p1/d%1.jsonl"_s.arg(f);
+            transcript(name, then, content);
+            paths.append(at(name));
+        }
+        const auto read = [&](const TranscriptSet::Prepare& prepare) {
+            FakeStorage storage;
+            TranscriptSet set(root(), storage, 1000);
+            QList<Candidate> handed;
+            set.readTakingAll(
+                paths, [] { return thenDate; },
+                [&](const QString&, const TranscriptBatch& batch) {
+                    handed.append(batch.candidates);
+                    return true;
+                },
+                2, TranscriptSet::readAheadBytes, prepare);
+            return handed;
+        };
+        const QList<Candidate> decoded = read(decodeImages);
+        QCOMPARE(decoded.size(), 4);
+        for (qsizetype i = 0; i < decoded.size(); i += 2) {
+            const auto* image = std::get_if<Candidate::Bytes>(&decoded[i].payload);
+            QVERIFY(image);
+            QCOMPARE(image->data, bytes);
+            QCOMPARE(image->fileExtension, u"png"_s);
+            const auto* kept = std::get_if<Candidate::Base64>(&decoded[i + 1].payload);
+            QVERIFY(kept);
+            QCOMPARE(kept->text, QByteArray("not base64!"));
+        }
+        for (const Candidate& candidate : read({}))
+            QVERIFY(std::holds_alternative<Candidate::Base64>(candidate.payload));
     }
 
     void missingTranscriptStillOpens()

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <optional>
 #include <set>
 
@@ -230,6 +231,16 @@ private:
 
     QString root_;
     QMap<QString, ShelfItem> items_;
+    // The items' ids newest first (equal times by id), the order a snapshot shows them in; kept with
+    // items_ by indexItem() and take().
+    struct AgeKey {
+        Date createdAt;
+        QString id;
+    };
+    struct NewerFirst {
+        bool operator()(const AgeKey& a, const AgeKey& b) const;
+    };
+    std::set<AgeKey, NewerFirst> byAge_;
     QMap<QString, Session> sessions_;
     QMap<QString, Prompt> prompts_;
     QMap<QString, quint64> offsets_;

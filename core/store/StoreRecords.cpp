@@ -124,6 +124,7 @@ void Store::indexItem(const ShelfItem& item)
     addRefs(item);
     addID(idsByContent_, baseID(item.id), item.id);
     if (item.sourcePath) addID(idsByPath_, *item.sourcePath, item.id);
+    byAge_.insert({item.createdAt, item.id});
 }
 
 void Store::indexHidden(const HiddenRecord& record)
@@ -145,6 +146,7 @@ std::optional<ShelfItem> Store::take(const QString& id)
     if (it == items_.end()) return std::nullopt;
     ShelfItem item = std::move(*it);
     items_.erase(it);
+    byAge_.erase({item.createdAt, id});
     releaseRefs(item);
     removeID(idsByContent_, baseID(id), id);
     if (item.sourcePath) removeID(idsByPath_, *item.sourcePath, id);

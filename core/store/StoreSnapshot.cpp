@@ -40,37 +40,25 @@ std::optional<QString> promptAtOrBefore(const std::vector<const Prompt*>& group,
 
 }  // namespace
 
+bool Store::NewerFirst::operator()(const AgeKey& a, const AgeKey& b) const
+{
+    const auto order = compareDates(a.createdAt, b.createdAt);
+    return order != 0 ? order > 0 : a.id < b.id;
+}
+
 Snapshot Store::snapshot(qint64 limit)
 {
     if (cachedSnapshot_ && cachedSnapshot_->revision == revision_ && cachedSnapshot_->limit == limit)
         return cachedSnapshot_->snapshot;
     ++snapshotBuilds_;
 
-    // The newest `limit` items are chosen by key and only they are copied, so the cost follows the shown
-    // limit rather than the store's size. The keys sit side by side, so choosing them does not chase every
-    // item through the table once per comparison.
-    struct Key {
-        Date createdAt;
-        const ShelfItem* item;
-    };
-    std::vector<Key> newest;
-    newest.reserve(std::size_t(items_.size()));
-    for (const ShelfItem& item : items_)
-        newest.push_back({item.createdAt, &item});
-    const auto byKey = [](const Key& a, const Key& b) {
-        const auto order = compareDates(a.createdAt, b.createdAt);
-        return order != 0 ? order > 0 : a.item->id < b.item->id;
-    };
-    const std::size_t kept = std::min(newest.size(), std::size_t(std::max<qint64>(limit, 0)));
-    if (kept < newest.size()) {
-        std::nth_element(newest.begin(), newest.begin() + std::ptrdiff_t(kept), newest.end(), byKey);
-        newest.resize(kept);
-    }
-    std::sort(newest.begin(), newest.end(), byKey);
+    // The newest `limit` items are read off the order kept beside the table, and only they are copied, so
+    // the cost follows the shown limit rather than the store's size.
+    const auto kept = qsizetype(std::min<qint64>(qint64(byAge_.size()), std::max<qint64>(limit, 0)));
     QList<ShelfItem> items;
-    items.reserve(qsizetype(kept));
-    for (const Key& key : newest)
-        items.append(*key.item);
+    items.reserve(kept);
+    for (auto key = byAge_.begin(); key != byAge_.end() && items.size() < kept; ++key)
+        if (const auto it = items_.constFind(key->id); it != items_.constEnd()) items.append(*it);
 
     // Only the sessions of the kept items need their prompts in time order.
     QHash<QString, std::vector<const Prompt*>> promptsBySession;

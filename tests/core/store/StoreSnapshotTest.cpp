@@ -206,6 +206,14 @@ private Q_SLOTS:
             if (i % 5 == 0) item.versions = QList<ItemVersion>{version(time()), version(time(), u"p3"_s)};
             store.upsert(item);
         }
+        // Some items move in time and some go: the order kept beside the table follows each.
+        for (int i = 0; i < 400; i += 11) {
+            ShelfItem moved = store.items().value(u"i%1"_s.arg(i, 3, 10, QChar(u'0')));
+            moved.createdAt = time();
+            store.upsert(moved);
+        }
+        for (int i = 3; i < 400; i += 13)
+            store.remove(u"i%1"_s.arg(i, 3, 10, QChar(u'0')));
 
         // The reference: every item sorted, the first `limit` kept, each prompt found by a scan.
         QList<ShelfItem> expected = store.items().values();

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
+#include <compare>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -77,6 +79,15 @@ QString derivedTablesMismatch(const Store& store)
     if (byPath != StoreInspector::idsByPath(store)) return u"idsByPath"_s;
     if (hiddenByPath != StoreInspector::hiddenIDsByPath(store)) return u"hiddenIDsByPath"_s;
     if (refs != StoreInspector::copyRefs(store)) return u"copyRefs"_s;
+    QList<ShelfItem> byAge = store.items().values();
+    std::sort(byAge.begin(), byAge.end(), [](const ShelfItem& a, const ShelfItem& b) {
+        const auto order = std::strong_order(a.createdAt.seconds, b.createdAt.seconds);
+        return order != 0 ? order > 0 : a.id < b.id;
+    });
+    QStringList ids;
+    for (const ShelfItem& item : byAge)
+        ids.append(item.id);
+    if (ids != StoreInspector::idsByAge(store)) return u"byAge"_s;
     return {};
 }
 

@@ -26,6 +26,14 @@ struct StoreInspector {
         return store.hiddenIDsByPath_;
     }
     static const QHash<QString, qint64>& copyRefs(const Store& store) { return store.copyRefs_; }
+    // The ids of the order kept beside the table, newest first.
+    static QStringList idsByAge(const Store& store)
+    {
+        QStringList ids;
+        for (const auto& key : store.byAge_)
+            ids.append(key.id);
+        return ids;
+    }
     static QString fileKey(const QUrl& url) { return Store::fileKey(url); }
     static QString safeFileName(const QString& name) { return Store::safeFileName(name); }
 };

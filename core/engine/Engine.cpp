@@ -499,7 +499,8 @@ std::optional<Date> Engine::arrivalDate(const QString& path, Date modified) cons
 
 Engine::Admission Engine::admission(const FileJob& job, bool skipIfIngested) const
 {
-    if (stopRequested_ || fs::lastComponent(job.path).startsWith(u'.')) return {Admission::Kind::ignored, std::nullopt};
+    if (stopRequested_ || fs::lastComponent(job.path).startsWith(u'.'))
+        return {Admission::Kind::ignored, std::nullopt};
     const auto stamp = readStamp(job.path);
     if (!stamp) return {Admission::Kind::gone, std::nullopt};
     if (auto known = stamps_.constFind(job.path);
@@ -532,8 +533,7 @@ void Engine::ingestFile(const FileJob& job, bool skipIfIngested, std::optional<P
         return;
     case Admission::Kind::now:
         // What was read ahead stands only for the file as it is now.
-        if (prepared && !(prepared->size == admitted.stamp->size && prepared->modified == admitted.stamp->modified))
-            prepared.reset();
+        if (prepared && !(Stamp{prepared->size, prepared->modified} == *admitted.stamp)) prepared.reset();
         ingestNow(job, *admitted.stamp, std::move(prepared));
         return;
     }
@@ -547,11 +547,8 @@ void Engine::ingestFiles(const std::vector<FileJob>& jobs, bool skipIfIngested)
     std::vector<std::ptrdiff_t> requestOf(jobs.size(), -1);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         if (admission(jobs[i], skipIfIngested).kind != Admission::Kind::now) continue;
-        const QString ext = fs::extension(jobs[i].path).toLower();
-        const bool raster = forExtension(ext, ingest_->filter.extraExtensions) == ShelfItemKind::image &&
-                            ext != u"svg"_s;
         requestOf[i] = std::ptrdiff_t(requests.size());
-        requests.push_back({jobs[i].path, raster});
+        requests.push_back({jobs[i].path, ingest_->isRaster(fs::extension(jobs[i].path))});
     }
     const int threads = requests.size() > 1 ? prefetchThreads : 0;
     FilePrefetch ahead(std::move(requests), threads, store_->itemsDir());

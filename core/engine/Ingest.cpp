@@ -162,13 +162,15 @@ Ingest::Outcome Ingest::ingest(const Candidate& original, std::optional<Prepared
 
     if (const auto* file = std::get_if<Candidate::File>(&candidate.payload)) {
         const QString path = file->url.toLocalFile();
-        if (prepared)
-            return ingestData({prepared->content.bytes(), fs::extension(path), VirekoPaths::canonicalPath(path),
-                               &prepared->content, prepared->probed ? &prepared->image : nullptr},
-                              candidate, sessionID, decision);
-        auto content = FileContent::open(path);
-        if (!content) return Outcome::rejected(unreadableReason);
-        return ingestData({content->bytes(), fs::extension(path), VirekoPaths::canonicalPath(path), &*content},
+        std::optional<FileContent> opened;
+        FileContent* content = prepared ? &prepared->content : nullptr;
+        if (!content) {
+            opened = FileContent::open(path);
+            if (!opened) return Outcome::rejected(unreadableReason);
+            content = &*opened;
+        }
+        return ingestData({content->bytes(), fs::extension(path), VirekoPaths::canonicalPath(path), content,
+                           prepared && prepared->probed ? &prepared->image : nullptr},
                           candidate, sessionID, decision);
     }
     if (const auto* inline_ = std::get_if<Candidate::Bytes>(&candidate.payload)) {
@@ -184,6 +186,12 @@ Ingest::Outcome Ingest::ingest(const Candidate& original, std::optional<Prepared
         return ingestData({decoded, encoded->fileExtension, std::nullopt}, candidate, sessionID, decision);
     }
     return ingestArtifact(std::get<ArtifactInfo>(candidate.payload), candidate, sessionID, decision);
+}
+
+bool Ingest::isRaster(const QString& extension) const
+{
+    const QString ext = extension.toLower();
+    return forExtension(ext, filter.extraExtensions) == ShelfItemKind::image && ext != u"svg"_s;
 }
 
 std::optional<Ingest::Outcome> Ingest::preferReadPath(const Candidate& candidate, const QString& sessionID,
@@ -203,7 +211,7 @@ Ingest::Outcome Ingest::ingestData(const Data& data, const Candidate& candidate,
 {
     const QString ext = data.ext.toLower();
     const auto kind = forExtension(ext, decision.extraExtensions);
-    const bool raster = kind == ShelfItemKind::image && ext != u"svg"_s;
+    const bool raster = isRaster(ext);
 
     std::optional<ImageProbe::Source> image;
     std::optional<ImageProbe::PixelSize> size;

@@ -73,6 +73,8 @@ public:
 
     // A file candidate may come with its file already read (`prepared`, taken over), else it is read here.
     Outcome ingest(const Candidate& candidate, std::optional<PreparedFile> prepared = std::nullopt);
+    // Whether a file of this extension is a picture whose header gives its pixel size (an image but SVG).
+    bool isRaster(const QString& extension) const;
     // Makes or refreshes the session of a watched folder and returns its id.
     QString folderSession(const QString& root, Date at);
     static Date cutoff(qint64 days, Date now) { return now + static_cast<double>(days) * -86400.0; }

@@ -3,8 +3,10 @@
 #include "core/model/AtomicFile.h"
 #include "core/model/RegularFile.h"
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
+#include <vector>
 #include <vips/vips8>
 // After vips8, which declares the types it uses.
 #include <vips/vector.h>
@@ -126,6 +128,130 @@ VImage makeThumbnail(const QByteArray& data, qint64 maxPixel)
     return computeSerially(image);
 }
 
+// The size of a thumbnail as libvips' thumbnail gives it: the longer side made `side`, the shorter scaled
+// by the same factor and rounded, never enlarged.
+ImageProbe::PixelSize fittedSize(ImageProbe::PixelSize size, qint64 side)
+{
+    const qint64 longer = std::max(size.width, size.height);
+    if (longer <= side) return size;
+    const auto scaled = [&](qint64 length) {
+        return std::max<qint64>(1, qint64(std::lround(double(length) * double(side) / double(longer))));
+    };
+    return size.width >= size.height ? ImageProbe::PixelSize{side, scaled(size.height)}
+                                     : ImageProbe::PixelSize{scaled(size.width), side};
+}
+
+// For each output position along one axis, the input positions it covers and how much of each: the
+// input span [i·n/m, (i+1)·n/m) averaged, its ends weighed by the part they cover.
+struct Tap {
+    int first = 0;
+    std::vector<float> weights;
+};
+
+std::vector<Tap> areaTaps(qint64 input, qint64 output)
+{
+    std::vector<Tap> taps(static_cast<size_t>(output));
+    const double step = double(input) / double(output);
+    for (qint64 i = 0; i < output; ++i) {
+        const double begin = double(i) * step;
+        const double end = std::min(double(input), begin + step);
+        Tap& tap = taps[size_t(i)];
+        tap.first = int(begin);
+        for (int x = tap.first; x < input && x < end; ++x)
+            tap.weights.push_back(float((std::min(end, double(x + 1)) - std::max(begin, double(x))) / step));
+    }
+    return taps;
+}
+
+// Rows of `bands` (3 or 4) 8-bit channels made RGBA of `to`, each output pixel the average of the input
+// area it covers, weighed by opacity so that the colour of transparent pixels never shows.
+QByteArray areaResize(const QByteArray& pixels, ImageProbe::PixelSize from, int bands,
+                      ImageProbe::PixelSize to)
+{
+    const auto* in = reinterpret_cast<const uchar*>(pixels.constData());
+    QByteArray out(qsizetype(to.width * to.height * 4), Qt::Uninitialized);
+    auto* target = reinterpret_cast<uchar*>(out.data());
+    if (from == to) {
+        for (qint64 i = 0; i < to.width * to.height; ++i) {
+            std::memcpy(target + i * 4, in + i * bands, 3);
+            target[i * 4 + 3] = bands == 4 ? in[i * bands + 3] : 255;
+        }
+        return out;
+    }
+    const std::vector<Tap> across = areaTaps(from.width, to.width);
+    const std::vector<Tap> down = areaTaps(from.height, to.height);
+    // One input row reduced across, premultiplied, then the output rows summed from those rows.
+    std::vector<float> row(size_t(to.width) * 4);
+    std::vector<float> sums(size_t(to.width) * 4);
+    for (qint64 y = 0; y < to.height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        const Tap& vertical = down[size_t(y)];
+        for (size_t k = 0; k < vertical.weights.size(); ++k) {
+            const uchar* line = in + (qint64(vertical.first) + qint64(k)) * from.width * bands;
+            for (qint64 x = 0; x < to.width; ++x) {
+                const Tap& horizontal = across[size_t(x)];
+                float r = 0, g = 0, b = 0, a = 0;
+                for (size_t j = 0; j < horizontal.weights.size(); ++j) {
+                    const uchar* p = line + (qint64(horizontal.first) + qint64(j)) * bands;
+                    const float alpha = bands == 4 ? float(p[3]) : 255.0f;
+                    const float weight = horizontal.weights[j] * alpha;
+                    r += weight * float(p[0]);
+                    g += weight * float(p[1]);
+                    b += weight * float(p[2]);
+                    a += weight;
+                }
+                float* s = &row[size_t(x) * 4];
+                s[0] = r, s[1] = g, s[2] = b, s[3] = a;
+            }
+            const float weight = vertical.weights[k];
+            for (size_t i = 0; i < sums.size(); ++i)
+                sums[i] += weight * row[i];
+        }
+        uchar* line = target + y * to.width * 4;
+        for (qint64 x = 0; x < to.width; ++x) {
+            const float* s = &sums[size_t(x) * 4];
+            const float alpha = s[3];
+            uchar* p = line + x * 4;
+            for (int c = 0; c < 3; ++c)
+                p[c] = alpha > 0 ? uchar(std::clamp(s[c] / alpha + 0.5f, 0.0f, 255.0f)) : 0;
+            p[3] = uchar(std::clamp(alpha + 0.5f, 0.0f, 255.0f));
+        }
+    }
+    return out;
+}
+
+// Whether the opened image is used as decoded: 8-bit sRGB, three or four bands, no orientation to apply
+// and no colour profile to convert from, from the loaders of the common raster formats.
+bool isPlain(const VImage& image)
+{
+    VipsImage* header = image.get_image();
+    const char* loader = nullptr;
+    if (!vips_image_get_typeof(header, VIPS_META_LOADER) ||
+        vips_image_get_string(header, VIPS_META_LOADER, &loader) != 0)
+        return false;
+    const std::string_view name(loader);
+    if (name != "jpegload_buffer" && name != "pngload_buffer") return false;
+    if (vips_image_get_typeof(header, VIPS_META_ORIENTATION) && image.get_int(VIPS_META_ORIENTATION) > 1)
+        return false;
+    return !vips_image_get_typeof(header, VIPS_META_ICC_NAME) &&
+           image.interpretation() == VIPS_INTERPRETATION_sRGB && image.format() == VIPS_FORMAT_UCHAR &&
+           (image.bands() == 3 || image.bands() == 4);
+}
+
+// A plain image's thumbnail decoded on this thread and reduced by averaging: libvips' thumbnail, with its
+// many operations, costs several times the decode for a picture that is already about the size shown.
+ImageProbe::Image plainThumbnail(const QByteArray& data, ImageProbe::PixelSize size, qint64 side)
+{
+    // Sequential, so that the loader decodes as the rows are read here instead of on libvips' workers.
+    const VImage image = VImage::new_from_buffer(data.constData(), size_t(data.size()),
+                                                 "access=sequential,fail_on=truncated");
+    const ImageProbe::PixelSize decoded{image.width(), image.height()};
+    if (decoded != size || !isPlain(image)) throw VError("the image changed under its header");
+    const QByteArray pixels = pixelsSerially(image);
+    const ImageProbe::PixelSize fitted = fittedSize(size, side);
+    return {fitted.width, fitted.height, areaResize(pixels, size, image.bands(), fitted)};
+}
+
 bool saveJPEG(VImage image, const QString& path)
 {
     if (image.has_alpha())
@@ -162,10 +288,10 @@ std::optional<ImageProbe::Source> ImageProbe::source(const QByteArray& data)
         if (vips_image_get_typeof(image.get_image(), VIPS_META_ORIENTATION) &&
             image.get_int(VIPS_META_ORIENTATION) >= 5)
             std::swap(size.width, size.height);
-        return size;
+        return std::pair(size, isPlain(image));
     });
     if (!size) return std::nullopt;
-    return Source(data, *size);
+    return Source(data, size->first, size->second);
 }
 
 std::optional<ImageProbe::Source> ImageProbe::sourceAt(const QString& path)
@@ -191,6 +317,11 @@ std::optional<ImageProbe::Image> ImageProbe::thumbnail(const Source& source, qin
     if (!withinBudget(source)) return std::nullopt;
     if (minimumSide > 0 && std::max(source.size_.width, source.size_.height) < minimumSide)
         return std::nullopt;
+    // Below twice the size asked for, libvips' thumbnail has no cheaper decode to offer (a JPEG shrinks
+    // while it loads only by halves).
+    const qint64 side = std::clamp<qint64>(maxPixel, 1, VIPS_MAX_COORD);
+    if (source.plain_ && std::max(source.size_.width, source.size_.height) < 2 * side)
+        return attempt([&] { return plainThumbnail(source.data_, source.size_, side); });
     return attempt([&] {
         VImage image = makeThumbnail(source.data_, maxPixel);
         if (!image.has_alpha()) image = image.bandjoin_const({255.0});

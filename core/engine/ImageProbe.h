@@ -25,9 +25,14 @@ public:
 
     private:
         friend class ImageProbe;
-        Source(QByteArray data, PixelSize size) : data_(std::move(data)), size_(size) {}
+        Source(QByteArray data, PixelSize size, bool plain)
+            : data_(std::move(data)), size_(size), plain_(plain)
+        {
+        }
         QByteArray data_;
         PixelSize size_;
+        // An 8-bit sRGB JPEG or PNG with nothing to turn or convert: its pixels are used as decoded.
+        bool plain_ = false;
     };
 
     // Decoded pixels: 8-bit sRGB with alpha, rows packed (4 × width bytes each).

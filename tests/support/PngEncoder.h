@@ -1,4 +1,4 @@
-// A small PNG encoder for tests and benchmarks: real 8-bit RGB images whose bytes they control.
+// A small PNG encoder for tests and benchmarks: real 8-bit RGB or RGBA images whose bytes they control.
 #pragma once
 
 #include <QByteArray>
@@ -45,14 +45,15 @@ inline void chunk(QByteArray& out, const char type[4], const QByteArray& data)
     bigEndian(out, crc32(out.constData() + start, std::size_t(out.size() - start)));
 }
 
-// An 8-bit RGB PNG of `rows`: each row its filter byte followed by 3 × width filtered bytes.
-inline QByteArray encode(int width, int height, const QByteArray& rows)
+// An 8-bit RGB PNG of `rows` (RGBA with `channels` 4): each row its filter byte followed by channels ×
+// width filtered bytes.
+inline QByteArray encode(int width, int height, const QByteArray& rows, int channels = 3)
 {
     QByteArray header;
     bigEndian(header, std::uint32_t(width));
     bigEndian(header, std::uint32_t(height));
     header += char(8);  // bit depth
-    header += char(2);  // truecolour
+    header += char(channels == 4 ? 6 : 2);  // truecolour, with alpha or without
     header.append(3, '\0');
     QByteArray out("\x89PNG\r\n\x1a\n", 8);
     chunk(out, "IHDR", header);

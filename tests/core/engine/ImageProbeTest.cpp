@@ -2,6 +2,7 @@
 // files.
 #include "core/engine/ImageProbe.h"
 #include "tests/core/engine/ImageBombs.h"
+#include "tests/support/PngEncoder.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestRegistry.h"
 #include "tests/support/TestSupport.h"
@@ -54,6 +55,23 @@ bool near(Rgba actual, Rgba expected)
 {
     return std::abs(actual.r - expected.r) < 40 && std::abs(actual.g - expected.g) < 40 &&
            std::abs(actual.b - expected.b) < 40 && actual.a == expected.a;
+}
+
+// An unfiltered PNG whose pixel at (x, y) is `colour(x, y)`, with its alpha when `channels` is 4.
+template <typename Colour>
+QByteArray pngOf(int width, int height, int channels, Colour colour)
+{
+    QByteArray rows;
+    for (int y = 0; y < height; ++y) {
+        rows.append('\0');
+        for (int x = 0; x < width; ++x) {
+            const Rgba c = colour(x, y);
+            const int channelValues[] = {c.r, c.g, c.b, c.a};
+            for (int i = 0; i < channels; ++i)
+                rows.append(char(channelValues[i]));
+        }
+    }
+    return png::encode(width, height, rows, channels);
 }
 
 std::optional<PixelSize> sizeAt(const QString& path)
@@ -229,6 +247,75 @@ private Q_SLOTS:
         const auto thumb = ImageProbe::thumbnailAt(path, 360, 0);
         QVERIFY(thumb);
         QVERIFY(near(pixel(*thumb, 20, 20), {255, 255, 255, 255}));
+    }
+
+    void reducedPicturesHaveTheSizeOfTheFullDecode_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("side");
+        const struct {
+            int width, height, side;
+        } cases[] = {{360, 270, 224}, {270, 360, 224}, {361, 200, 224}, {300, 7, 224}, {447, 1, 224},
+                     {1, 447, 224},   {400, 400, 224}, {447, 301, 224}, {225, 3, 224}, {224, 100, 224},
+                     {100, 50, 224},  {719, 500, 360}, {33, 31, 32}};
+        for (const auto& c : cases)
+            QTest::newRow(qPrintable(u"%1×%2 to %3"_s.arg(c.width).arg(c.height).arg(c.side)))
+                << c.width << c.height << c.side;
+    }
+
+    // Pictures below twice the size asked for are reduced by averaging instead of through libvips'
+    // thumbnail, which the stored thumbnails are still written with: both give the same size.
+    void reducedPicturesHaveTheSizeOfTheFullDecode()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, side);
+        const auto source = ImageProbe::source(test::makePng(width, height));
+        QVERIFY(source);
+        const auto thumb = ImageProbe::thumbnail(*source, side, 0);
+        QVERIFY(thumb);
+        const QString written = folder().filePath(u"written.jpg"_s);
+        QVERIFY(ImageProbe::writeThumbnail(*source, written, side));
+        QCOMPARE((PixelSize{thumb->width, thumb->height}), sizeAt(written));
+        QCOMPARE(thumb->rgba.size(), thumb->width * thumb->height * 4);
+    }
+
+    void reducedPicturesKeepTheirColours()
+    {
+        // A smooth picture reduced looks like the one libvips reduces (stored as a JPEG of quality 80).
+        const auto smooth = [](int x, int y) { return Rgba{x * 255 / 299, y * 255 / 199, 128, 255}; };
+        const auto source = ImageProbe::source(pngOf(300, 200, 3, smooth));
+        QVERIFY(source);
+        const auto thumb = ImageProbe::thumbnail(*source, 224, 0);
+        const QString written = folder().filePath(u"written.jpg"_s);
+        QVERIFY(thumb && ImageProbe::writeThumbnail(*source, written, 224));
+        const auto reference = ImageProbe::thumbnailAt(written, 224, 0);
+        QVERIFY(reference);
+        QCOMPARE(thumb->rgba.size(), reference->rgba.size());
+        double difference = 0;
+        for (qsizetype i = 0; i < thumb->rgba.size(); ++i)
+            difference += std::abs(int(uchar(thumb->rgba[i])) - int(uchar(reference->rgba[i])));
+        QVERIFY2(difference / double(thumb->rgba.size()) < 3, qPrintable(QString::number(difference)));
+
+        // Transparent pixels lend no colour to their neighbours: columns 0 to 100 are clear red, the rest
+        // opaque blue.
+        const auto halves = [](int x, int) { return x <= 100 ? Rgba{255, 0, 0, 0} : Rgba{0, 0, 255, 255}; };
+        const auto clear = ImageProbe::thumbnail(*ImageProbe::source(pngOf(200, 100, 4, halves)), 150, 0);
+        QVERIFY(clear);
+        QCOMPARE((PixelSize{clear->width, clear->height}), (PixelSize{150, 75}));
+        QCOMPARE(pixel(*clear, 10, 30).a, 0);
+        QCOMPARE(pixel(*clear, 76, 30).a, 255);  // input columns 101.33 to 102.67
+        const Rgba edge = pixel(*clear, 75, 30);  // 100 to 101.33: a quarter of it opaque
+        QVERIFY2(edge.a > 50 && edge.a < 80 && edge.r == 0 && edge.b == 255,
+                 qPrintable(u"%1 %2 %3"_s.arg(edge.r).arg(edge.b).arg(edge.a)));
+        // Not reduced, its opacity comes through as it is.
+        const auto kept = ImageProbe::thumbnail(*ImageProbe::source(pngOf(20, 10, 4, [](int x, int) {
+            return Rgba{x, 2 * x, 3 * x, 10 * x};
+        })),
+                                                224, 0);
+        QVERIFY(kept);
+        QVERIFY(near(pixel(*kept, 15, 5), {15, 30, 45, 150}));
     }
 
     void writeJpegRefusesBadImages()

@@ -142,23 +142,32 @@ ImageProbe::PixelSize fittedSize(ImageProbe::PixelSize size, qint64 side)
 }
 
 // For each output position along one axis, the input positions it covers and how much of each: the
-// input span [i·n/m, (i+1)·n/m) averaged, its ends weighed by the part they cover.
-struct Tap {
-    int first = 0;
+// input span [i·n/m, (i+1)·n/m) averaged, its ends weighed by the part they cover. Every position has
+// `width` weights (the widest span's count), the ones past its span 0.
+struct Taps {
+    std::vector<int> first;
     std::vector<float> weights;
+    int width = 0;
 };
 
-std::vector<Tap> areaTaps(qint64 input, qint64 output)
+Taps areaTaps(qint64 input, qint64 output)
 {
-    std::vector<Tap> taps(static_cast<size_t>(output));
+    Taps taps;
     const double step = double(input) / double(output);
+    taps.width = int(std::ceil(step)) + 1;
+    taps.first.resize(size_t(output));
+    taps.weights.assign(size_t(output) * size_t(taps.width), 0.0f);
     for (qint64 i = 0; i < output; ++i) {
         const double begin = double(i) * step;
         const double end = std::min(double(input), begin + step);
-        Tap& tap = taps[size_t(i)];
-        tap.first = int(begin);
-        for (int x = tap.first; x < input && x < end; ++x)
-            tap.weights.push_back(float((std::min(end, double(x + 1)) - std::max(begin, double(x))) / step));
+        // The last span's first input is kept far enough from the end to read `width` inputs.
+        const int first = std::min(int(begin), int(std::max<qint64>(0, input - taps.width)));
+        taps.first[size_t(i)] = first;
+        float* weight = &taps.weights[size_t(i) * size_t(taps.width)];
+        for (int k = 0; k < taps.width && first + k < input; ++k) {
+            const double x = first + k;
+            weight[k] = float(std::max(0.0, std::min(end, x + 1) - std::max(begin, x)) / step);
+        }
     }
     return taps;
 }
@@ -178,42 +187,57 @@ QByteArray areaResize(const QByteArray& pixels, ImageProbe::PixelSize from, int 
         }
         return out;
     }
-    const std::vector<Tap> across = areaTaps(from.width, to.width);
-    const std::vector<Tap> down = areaTaps(from.height, to.height);
-    // One input row reduced across, premultiplied, then the output rows summed from those rows.
-    std::vector<float> row(size_t(to.width) * 4);
-    std::vector<float> sums(size_t(to.width) * 4);
+    const Taps across = areaTaps(from.width, to.width);
+    const Taps down = areaTaps(from.height, to.height);
+    // Every input row reduced across once, premultiplied; then each output row sums the rows it covers.
+    const size_t rowFloats = size_t(to.width) * 4;
+    std::vector<float> reduced(size_t(from.height) * rowFloats);
+    // Room past the end for the taps of the last positions, whose weights there are 0.
+    std::vector<float> premultiplied((size_t(from.width) + size_t(across.width)) * 4, 0.0f);
+    for (qint64 y = 0; y < from.height; ++y) {
+        const uchar* line = in + y * from.width * bands;
+        for (qint64 x = 0; x < from.width; ++x) {
+            const uchar* p = line + x * bands;
+            const float alpha = bands == 4 ? float(p[3]) : 255.0f;
+            const float factor = bands == 4 ? alpha : 1.0f;
+            float* q = &premultiplied[size_t(x) * 4];
+            q[0] = float(p[0]) * factor, q[1] = float(p[1]) * factor, q[2] = float(p[2]) * factor, q[3] = alpha;
+        }
+        float* row = &reduced[size_t(y) * rowFloats];
+        for (qint64 x = 0; x < to.width; ++x) {
+            const float* weight = &across.weights[size_t(x) * size_t(across.width)];
+            const float* source = &premultiplied[size_t(across.first[size_t(x)]) * 4];
+            float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+            for (int k = 0; k < across.width; ++k) {
+                const float w = weight[k];
+                s0 += w * source[k * 4];
+                s1 += w * source[k * 4 + 1];
+                s2 += w * source[k * 4 + 2];
+                s3 += w * source[k * 4 + 3];
+            }
+            float* r = row + x * 4;
+            r[0] = s0, r[1] = s1, r[2] = s2, r[3] = s3;
+        }
+    }
+    std::vector<float> sums(rowFloats);
     for (qint64 y = 0; y < to.height; ++y) {
         std::fill(sums.begin(), sums.end(), 0.0f);
-        const Tap& vertical = down[size_t(y)];
-        for (size_t k = 0; k < vertical.weights.size(); ++k) {
-            const uchar* line = in + (qint64(vertical.first) + qint64(k)) * from.width * bands;
-            for (qint64 x = 0; x < to.width; ++x) {
-                const Tap& horizontal = across[size_t(x)];
-                float r = 0, g = 0, b = 0, a = 0;
-                for (size_t j = 0; j < horizontal.weights.size(); ++j) {
-                    const uchar* p = line + (qint64(horizontal.first) + qint64(j)) * bands;
-                    const float alpha = bands == 4 ? float(p[3]) : 255.0f;
-                    const float weight = horizontal.weights[j] * alpha;
-                    r += weight * float(p[0]);
-                    g += weight * float(p[1]);
-                    b += weight * float(p[2]);
-                    a += weight;
-                }
-                float* s = &row[size_t(x) * 4];
-                s[0] = r, s[1] = g, s[2] = b, s[3] = a;
-            }
-            const float weight = vertical.weights[k];
-            for (size_t i = 0; i < sums.size(); ++i)
-                sums[i] += weight * row[i];
+        const float* weight = &down.weights[size_t(y) * size_t(down.width)];
+        for (int k = 0; k < down.width; ++k) {
+            if (weight[k] == 0) continue;
+            const float* row = &reduced[size_t(down.first[size_t(y)] + k) * rowFloats];
+            for (size_t i = 0; i < rowFloats; ++i)
+                sums[i] += weight[k] * row[i];
         }
         uchar* line = target + y * to.width * 4;
         for (qint64 x = 0; x < to.width; ++x) {
             const float* s = &sums[size_t(x) * 4];
             const float alpha = s[3];
+            // Opaque colours were averaged as they are; others weighed by their opacity.
+            const float unmultiply = bands == 3 ? 1.0f : alpha > 0 ? 1.0f / alpha : 0.0f;
             uchar* p = line + x * 4;
             for (int c = 0; c < 3; ++c)
-                p[c] = alpha > 0 ? uchar(std::clamp(s[c] / alpha + 0.5f, 0.0f, 255.0f)) : 0;
+                p[c] = uchar(std::clamp(s[c] * unmultiply + 0.5f, 0.0f, 255.0f));
             p[3] = uchar(std::clamp(alpha + 0.5f, 0.0f, 255.0f));
         }
     }

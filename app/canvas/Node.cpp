@@ -2,6 +2,7 @@
 
 #include "app/canvas/Animated.h"
 #include "app/canvas/Canvas.h"
+#include "app/canvas/PaintThreads.h"
 #include "core/motion/Motion.h"
 
 #include <QImage>
@@ -382,6 +383,9 @@ void Node::paintTree(QPainter& painter)
             const QRectF area = bounds().adjusted(-restMargin_, -restMargin_, restMargin_, restMargin_);
             takePicture(area, sx, painter.renderHints());
             painter.setOpacity(painter.opacity() * opacity_);
+            // Taken at the device's scale, the picture is drawn pixel for pixel: the raster engine's smooth
+            // filter would sample it span by span instead of blending its rows.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
             painter.drawImage(area.topLeft(), picture_);
             painter.restore();
             return;
@@ -424,22 +428,31 @@ void Node::paintTree(QPainter& painter)
         inner.setTransform(world * QTransform::fromTranslate(-origin.x(), -origin.y()));
         CullScope fresh(std::nullopt);
         paintContent(inner);
-        if (!clip_.isEmpty()) {
-            // Compositing only touches the pixels a fill covers, so erase what lies outside the clip: the
-            // layer's area with the clip cut out of it, its edge antialiased.
-            QPainterPath outside;
-            outside.setFillRule(Qt::OddEvenFill);
-            outside.addRect(world.inverted().mapRect(QRectF(origin, QSizeF(pixels) / dpr)).adjusted(-2, -2, 2, 2));
-            outside.addPath(clip_);
+    }
+    if (!clip_.isEmpty()) {
+        // Compositing only touches the pixels a fill covers, so erase what lies outside the clip: the
+        // layer's area with the clip cut out of it, its edge antialiased. Its rows are many and it touches
+        // only the layer, so it is painted on a thread of the painting pool.
+        const QTransform toLayer = world * QTransform::fromTranslate(-origin.x(), -origin.y());
+        QPainterPath outside;
+        outside.setFillRule(Qt::OddEvenFill);
+        outside.addRect(world.inverted().mapRect(QRectF(origin, QSizeF(pixels) / dpr)).adjusted(-2, -2, 2, 2));
+        outside.addPath(clip_);
+        PaintThreads::onPool([&] {
+            QPainter inner(&layer_);
+            inner.setClipRect(used);
+            inner.setTransform(toLayer);
             inner.setCompositionMode(QPainter::CompositionMode_DestinationOut);
             inner.setRenderHint(QPainter::Antialiasing);
             inner.setPen(Qt::NoPen);
             inner.setBrush(Qt::black);
             inner.drawPath(outside);
-        }
+        });
     }
     painter.resetTransform();
     painter.setOpacity(painter.opacity() * opacity_);
+    // Device pixel for device pixel.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QRectF(origin, used.size()), layer_, QRectF(QPointF(), QSizeF(pixels)));
     painter.restore();
 }

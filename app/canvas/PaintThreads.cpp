@@ -1,5 +1,7 @@
 #include "app/canvas/PaintThreads.h"
 
+#include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 
@@ -9,6 +11,21 @@ void limit()
 {
     QThreadPool* pool = QThreadPool::globalInstance();
     pool->setMaxThreadCount(std::min(pool->maxThreadCount(), count));
+}
+
+void onPool(const std::function<void()>& work)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool->contains(QThread::currentThread())) {
+        work();
+        return;
+    }
+    QSemaphore done;
+    pool->start([&] {
+        work();
+        done.release();
+    });
+    done.acquire();
 }
 
 }  // namespace vireko::PaintThreads

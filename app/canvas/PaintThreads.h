@@ -1,8 +1,10 @@
 // Qt's raster engine splits a large fill or image draw across the process's global thread pool, a task for
 // every 64 rows, and the pool has a thread for every processor: on a machine of many processors a frame of
 // the drawer wakes a dozen threads for a few rows each, which costs more than it saves. A couple of threads
-// keep most of the gain. Nothing else of ours runs on that pool.
+// keep most of the gain. Nothing else of ours runs on that pool but the painting handed to it here.
 #pragma once
+
+#include <functional>
 
 namespace vireko::PaintThreads {
 
@@ -10,5 +12,11 @@ inline constexpr int count = 2;
 
 // Call once, after the application object is made.
 void limit();
+
+// Runs `work` on a thread of that pool and waits for it. From a thread of the pool, the raster engine does
+// each fill itself instead of handing its pieces out and waiting for them, a wake-up and a sleep every 64
+// rows: an antialiased path over a tall layer costs tens of them. Only for painting that touches nothing
+// but images of its own, never nodes, widgets or timers (they belong to the main thread).
+void onPool(const std::function<void()>& work);
 
 }  // namespace vireko::PaintThreads

@@ -111,7 +111,11 @@ void drawKeyed(QPainter& painter, const QRectF& box, PictureKey key,
         store.bytes += image.sizeInBytes();
         it = store.images.insert(key, image);
     }
+    // Drawn at the scale it was made at, pixel for pixel.
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(box.topLeft(), *it);
+    painter.restore();
 }
 
 }  // namespace

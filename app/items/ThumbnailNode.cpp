@@ -306,7 +306,7 @@ void ThumbnailNode::paint(QPainter& painter)
     if ((image_.isNull() || fade >= 1) && sx > 0 && std::abs(sx - sy) < 1e-6 && transform().isIdentity()) {
         if (const QImage* card = picture(look, sx)) {
             painter.save();
-            if (device.type() > QTransform::TxScale) painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, device.type() > QTransform::TxScale);
             painter.drawImage(QRectF(QPointF(), size_), *card);
             painter.restore();
             return;

@@ -3,6 +3,7 @@
 #include "app/canvas/Animated.h"
 #include "app/canvas/AnimationScope.h"
 #include "app/canvas/Canvas.h"
+#include "app/canvas/PaintThreads.h"
 #include "app/canvas/StagedTask.h"
 #include "core/motion/Motion.h"
 #include "tests/support/TestRegistry.h"
@@ -10,6 +11,7 @@
 
 #include <QAccessible>
 #include <QPainter>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace vireko;
@@ -457,6 +459,36 @@ private Q_SLOTS:
         QCOMPARE(hidden.paints, 0);
         QCOMPARE(reaching.paints, 1);
         QCOMPARE(QColor(image.pixel(55, 65)), QColor(Qt::green));
+    }
+
+    // Painting handed to the painting pool runs on one of its threads and is done when the call returns;
+    // handed on again from there, it runs in place, so that even a pool of one thread cannot wait on itself.
+    void paintingHandedToThePoolRunsThereAndIsDoneOnReturn()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        bool onPool = false, nestedOnPool = false, nestedDone = false;
+        QImage image(64, 256, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        PaintThreads::onPool([&] {
+            onPool = pool->contains(QThread::currentThread());
+            PaintThreads::onPool([&] {
+                nestedOnPool = pool->contains(QThread::currentThread());
+                QPainter p(&image);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.fillPath([] {
+                    QPainterPath path;
+                    path.addEllipse(QRectF(0.5, 0.5, 63, 255));
+                    return path;
+                }(), Qt::red);
+                nestedDone = true;
+            });
+        });
+        pool->setMaxThreadCount(threads);
+        QVERIFY(onPool && nestedOnPool && nestedDone);
+        QCOMPARE(image.pixelColor(32, 128), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
     }
 
     void namedNodesAreAccessibleChildren()

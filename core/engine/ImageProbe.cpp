@@ -6,7 +6,12 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <memory>
+#include <type_traits>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vips/vips8>
 // After vips8, which declares the types it uses.
 #include <vips/vector.h>
@@ -143,7 +148,8 @@ ImageProbe::PixelSize fittedSize(ImageProbe::PixelSize size, qint64 side)
 
 // For each output position along one axis, the input positions it covers and how much of each: the
 // input span [i·n/m, (i+1)·n/m) averaged, its ends weighed by the part they cover. Every position has
-// `width` weights (the widest span's count), the ones past its span 0.
+// `width` weights (the widest span's count, at most the input's), the ones outside its span 0, and they
+// never reach past the input.
 struct Taps {
     std::vector<int> first;
     std::vector<float> weights;
@@ -154,7 +160,7 @@ Taps areaTaps(qint64 input, qint64 output)
 {
     Taps taps;
     const double step = double(input) / double(output);
-    taps.width = int(std::ceil(step)) + 1;
+    taps.width = int(std::min<qint64>(input, qint64(std::ceil(step)) + 1));
     taps.first.resize(size_t(output));
     taps.weights.assign(size_t(output) * size_t(taps.width), 0.0f);
     for (qint64 i = 0; i < output; ++i) {
@@ -191,34 +197,48 @@ QByteArray areaResize(const QByteArray& pixels, ImageProbe::PixelSize from, int 
     const Taps down = areaTaps(from.height, to.height);
     // Every input row reduced across once, premultiplied; then each output row sums the rows it covers.
     const size_t rowFloats = size_t(to.width) * 4;
-    std::vector<float> reduced(size_t(from.height) * rowFloats);
-    // Room past the end for the taps of the last positions, whose weights there are 0.
-    std::vector<float> premultiplied((size_t(from.width) + size_t(across.width)) * 4, 0.0f);
-    for (qint64 y = 0; y < from.height; ++y) {
-        const uchar* line = in + y * from.width * bands;
-        for (qint64 x = 0; x < from.width; ++x) {
-            const uchar* p = line + x * bands;
-            const float alpha = bands == 4 ? float(p[3]) : 255.0f;
-            const float factor = bands == 4 ? alpha : 1.0f;
-            float* q = &premultiplied[size_t(x) * 4];
-            q[0] = float(p[0]) * factor, q[1] = float(p[1]) * factor, q[2] = float(p[2]) * factor, q[3] = alpha;
-        }
-        float* row = &reduced[size_t(y) * rowFloats];
-        for (qint64 x = 0; x < to.width; ++x) {
-            const float* weight = &across.weights[size_t(x) * size_t(across.width)];
-            const float* source = &premultiplied[size_t(across.first[size_t(x)]) * 4];
-            float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-            for (int k = 0; k < across.width; ++k) {
-                const float w = weight[k];
-                s0 += w * source[k * 4];
-                s1 += w * source[k * 4 + 1];
-                s2 += w * source[k * 4 + 2];
-                s3 += w * source[k * 4 + 3];
+    // Every element is written before it is read.
+    const std::unique_ptr<float[]> reduced(new float[size_t(from.height) * rowFloats]);
+    const auto reduceRows = [&](auto bandCount) {
+        constexpr int n = decltype(bandCount)::value;
+        for (qint64 y = 0; y < from.height; ++y) {
+            const uchar* line = in + y * from.width * n;
+            float* row = &reduced[size_t(y) * rowFloats];
+            for (qint64 x = 0; x < to.width; ++x) {
+                const float* weight = &across.weights[size_t(x) * size_t(across.width)];
+                const uchar* p = line + qint64(across.first[size_t(x)]) * n;
+#if defined(__SSE2__)
+                if constexpr (n == 3) {
+                    // The three channels side by side in one register; the fourth lane, 0, is the alpha
+                    // that the opaque output sets itself.
+                    const __m128i zero = _mm_setzero_si128();
+                    __m128 sum = _mm_setzero_ps();
+                    for (int k = 0; k < across.width; ++k, p += n) {
+                        __m128i v = _mm_cvtsi32_si128(int(p[0] | (p[1] << 8) | (p[2] << 16)));
+                        v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(v, zero), zero);
+                        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_cvtepi32_ps(v), _mm_set1_ps(weight[k])));
+                    }
+                    _mm_storeu_ps(row + x * 4, sum);
+                    continue;
+                }
+#endif
+                float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+                for (int k = 0; k < across.width; ++k, p += n) {
+                    const float w = n == 4 ? weight[k] * float(p[n - 1]) : weight[k];
+                    s0 += w * float(p[0]);
+                    s1 += w * float(p[1]);
+                    s2 += w * float(p[2]);
+                    s3 += w;
+                }
+                float* r = row + x * 4;
+                r[0] = s0, r[1] = s1, r[2] = s2, r[3] = s3;
             }
-            float* r = row + x * 4;
-            r[0] = s0, r[1] = s1, r[2] = s2, r[3] = s3;
         }
-    }
+    };
+    if (bands == 4)
+        reduceRows(std::integral_constant<int, 4>());
+    else
+        reduceRows(std::integral_constant<int, 3>());
     std::vector<float> sums(rowFloats);
     for (qint64 y = 0; y < to.height; ++y) {
         std::fill(sums.begin(), sums.end(), 0.0f);
@@ -226,16 +246,28 @@ QByteArray areaResize(const QByteArray& pixels, ImageProbe::PixelSize from, int 
         for (int k = 0; k < down.width; ++k) {
             if (weight[k] == 0) continue;
             const float* row = &reduced[size_t(down.first[size_t(y)] + k) * rowFloats];
-            for (size_t i = 0; i < rowFloats; ++i)
+            size_t i = 0;
+#if defined(__SSE2__)
+            const __m128 w = _mm_set1_ps(weight[k]);
+            for (; i < rowFloats; i += 4)
+                _mm_storeu_ps(&sums[i], _mm_add_ps(_mm_loadu_ps(&sums[i]), _mm_mul_ps(w, _mm_loadu_ps(row + i))));
+#endif
+            for (; i < rowFloats; ++i)
                 sums[i] += weight[k] * row[i];
         }
         uchar* line = target + y * to.width * 4;
         for (qint64 x = 0; x < to.width; ++x) {
             const float* s = &sums[size_t(x) * 4];
-            const float alpha = s[3];
-            // Opaque colours were averaged as they are; others weighed by their opacity.
-            const float unmultiply = bands == 3 ? 1.0f : alpha > 0 ? 1.0f / alpha : 0.0f;
             uchar* p = line + x * 4;
+            if (bands == 3) {
+                // Opaque colours were averaged as they are.
+                for (int c = 0; c < 3; ++c)
+                    p[c] = uchar(std::clamp(s[c] + 0.5f, 0.0f, 255.0f));
+                p[3] = 255;
+                continue;
+            }
+            const float alpha = s[3];
+            const float unmultiply = alpha > 0 ? 1.0f / alpha : 0.0f;
             for (int c = 0; c < 3; ++c)
                 p[c] = uchar(std::clamp(s[c] * unmultiply + 0.5f, 0.0f, 255.0f));
             p[3] = uchar(std::clamp(alpha + 0.5f, 0.0f, 255.0f));

@@ -371,13 +371,8 @@ void Node::paintTree(QPainter& painter)
     if (shrunk && !layered) {
         painter.setOpacity(painter.opacity() * opacity_);
         takePicture(bounds(), deviceScale, painter.renderHints());
-        // Scaled smoothly, the picture is sampled row by row: into an image (a clip's layer), where nothing
-        // but the two images is touched, that is done on a thread of the painting pool.
-        const QPaintDevice* device = painter.device();
-        if (device && device->devType() == QInternal::Image)
-            PaintThreads::onPool([&] { painter.drawImage(bounds(), picture_); });
-        else
-            painter.drawImage(bounds(), picture_);
+        // Scaled smoothly, the picture is sampled row by row.
+        PaintThreads::throughPool(painter, [&] { painter.drawImage(bounds(), picture_); });
         painter.restore();
         return;
     }

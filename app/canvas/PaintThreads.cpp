@@ -1,5 +1,7 @@
 #include "app/canvas/PaintThreads.h"
 
+#include <QPaintDevice>
+#include <QPainter>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -26,6 +28,15 @@ void onPool(const std::function<void()>& work)
         done.release();
     });
     done.acquire();
+}
+
+void throughPool(QPainter& painter, const std::function<void()>& work)
+{
+    const QPaintDevice* device = painter.device();
+    if (device && device->devType() == QInternal::Image)
+        onPool(work);
+    else
+        work();
 }
 
 }  // namespace vireko::PaintThreads

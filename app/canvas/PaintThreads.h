@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace vireko::PaintThreads {
 
 inline constexpr int count = 2;
@@ -18,5 +20,8 @@ void limit();
 // rows: an antialiased path over a tall layer costs tens of them. Only for painting that touches nothing
 // but images of its own, never nodes, widgets or timers (they belong to the main thread).
 void onPool(const std::function<void()>& work);
+// `work` painting through `painter` on that pool when the painter paints an image (a layer, a picture),
+// in place when it paints a widget, whose painting belongs to the main thread. Pixels only: no text.
+void throughPool(QPainter& painter, const std::function<void()>& work);
 
 }  // namespace vireko::PaintThreads

@@ -2,6 +2,7 @@
 #include "app/items/ThumbnailCard.h"
 
 #include "app/canvas/TabularText.h"
+#include "app/canvas/PaintThreads.h"
 #include "app/canvas/TextCache.h"
 #include "app/canvas/BlurredShape.h"
 #include "app/canvas/Icons.h"
@@ -217,10 +218,13 @@ void paint(QPainter& painter, const ShelfItem& item, QSizeF size, const QImage& 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card(QPointF(), size);
-    paintContent(painter, item, card, image);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(look.hovering ? ShelfStyle::cardOutline() : ShelfStyle::hairline(), 1));
-    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), corner - 0.5, corner - 0.5);
+    // The picture clipped to the card and its outline, many rows of pixels and no text.
+    PaintThreads::throughPool(painter, [&] {
+        paintContent(painter, item, card, image);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(look.hovering ? ShelfStyle::cardOutline() : ShelfStyle::hairline(), 1));
+        painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), corner - 0.5, corner - 0.5);
+    });
     if (look.showsTitle) paintTitle(painter, item.title, card);
     if (look.showsVersions)
         paintVersionBadge(painter, item.versionCount(), look.badgeHovering);

@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QPainter>
+#include <QPixmap>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -489,6 +490,21 @@ private Q_SLOTS:
         QVERIFY(onPool && nestedOnPool && nestedDone);
         QCOMPARE(image.pixelColor(32, 128), QColor(Qt::red));
         QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+
+        // Through a painter, only an image's painting goes to the pool.
+        const auto ranOnPool = [&](QPaintDevice& device) {
+            QPainter painter(&device);
+            bool there = false;
+            PaintThreads::throughPool(painter, [&] {
+                there = pool->contains(QThread::currentThread());
+                painter.fillRect(QRectF(0, 0, 8, 8), Qt::blue);
+            });
+            return there;
+        };
+        QVERIFY(ranOnPool(image));
+        QCOMPARE(image.pixelColor(4, 4), QColor(Qt::blue));
+        QPixmap pixmap(16, 16);
+        QVERIFY(!ranOnPool(pixmap));
     }
 
     void namedNodesAreAccessibleChildren()

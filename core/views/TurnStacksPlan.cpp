@@ -6,13 +6,21 @@
 
 namespace vireko {
 
-QList<Turn> TurnStacksPlan::visibleTurns() const
+namespace {
+
+// The turns of the open groups in order, each handed to `visit` until it returns false; nothing copied
+// (a deck asks this of every turn before the window is known).
+template <typename Visit>
+void visitVisibleTurns(const TurnStacksPlan::Shelf& shelf, Visit visit)
 {
-    QList<Turn> out;
-    for (const SessionGroup& g : shelf_.groups)
-        if (!shelf_.collapsed.contains(g.id())) out.append(g.turns);
-    return out;
+    for (const SessionGroup& g : shelf.groups) {
+        if (shelf.collapsed.contains(g.id())) continue;
+        for (const Turn& t : g.turns)
+            if (!visit(t)) return;
+    }
 }
+
+}  // namespace
 
 IdSet TurnStacksPlan::pinnedDecks() const
 {
@@ -20,12 +28,12 @@ IdSet TurnStacksPlan::pinnedDecks() const
     if (shelf_.fan.clickedOpen) pinned.insert(*shelf_.fan.clickedOpen);
     if (shelf_.selectedItemID) {
         const QString& id = *shelf_.selectedItemID;
-        for (const Turn& t : visibleTurns()) {
-            if (std::any_of(t.items.begin(), t.items.end(), [&](const ShelfItem& i) { return i.id == id; })) {
-                pinned.insert(t.id);
-                break;
-            }
-        }
+        visitVisibleTurns(shelf_, [&](const Turn& t) {
+            if (std::none_of(t.items.begin(), t.items.end(), [&](const ShelfItem& i) { return i.id == id; }))
+                return true;
+            pinned.insert(t.id);
+            return false;
+        });
     }
     return pinned;
 }
@@ -59,11 +67,13 @@ bool TurnStacksPlan::cardsBuilt(const QString& turn, const std::optional<IdSet>&
 {
     if (!built_) {
         if (pinnedDecks().contains(turn)) return true;
-        const QList<Turn> turns = visibleTurns();
-        const int n = std::min<int>(builtBeforeWindow, int(turns.size()));
-        for (int i = 0; i < n; ++i)
-            if (turns[i].id == turn) return true;
-        return false;
+        bool early = false;
+        int seen = 0;
+        visitVisibleTurns(shelf_, [&](const Turn& t) {
+            early = t.id == turn;
+            return !early && ++seen < builtBeforeWindow;
+        });
+        return early;
     }
     return built_->contains(turn) || (near && near->contains(turn));
 }

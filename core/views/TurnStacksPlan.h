@@ -53,8 +53,6 @@ public:
     const std::optional<QString>& revealDeck() const { return revealDeck_; }
     const std::optional<QString>& revealItem() const { return revealItem_; }
 
-    // The turns of every unfolded session, in strip order.
-    QList<Turn> visibleTurns() const;
     // The deck a click opened and the first visible deck holding the selected item.
     IdSet pinnedDecks() const;
     // The build window for the current span joined with `from`, plus the pinned decks; none before the

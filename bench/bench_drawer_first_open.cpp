@@ -4,12 +4,15 @@
 // (its content built on the warm, the dwell's frames, the growth frame by frame) until it is open and the
 // pictures it shows have loaded. Prints the CPU time of the whole process (every thread: the decoders too)
 // and the growth of its resident memory over that open, next to the same open with 200 items, each case in a
-// fresh process.
+// fresh process, three times: the median of the three, as one open's CPU time swings by a third between
+// processes on a shared machine.
 #include "app/canvas/PaintThreads.h"
 #include "bench/DrawerBench.h"
 #include "bench/Process.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <vector>
 #include <QPainter>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +85,23 @@ bool child(const char* self, int items, LayoutChoice choice, double scale, Figur
     return read;
 }
 
+// The median of three opens, each in a fresh process, figure by figure.
+bool median(const char* self, int items, LayoutChoice choice, double scale, Figure& out)
+{
+    constexpr int runs = 3;
+    std::vector<double> cpu, mib;
+    for (int i = 0; i < runs; ++i) {
+        Figure one;
+        if (!child(self, items, choice, scale, one)) return false;
+        cpu.push_back(one.cpu);
+        mib.push_back(one.mib);
+    }
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(mib.begin(), mib.end());
+    out = Figure{cpu[runs / 2], mib[runs / 2]};
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -96,13 +116,14 @@ int main(int argc, char** argv)
                        std::strcmp(argv[3], "rail") == 0 ? LayoutChoice::rail : LayoutChoice::stacks,
                        std::atof(argv[4]));
     }
-    std::printf("first open of the notch drawer, %d sessions, software raster, each in a fresh process\n", sessions);
+    std::printf("first open of the notch drawer, %d sessions, software raster, median of three fresh processes\n",
+                sessions);
     bool ok = true;
     for (double scale : {1.0, 2.0})
     for (LayoutChoice choice : {LayoutChoice::rail, LayoutChoice::stacks}) {
         const char* name = choice == LayoutChoice::rail ? "rail" : "stacks";
         Figure small, large;
-        if (!child(argv[0], 200, choice, scale, small) || !child(argv[0], 2000, choice, scale, large)) {
+        if (!median(argv[0], 200, choice, scale, small) || !median(argv[0], 2000, choice, scale, large)) {
             std::fprintf(stderr, "%s: a measured open failed\n", name);
             ok = false;
             continue;

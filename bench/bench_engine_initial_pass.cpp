@@ -2,7 +2,8 @@
 // scratchpad images, half of them recent): its time and peak resident memory on a first start and on a
 // restart over the store the first one left, next to the bare work on the same images (read, SHA-256, copy,
 // thumbnail) in the same run; and the first start over a home of a quarter of everything, for how the time
-// to the first snapshot grows with the work. Each measured part runs in a process of its own, started afresh.
+// to the first snapshot grows with the work, both first starts three times over empty stores, the homes
+// taking turns, for their medians. Each measured part runs in a process of its own, started afresh.
 // With "disk" among the arguments, the first start is measured three times on empty stores of their own
 // instead: right after the home was generated (its data still being written out), on a settled disk (the
 // reference), and while another thread writes gigabytes of unrelated data to the same file system.
@@ -33,6 +34,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -482,20 +484,42 @@ int main(int argc, char** argv)
         std::printf("generated in %.1f s below %s\n\n", generation, root.c_str());
         if (disk) {
             failed = diskRuns(argv[0], layout, helpers);
-        } else {
-            // The quiet runs start on a settled disk, as over a home written long before; the disk runs
-            // measure a first start while the generated data is still being written out.
+        }
+        // The quiet runs start on a settled disk, as over a home written long before (what the previous
+        // start stored written out too); the disk runs measure a first start while the generated data is
+        // still being written out.
+        const auto settle = [&] {
             const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (fd < 0 || ::syncfs(fd) != 0) failed = 1;
             if (fd >= 0) ::close(fd);
+        };
+        // The first starts three times each, the homes taking turns, each over an empty store: the figures
+        // are their medians, as one pass of a fraction of a second swings with the machine.
+        constexpr int firstStarts = 3;
+        std::vector<double> firsts, smalls, peaks, smallPeaks;
+        for (int i = 0; i < firstStarts && !disk && !failed; ++i) {
+            for (const Layout* home : {&layout, &quarter}) {
+                const bool whole = home == &layout;
+                const char* label = whole ? "first start, empty store" : "quarter home, first start";
+                QDir(home->support()).removeRecursively();
+                settle();
+                if (failed) break;
+                if (!bench::runChild(argv[0], {"--pass", whole ? root : quarterRoot, label, helpers})) {
+                    std::fprintf(stderr, "%s failed\n", label);
+                    failed = 1;
+                    break;
+                }
+                std::printf("\n");
+                const auto [first, peak] = figures(*home, label);
+                (whole ? firsts : smalls).push_back(first);
+                (whole ? peaks : smallPeaks).push_back(peak);
+            }
         }
         const struct {
             const char* label;
             std::vector<std::string> arguments;
         } runs[] = {
-            {"first start, empty store", {"--pass", root, "first start, empty store", helpers}},
             {"restart over the stored state", {"--pass", root, "restart over the stored state", helpers}},
-            {"quarter home, first start", {"--pass", quarterRoot, "quarter home, first start", helpers}},
             {"reference", {"--reference", root}},
             {"thread reference", {"--threads", root}},
         };
@@ -510,18 +534,30 @@ int main(int argc, char** argv)
         }
         // The disk runs print their own summary; the quarter home is not made for them.
         if (!failed && !disk) {
-            const auto [first, peak] = figures(layout, "first start, empty store");
-            const auto [small, smallPeak] = figures(quarter, "quarter home, first start");
+            const auto median = [](std::vector<double> values) {
+                std::sort(values.begin(), values.end());
+                return values[values.size() / 2];
+            };
+            const auto list = [](const std::vector<double>& values) {
+                std::string out;
+                for (double v : values)
+                    out += (out.empty() ? "" : ", ") + std::to_string(v).substr(0, 5);
+                return out;
+            };
+            const double first = median(firsts);
+            const double small = median(smalls);
+            const double peak = *std::max_element(peaks.begin(), peaks.end());
+            const double smallPeak = *std::max_element(smallPeaks.begin(), smallPeaks.end());
             const double ratio = small > 0 ? first / small : 0;
             std::printf(
-                "first snapshot, first start: %.3f s; reference the quarter home in the same run %.3f s; goal "
-                "<= 1 s: %s\n",
-                first, small, first > 0 && first <= 1.0 ? "met" : "NOT met");
+                "first snapshot, first start: %.3f s (median of %s s); reference the quarter home in the same run "
+                "%.3f s (median of %s s); goal <= 1 s: %s\n",
+                first, list(firsts).c_str(), small, list(smalls).c_str(), first > 0 && first <= 1.0 ? "met" : "NOT met");
             std::printf("first snapshot at 4x the work: %.2fx the quarter home's; goal <= 4x: %s\n", ratio,
                         ratio > 0 && ratio <= 4.0 ? "met" : "NOT met");
             std::printf(
-                "engine peak (VmHWM) after the first pass: %.1f MiB; reference the quarter home %.1f MiB; goal "
-                "<= 150 MB: %s\n",
+                "engine peak (VmHWM) after the first pass: %.1f MiB (the highest of the first starts); reference "
+                "the quarter home %.1f MiB; goal <= 150 MB: %s\n",
                 peak, smallPeak, peak > 0 && peak * 1048576 <= 150e6 ? "met" : "NOT met");
         }
     }

@@ -1,9 +1,10 @@
 // The capture engine's initial pass over a generated agent home (320 sessions, 2 GiB of transcripts, 3,000
 // scratchpad images, half of them recent): its time and peak resident memory on a first start and on a
 // restart over the store the first one left, next to the bare work on the same images (read, SHA-256, copy,
-// thumbnail) in the same run; and the first start over a home of a quarter of everything, for how the time
-// to the first snapshot grows with the work, both first starts three times over empty stores, the homes
-// taking turns, for their medians. Each measured part runs in a process of its own, started afresh.
+// thumbnail) in the same run; and the first start over a home of a quarter of the transcript bytes and the
+// images, in the same sessions (so that the recent transcripts, which the pass reads, are a quarter too),
+// for how the time to the first snapshot grows with the work. Both first starts run three times over empty
+// stores, the homes taking turns, for their medians. Each measured part runs in a process of its own.
 // With "disk" among the arguments, the first start is measured three times on empty stores of their own
 // instead: right after the home was generated (its data still being written out), on a settled disk (the
 // reference), and while another thread writes gigabytes of unrelated data to the same file system.
@@ -466,21 +467,24 @@ int main(int argc, char** argv)
     Generated made;
     Generated quarterMade;
     const bool generated = generate(layout, totalBytes, imageCount, sessionCount, made) &&
-                           generate(quarter, totalBytes / 4, imageCount / 4, sessionCount / 4, quarterMade);
+                           generate(quarter, totalBytes / 4, imageCount / 4, sessionCount, quarterMade);
     const double generation = seconds(generationStart);
     int failed = 0;
     if (!generated) {
         std::fprintf(stderr, "cannot write the agent home below %s\n", root.c_str());
         failed = 1;
     } else {
-        std::printf(
-            "agent home: %d sessions, %lld transcripts, %.1f MB (%lld transcripts of %.1f MB modified "
-            "within %.0f s), %lld images read back in them; %lld scratchpad images, %.1f MB, %lld of "
-            "them recent (and a home of a quarter of that)\n",
-            sessionCount, (long long)made.transcripts, double(made.transcriptBytes) / 1e6,
-            (long long)made.recentTranscripts, double(made.recentBytes) / 1e6, recentWindow,
-            (long long)made.transcriptImages, (long long)made.images, double(made.imageBytes) / 1e6,
-            (long long)made.recentImages);
+        const auto describe = [&](const char* name, const Generated& home) {
+            std::printf(
+                "%s: %d sessions, %lld transcripts, %.1f MB (%lld transcripts of %.1f MB modified within %.0f s), "
+                "%lld images read back in them; %lld scratchpad images, %.1f MB, %lld of them recent\n",
+                name, sessionCount, (long long)home.transcripts, double(home.transcriptBytes) / 1e6,
+                (long long)home.recentTranscripts, double(home.recentBytes) / 1e6, recentWindow,
+                (long long)home.transcriptImages, (long long)home.images, double(home.imageBytes) / 1e6,
+                (long long)home.recentImages);
+        };
+        describe("agent home", made);
+        describe("quarter home", quarterMade);
         std::printf("generated in %.1f s below %s\n\n", generation, root.c_str());
         if (disk) {
             failed = diskRuns(argv[0], layout, helpers);
@@ -552,7 +556,8 @@ int main(int argc, char** argv)
             std::printf(
                 "first snapshot, first start: %.3f s (median of %s s); reference the quarter home in the same run "
                 "%.3f s (median of %s s); goal <= 1 s: %s\n",
-                first, list(firsts).c_str(), small, list(smalls).c_str(), first > 0 && first <= 1.0 ? "met" : "NOT met");
+                first, list(firsts).c_str(), small, list(smalls).c_str(),
+                first > 0 && first <= 1.0 ? "met" : "NOT met");
             std::printf("first snapshot at 4x the work: %.2fx the quarter home's; goal <= 4x: %s\n", ratio,
                         ratio > 0 && ratio <= 4.0 ? "met" : "NOT met");
             std::printf(

@@ -301,8 +301,10 @@ ImageProbe::Image plainThumbnail(const QByteArray& data, ImageProbe::PixelSize s
     // Sequential, so that the loader decodes as the rows are read here instead of on libvips' workers.
     const VImage image = VImage::new_from_buffer(data.constData(), size_t(data.size()),
                                                  "access=sequential,fail_on=truncated");
+    // The reduce reads rows of the size and bands the header promised; a loader that opens the same bytes
+    // otherwise for sequential reading gives no thumbnail rather than one read out of bounds.
     const ImageProbe::PixelSize decoded{image.width(), image.height()};
-    if (decoded != size || !isPlain(image)) throw VError("the image changed under its header");
+    if (decoded != size || !isPlain(image)) throw VError("the decode differs from the header");
     const QByteArray pixels = pixelsSerially(image);
     const ImageProbe::PixelSize fitted = fittedSize(size, side);
     return {fitted.width, fitted.height, areaResize(pixels, size, image.bands(), fitted)};

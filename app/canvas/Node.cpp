@@ -59,6 +59,69 @@ struct CullScope {
     std::optional<QRectF> saved;
 };
 
+// Scales each pixel of `band` of `layer` by the opacity of the same pixel of `mask` (the band's size): what
+// the mask leaves transparent is erased, its antialiased edge kept in part.
+void keepInside(QImage& layer, const QRect& band, const QImage& mask)
+{
+    for (int y = 0; y < band.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(layer.scanLine(band.y() + y)) + band.x();
+        const auto* cover = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        for (int x = 0; x < band.width(); ++x) {
+            const uint a = qAlpha(cover[x]);
+            if (a == 255) continue;
+            if (a == 0) {
+                row[x] = 0;
+                continue;
+            }
+            // Each channel times a/255, rounded, the four at once in two pairs.
+            const QRgb p = row[x];
+            uint rb = (p & 0x00ff00ffu) * a + 0x00800080u;
+            uint ag = ((p >> 8) & 0x00ff00ffu) * a + 0x00800080u;
+            rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+            ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+            row[x] = rb | ag;
+        }
+    }
+}
+
+// The largest rectangle found inside `path`: its bounds narrowed evenly until they fit, then each side
+// widened again on its own. Rectangles nest, so each search is a bisection. Empty when none fits.
+QRectF innerRect(const QPainterPath& path)
+{
+    const QRectF box = path.boundingRect();
+    if (box.width() <= 0 || box.height() <= 0) return {};
+    constexpr double precision = 0.25;
+    double top = 0, bottom = 0, left = 0, right = 0;
+    const auto fits = [&] {
+        const QRectF r = box.adjusted(left, top, -right, -bottom);
+        return r.width() > 0 && r.height() > 0 && path.contains(r);
+    };
+    // The least inset that fits, between one that does not (`out`) and one that does (`in`).
+    const auto narrow = [&](std::initializer_list<double*> sides, double out, double in) {
+        const auto set = [&](double v) {
+            for (double* side : sides) *side = v;
+        };
+        while (in - out > precision) {
+            const double mid = (in + out) / 2;
+            set(mid);
+            (fits() ? in : out) = mid;
+        }
+        set(in);
+    };
+    if (fits()) return box;
+    const double most = std::min(box.width(), box.height()) / 2 - precision;
+    top = bottom = left = right = most;
+    if (most <= 0 || !fits()) return {};
+    narrow({&top, &bottom, &left, &right}, 0, most);
+    for (double* side : {&top, &bottom, &left, &right}) {
+        const double in = *side;
+        *side = 0;
+        if (fits()) continue;
+        narrow({side}, 0, in);
+    }
+    return box.adjusted(left, top, -right, -bottom);
+}
+
 }  // namespace
 
 Node::Node() = default;
@@ -146,6 +209,8 @@ void Node::setClip(const QPainterPath& clip)
     // layout() sets the clip before every paint: an unchanged path must not ask for another paint.
     if (clip == clip_) return;
     clip_ = clip;
+    innerClip_.reset();
+    cutMasks_.reset();
     placeChanged();
 }
 
@@ -404,7 +469,8 @@ void Node::paintTree(QPainter& painter)
     const QTransform world = painter.worldTransform();
     const QRectF local = clip_.isEmpty() ? bounds() : clip_.boundingRect();
     const QRectF deviceArea(QPointF(), logicalSize(*painter.device()));
-    const QRectF area = world.mapRect(local).intersected(deviceArea);
+    // Only what can show: a layer inside a clip or band painted on its own covers no more than it.
+    const QRectF area = world.mapRect(local).intersected(cullArea ? deviceArea.intersected(*cullArea) : deviceArea);
     if (area.isEmpty()) {
         painter.restore();
         return;
@@ -418,43 +484,110 @@ void Node::paintTree(QPainter& painter)
         layer_ = QImage(roomy(pixels.width()), roomy(pixels.height()), QImage::Format_ARGB32_Premultiplied);
         layer_.setDevicePixelRatio(dpr);
     }
-    const QRectF used(QPointF(), QSizeF(pixels) / dpr);
+    const QTransform toLayer = world * QTransform::fromTranslate(-origin.x(), -origin.y());
+
+    // Where the clip wholly covers whole device pixels, the layer would only copy the content back: at full
+    // opacity that part is painted straight onto the device, and the layer holds the bands around it.
+    std::vector<QRect> bands{QRect(QPoint(), pixels)};
+    if (!clip_.isEmpty() && painter.opacity() * opacity_ >= 1 && world.type() <= QTransform::TxScale) {
+        if (!innerClip_) innerClip_ = innerRect(clip_);
+        const QRectF inside = painter.deviceTransform().mapRect(directArea(*innerClip_));
+        const QPoint at(int(std::round(origin.x() * dpr)), int(std::round(origin.y() * dpr)));
+        const int l = std::max(int(std::ceil(inside.left())) - at.x(), 0);
+        const int t = std::max(int(std::ceil(inside.top())) - at.y(), 0);
+        const int r = std::min(int(std::floor(inside.right())) - at.x(), pixels.width());
+        const int b = std::min(int(std::floor(inside.bottom())) - at.y(), pixels.height());
+        if (r - l >= 16 && b - t >= 16) {
+            const QRectF core(origin + QPointF(l, t) / dpr, QSizeF(r - l, b - t) / dpr);
+            painter.save();
+            painter.resetTransform();
+            painter.setClipRect(core, Qt::IntersectClip);
+            painter.setTransform(world);
+            {
+                CullScope direct(cullArea ? cullArea->intersected(core) : core);
+                paintContent(painter);
+            }
+            painter.restore();
+            bands.clear();
+            for (const QRect& band : {QRect(0, 0, pixels.width(), t), QRect(0, b, pixels.width(), pixels.height() - b),
+                                      QRect(0, t, l, b - t), QRect(r, t, pixels.width() - r, b - t)})
+                if (!band.isEmpty()) bands.push_back(band);
+        }
+    }
+    const auto logical = [dpr](const QRect& band) { return QRectF(QPointF(band.topLeft()) / dpr, QSizeF(band.size()) / dpr); };
     {
         QPainter inner(&layer_);
-        inner.setCompositionMode(QPainter::CompositionMode_Source);
-        inner.fillRect(used, Qt::transparent);
-        inner.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        inner.setClipRect(used);
         inner.setRenderHints(painter.renderHints());
-        inner.setTransform(world * QTransform::fromTranslate(-origin.x(), -origin.y()));
-        CullScope fresh(std::nullopt);
-        paintContent(inner);
+        for (const QRect& band : bands) {
+            const QRectF area = logical(band);
+            inner.resetTransform();
+            inner.setClipping(false);
+            inner.setCompositionMode(QPainter::CompositionMode_Source);
+            inner.fillRect(area, Qt::transparent);
+            inner.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            inner.setClipRect(area);
+            inner.setTransform(toLayer);
+            CullScope fresh(area);
+            paintContent(inner);
+        }
     }
     if (!clip_.isEmpty()) {
         // Compositing only touches the pixels a fill covers, so erase what lies outside the clip: the
         // layer's area with the clip cut out of it, its edge antialiased. Its rows are many and it touches
-        // only the layer, so it is painted on a thread of the painting pool.
-        const QTransform toLayer = world * QTransform::fromTranslate(-origin.x(), -origin.y());
-        QPainterPath outside;
-        outside.setFillRule(Qt::OddEvenFill);
-        outside.addRect(world.inverted().mapRect(QRectF(origin, QSizeF(pixels) / dpr)).adjusted(-2, -2, 2, 2));
-        outside.addPath(clip_);
-        PaintThreads::onPool([&] {
-            QPainter inner(&layer_);
-            inner.setClipRect(used);
-            inner.setTransform(toLayer);
-            inner.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-            inner.setRenderHint(QPainter::Antialiasing);
-            inner.setPen(Qt::NoPen);
-            inner.setBrush(Qt::black);
-            inner.drawPath(outside);
-        });
+        // only the layer, so it is painted on a thread of the painting pool. Around a core painted straight
+        // onto the device, the bands are few pixels: their cut is kept as masks while the clip and its
+        // place stay, as they do at rest, and laid on the layer here.
+        const bool core = bands.size() != 1 || bands.front() != QRect(QPoint(), pixels);
+        const bool kept = core && cutMasks_ && cutMasks_->toLayer == toLayer && cutMasks_->scale == dpr &&
+                          cutMasks_->bands == bands;
+        if (!kept) {
+            QPainterPath outside;
+            outside.setFillRule(Qt::OddEvenFill);
+            outside.addRect(world.inverted().mapRect(QRectF(origin, QSizeF(pixels) / dpr)).adjusted(-2, -2, 2, 2));
+            outside.addPath(clip_);
+            std::vector<QImage> masks;
+            // Erases from `image` what lies outside the clip, placed in it by `transform`.
+            const auto erase = [&](QImage& image, const QTransform& transform) {
+                QPainter inner(&image);
+                inner.setClipRect(QRectF(QPointF(), QSizeF(pixels) / dpr));
+                inner.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+                inner.setRenderHint(QPainter::Antialiasing);
+                inner.setPen(Qt::NoPen);
+                inner.setBrush(Qt::black);
+                inner.setTransform(transform);
+                inner.drawPath(outside);
+            };
+            const auto cut = [&] {
+                if (!core) {
+                    erase(layer_, toLayer);
+                    return;
+                }
+                for (const QRect& band : bands) {
+                    QImage mask(band.size(), QImage::Format_ARGB32_Premultiplied);
+                    mask.setDevicePixelRatio(dpr);
+                    mask.fill(Qt::white);
+                    erase(mask, toLayer * QTransform::fromTranslate(-band.x() / dpr, -band.y() / dpr));
+                    masks.push_back(std::move(mask));
+                }
+            };
+            // A layer of a few rows the engine fills in one piece.
+            if (pixels.height() > 30)
+                PaintThreads::onPool(cut);
+            else
+                cut();
+            if (core) cutMasks_ = std::make_unique<CutMasks>(CutMasks{toLayer, dpr, bands, std::move(masks)});
+        }
+        if (core)
+            for (std::size_t i = 0; i < bands.size(); ++i) keepInside(layer_, bands[i], cutMasks_->masks[i]);
     }
     painter.resetTransform();
     painter.setOpacity(painter.opacity() * opacity_);
     // Device pixel for device pixel.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRectF(origin, used.size()), layer_, QRectF(QPointF(), QSizeF(pixels)));
+    for (const QRect& band : bands) {
+        const QRectF area = logical(band);
+        painter.drawImage(QRectF(origin + area.topLeft(), area.size()), layer_, QRectF(band));
+    }
     painter.restore();
 }
 

@@ -26,6 +26,7 @@
 #include <QString>
 #include <QTransform>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vireko {
@@ -155,6 +156,11 @@ public:
     virtual void paint(QPainter& painter);
     // Drawn after the children, on top of them.
     virtual void paintOver(QPainter& painter);
+    // Of `inside`, a rectangle within the clip, the part a clipped node at full opacity may have painted
+    // straight onto the device instead of through its layer. A node that erases or fades its own content
+    // (a composition mode other than source-over) has a clip, for a layer of its own, and leaves out where
+    // it does so: only its layer keeps that from what lies beneath.
+    virtual QRectF directArea(const QRectF& inside) const { return inside; }
     // Whether a local point is on the node (the clip counts too); the bounds by default.
     virtual bool contains(const QPointF& point) const;
     virtual void hoverChanged(bool inside);
@@ -187,6 +193,8 @@ private:
     double opacity_ = 1;
     QTransform transform_;
     QPainterPath clip_;
+    // The largest rectangle found inside the clip, worked out when first needed.
+    std::optional<QRectF> innerClip_;
     bool groupOpacity_ = false;
     bool clipIsRect_ = false;
     bool overflows_ = false;
@@ -207,6 +215,14 @@ private:
     bool accessibleSelected_ = false;
     // Reused between frames while the layer keeps its size.
     QImage layer_;
+    // What of each band around the layer's core lies inside the clip, for the clip at a place in the layer.
+    struct CutMasks {
+        QTransform toLayer;
+        double scale;
+        std::vector<QRect> bands;
+        std::vector<QImage> masks;
+    };
+    std::unique_ptr<CutMasks> cutMasks_;
 };
 
 }  // namespace vireko

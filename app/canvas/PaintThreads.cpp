@@ -1,11 +1,15 @@
 #include "app/canvas/PaintThreads.h"
 
+#include <QColor>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+#include <QRectF>
+#include <QTransform>
 #include <algorithm>
+#include <cmath>
 
 namespace vireko::PaintThreads {
 
@@ -37,6 +41,47 @@ void throughPool(QPainter& painter, const std::function<void()>& work)
         onPool(work);
     else
         work();
+}
+
+namespace {
+
+// Calls `each` with the slices of `rect`, at most `rows` device rows tall, meeting on whole device rows so
+// that no row is covered twice; false when the painter is not upright or `rect` needs no slicing.
+template <typename Each>
+bool sliced(QPainter& painter, const QRectF& rect, int rows, Each each)
+{
+    const QTransform device = painter.deviceTransform();
+    const double top = device.map(rect.topLeft()).y();
+    const double bottom = device.map(rect.bottomLeft()).y();
+    if (device.type() > QTransform::TxScale || device.m22() <= 0 || bottom - top <= rows) return false;
+    for (double y = top; y < bottom;) {
+        const double next = std::min(bottom, std::floor(y) + rows);
+        each(QRectF(rect.left(), (y - device.dy()) / device.m22(), rect.width(), (next - y) / device.m22()));
+        y = next;
+    }
+    return true;
+}
+
+}  // namespace
+
+void fillRect(QPainter& painter, const QRectF& rect, const QColor& color)
+{
+    // Under the 96 spans from which the engine splits a fill, with room for antialiased edges.
+    if (!sliced(painter, rect, 30, [&](const QRectF& slice) { painter.fillRect(slice, color); }))
+        painter.fillRect(rect, color);
+}
+
+void inSlices(QPainter& painter, const QRectF& rect, const std::function<void()>& draw)
+{
+    // The slice's sides lie a little outside `rect`, so its antialiased edges stay whole.
+    const double margin = 2 / std::max(painter.deviceTransform().m11(), 1e-6);
+    const bool done = sliced(painter, rect, 16, [&](const QRectF& slice) {
+        painter.save();
+        painter.setClipRect(slice.adjusted(-margin, 0, margin, 0), Qt::IntersectClip);
+        draw();
+        painter.restore();
+    });
+    if (!done) draw();
 }
 
 }  // namespace vireko::PaintThreads

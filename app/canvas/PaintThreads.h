@@ -6,7 +6,9 @@
 
 #include <functional>
 
+class QColor;
 class QPainter;
+class QRectF;
 
 namespace vireko::PaintThreads {
 
@@ -23,5 +25,13 @@ void onPool(const std::function<void()>& work);
 // `work` painting through `painter` on that pool when the painter paints an image (a layer, a picture),
 // in place when it paints a widget, whose painting belongs to the main thread. Pixels only: no text.
 void throughPool(QPainter& painter, const std::function<void()>& work);
+// Fills `rect` (the painter's coordinates) with `color` in slices of a few dozen device rows, which the
+// engine fills itself: filled at once, a tall rectangle of a few pixels a row (a hairline, a divider) is
+// handed out in pieces of hardly any work each and waited for.
+void fillRect(QPainter& painter, const QRectF& rect, const QColor& color);
+// Calls `draw` for each slice of `rect` (the painter's coordinates) sixteen device rows tall, the painter
+// clipped to it: an antialiased shape has a few spans a row, and a shape taller than a few dozen rows would be
+// handed out in pieces.
+void inSlices(QPainter& painter, const QRectF& rect, const std::function<void()>& draw);
 
 }  // namespace vireko::PaintThreads

@@ -272,6 +272,22 @@ void DragScrollerNode::layout()
         content_->setFrame(QRectF(-o, 0, length, frame().height()));
 }
 
+QRectF DragScrollerNode::directArea(const QRectF& inside) const
+{
+    // Not where paintOver() fades the content out.
+    const double fade = Motion::overscroll;
+    const QRectF b = bounds();
+    QRectF r = inside;
+    if (vertical_) {
+        if (scroll_.fadesStart()) r.setTop(std::max(r.top(), b.top() + fade));
+        if (scroll_.fadesEnd()) r.setBottom(std::min(r.bottom(), b.bottom() - fade));
+    } else {
+        if (scroll_.fadesStart()) r.setLeft(std::max(r.left(), b.left() + fade));
+        if (scroll_.fadesEnd()) r.setRight(std::min(r.right(), b.right() - fade));
+    }
+    return r.isValid() ? r : QRectF();
+}
+
 void DragScrollerNode::paintOver(QPainter& p)
 {
     // The content fades out over the last stretch towards an end beyond which more of it lies.

@@ -44,6 +44,7 @@ public:
 
     void layout() override;
     void paintOver(QPainter& painter) override;
+    QRectF directArea(const QRectF& inside) const override;
     bool wheel(const WheelEvent& event) override;
     void canvasChanged() override;
 

@@ -1,5 +1,7 @@
 #include "app/items/SessionRowNode.h"
 
+#include "app/canvas/PaintThreads.h"
+
 #include "app/canvas/TextCache.h"
 #include "app/canvas/Canvas.h"
 #include "app/canvas/MenuRows.h"
@@ -112,7 +114,7 @@ void SessionRowNode::paint(QPainter& p)
     if (selected_ || hovering_) {
         p.setPen(Qt::NoPen);
         p.setBrush(selected_ ? ShelfStyle::rowSelected() : ShelfStyle::rowHover());
-        p.drawRoundedRect(r, ShelfMetrics::rowCorner, ShelfMetrics::rowCorner);
+        PaintThreads::inSlices(p, r, [&] { p.drawRoundedRect(r, ShelfMetrics::rowCorner, ShelfMetrics::rowCorner); });
     }
     const double left = ShelfMetrics::rowPadding;
     const double inner = r.width() - 2 * left;

@@ -2,6 +2,7 @@
 
 #include "app/canvas/Animated.h"
 #include "app/canvas/AnimationScope.h"
+#include "app/canvas/PaintThreads.h"
 #include "app/canvas/ShelfStyle.h"
 #include "app/items/SessionRowNode.h"
 #include "core/motion/Motion.h"
@@ -131,8 +132,8 @@ void SessionSplitNode::layout()
 
 void SessionSplitNode::paint(QPainter& p)
 {
-    p.fillRect(
-        QRectF(sidebarWidth_, ShelfMetrics::hairInset, 1, frame().height() - 2 * ShelfMetrics::hairInset),
+    PaintThreads::fillRect(
+        p, QRectF(sidebarWidth_, ShelfMetrics::hairInset, 1, frame().height() - 2 * ShelfMetrics::hairInset),
         ShelfStyle::hairline());
 }
 

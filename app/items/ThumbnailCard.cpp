@@ -70,7 +70,8 @@ void paintTitle(QPainter& painter, const QString& title, const QRectF& card)
     const QRectF capsule = titleCapsule(title, card.size()).translated(card.topLeft());
     painter.setPen(Qt::NoPen);
     painter.setBrush(ShelfStyle::badgeShadow());
-    painter.drawPath(capsulePath(capsule));
+    const QPainterPath shape = capsulePath(capsule);
+    PaintThreads::inSlices(painter, capsule, [&] { painter.drawPath(shape); });
     const QRectF text =
         capsule.adjusted(ShelfMetrics::badgePadding.width, ShelfMetrics::badgePadding.height,
                          -ShelfMetrics::badgePadding.width, -ShelfMetrics::badgePadding.height);

@@ -10,10 +10,12 @@
 #include "tests/support/views/ManualTimeline.h"
 
 #include <QAccessible>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
 #include <QThreadPool>
 #include <QtTest>
+#include <algorithm>
 
 using namespace vireko;
 
@@ -71,6 +73,42 @@ public:
     }
     Probe* child = nullptr;
 };
+
+// A clipped node that fades the right end of what it holds by erasing it, as a scroller fades toward more
+// content; the fade is left out of what may be painted straight onto the device.
+class Fader : public Node {
+public:
+    void paintOver(QPainter& p) override
+    {
+        p.save();
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        QLinearGradient g(bounds().right() - fade, 0, bounds().right(), 0);
+        g.setColorAt(0, QColor(0, 0, 0, 0));
+        g.setColorAt(1, QColor(0, 0, 0, 255));
+        p.fillRect(QRectF(bounds().right() - fade, 0, fade, bounds().height()), g);
+        p.restore();
+    }
+    QRectF directArea(const QRectF& inside) const override
+    {
+        QRectF r = inside;
+        r.setRight(std::min(r.right(), bounds().right() - fade));
+        return r;
+    }
+    static constexpr double fade = 12;
+};
+
+// The largest difference of any channel between two pictures of one size.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return most;
+}
 
 }  // namespace
 
@@ -279,6 +317,53 @@ private Q_SLOTS:
         const QImage grouped = canvas.render(1);
         QVERIFY(std::abs(qAlpha(grouped.pixel(25, 25)) - 128) <= 1);
         QCOMPARE(qRed(grouped.pixel(25, 25)), 0);
+    }
+
+    // At full opacity a clipped node paints the part its clip wholly covers straight onto the device and
+    // only the bands around it through its layer; the picture is the one its layer alone gives (checked
+    // against a barely transparent node, which goes through the layer whole), as the node moves, as its
+    // clip changes, and with a child that erases part of its content.
+    void aClippedNodeLooksTheSameWithItsCorePaintedDirectly()
+    {
+        ManualTimeline time;
+        Canvas canvas(time);
+        canvas.resize(160, 120);
+        auto& ground = canvas.root().add<Probe>(QColor(40, 60, 80, 200));
+        ground.setFrame(QRectF(0, 0, 160, 120));
+        auto& clipped = canvas.root().add<Fader>();
+        auto& across = clipped.add<Probe>(QColor(255, 0, 0, 180));
+        auto& inside = clipped.add<Probe>(QColor(0, 0, 255, 255));
+        const auto place = [&](QPointF at, double radius) {
+            clipped.setFrame(QRectF(at, QSizeF(120, 90)));
+            QPainterPath shape;
+            shape.addRoundedRect(clipped.bounds(), radius, radius);
+            clipped.setClip(shape);
+            across.setFrame(QRectF(-10, 20, 140, 30));
+            inside.setFrame(QRectF(30, 40, 50, 40));
+        };
+        struct Case {
+            QPointF at;
+            double radius;
+        };
+        for (double scale : {1.0, 2.0})
+            for (const Case& c : {Case{{10, 10}, 14}, Case{{12.25, 9.5}, 14}, Case{{12.25, 9.5}, 30},
+                                  Case{{20.5, 20}, 30}}) {
+                place(c.at, c.radius);
+                clipped.setOpacity(1);
+                across.paints = 0;
+                const QImage direct = canvas.render(scale);
+                // Painted in the core and in a band at least.
+                QVERIFY(across.paints > 1);
+                clipped.setOpacity(0.9999);
+                const QImage layered = canvas.render(scale);
+                QVERIFY2(largestDifference(direct, layered) <= 2,
+                         qPrintable(QStringLiteral("scale %1 at (%2, %3) radius %4: %5")
+                                        .arg(scale)
+                                        .arg(c.at.x())
+                                        .arg(c.at.y())
+                                        .arg(c.radius)
+                                        .arg(largestDifference(direct, layered))));
+            }
     }
 
     void leavingNodesFadeAsGhosts()

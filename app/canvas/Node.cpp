@@ -436,8 +436,9 @@ void Node::paintTree(QPainter& painter)
     if (shrunk && !layered) {
         painter.setOpacity(painter.opacity() * opacity_);
         takePicture(bounds(), deviceScale, painter.renderHints());
-        // Scaled smoothly, the picture is sampled row by row.
-        PaintThreads::throughPool(painter, [&] { painter.drawImage(bounds(), picture_); });
+        // Scaled smoothly, the picture is sampled pixel by pixel over much of the window.
+        // Every clip the painter holds here is a rectangle set above, and what it leaves is the cull area.
+        PaintThreads::drawImage(painter, bounds(), picture_, cullArea);
         painter.restore();
         return;
     }
@@ -514,6 +515,9 @@ void Node::paintTree(QPainter& painter)
                 if (!band.isEmpty()) bands.push_back(band);
         }
     }
+    // What content painted into the whole layer leaves beyond its area is neither cleared nor composited:
+    // that needs no clip, which would keep a picture scaled into the layer on one thread.
+    const bool whole = bands.size() == 1 && bands.front() == QRect(QPoint(), pixels);
     const auto logical = [dpr](const QRect& band) { return QRectF(QPointF(band.topLeft()) / dpr, QSizeF(band.size()) / dpr); };
     {
         QPainter inner(&layer_);
@@ -525,7 +529,7 @@ void Node::paintTree(QPainter& painter)
             inner.setCompositionMode(QPainter::CompositionMode_Source);
             inner.fillRect(area, Qt::transparent);
             inner.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            inner.setClipRect(area);
+            if (!whole) inner.setClipRect(area);
             inner.setTransform(toLayer);
             CullScope fresh(area);
             paintContent(inner);
@@ -537,7 +541,7 @@ void Node::paintTree(QPainter& painter)
         // only the layer, so it is painted on a thread of the painting pool. Around a core painted straight
         // onto the device, the bands are few pixels: their cut is kept as masks while the clip and its
         // place stay, as they do at rest, and laid on the layer here.
-        const bool core = bands.size() != 1 || bands.front() != QRect(QPoint(), pixels);
+        const bool core = !whole;
         const bool kept = core && cutMasks_ && cutMasks_->toLayer == toLayer && cutMasks_->scale == dpr &&
                           cutMasks_->bands == bands;
         if (!kept) {

@@ -1,12 +1,13 @@
 #include "app/canvas/PaintThreads.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRectF>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
-#include <QRectF>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,55 @@ void throughPool(QPainter& painter, const std::function<void()>& work)
         onPool(work);
     else
         work();
+}
+
+void drawImage(QPainter& painter, const QRectF& target, const QImage& image, const std::optional<QRectF>& clip)
+{
+    QPaintDevice* device = painter.device();
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const QTransform world = painter.worldTransform();
+    const bool shared = device && device->devType() == QInternal::Image && !pool->contains(QThread::currentThread()) &&
+                        world.type() <= QTransform::TxScale && (!painter.hasClipping() || clip) &&
+                        painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (!shared) {
+        throughPool(painter, [&] { painter.drawImage(target, image); });
+        return;
+    }
+    auto* whole = static_cast<QImage*>(device);
+    const double dpr = whole->devicePixelRatio();
+    const bool clips = painter.hasClipping();
+    const QPainter::RenderHints hints = painter.renderHints();
+    const double opacity = painter.opacity();
+    QRectF shown(QPointF(), QSizeF(whole->size()) / dpr);
+    if (clips) shown = shown.intersected(*clip);
+    const QRectF reach = world.mapRect(target).intersected(shown);
+    const int first = std::clamp(int(std::floor(reach.top() * dpr)), 0, whole->height());
+    const int last = std::clamp(int(std::ceil(reach.bottom() * dpr)), first, whole->height());
+    const qsizetype stride = whole->bytesPerLine();
+    // The buffer the painter paints, as it is: bits() would copy it if it were shared.
+    uchar* const bits = const_cast<uchar*>(whole->constBits());
+    QSemaphore done;
+    int started = 0;
+    for (int i = 0; i < count; ++i) {
+        const int top = first + (last - first) * i / count;
+        const int bottom = first + (last - first) * (i + 1) / count;
+        if (bottom <= top) continue;
+        ++started;
+        pool->start([&, top, bottom] {
+            // The rows [top, bottom) as an image of their own, so that each thread has its own painter.
+            QImage rows(bits + top * stride, whole->width(), bottom - top, stride, whole->format());
+            rows.setDevicePixelRatio(dpr);
+            QPainter p(&rows);
+            p.setRenderHints(hints);
+            p.setOpacity(opacity);
+            if (clips) p.setClipRect(clip->translated(0, -top / dpr));
+            p.setWorldTransform(world * QTransform::fromTranslate(0, -top / dpr));
+            p.drawImage(target, image);
+            p.end();
+            done.release();
+        });
+    }
+    done.acquire(started);
 }
 
 namespace {

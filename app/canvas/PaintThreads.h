@@ -4,11 +4,13 @@
 // keep most of the gain. Nothing else of ours runs on that pool but the painting handed to it here.
 #pragma once
 
+#include <QRectF>
 #include <functional>
+#include <optional>
 
 class QColor;
+class QImage;
 class QPainter;
-class QRectF;
 
 namespace vireko::PaintThreads {
 
@@ -25,6 +27,11 @@ void onPool(const std::function<void()>& work);
 // `work` painting through `painter` on that pool when the painter paints an image (a layer, a picture),
 // in place when it paints a widget, whose painting belongs to the main thread. Pixels only: no text.
 void throughPool(QPainter& painter, const std::function<void()>& work);
+// Draws `image` into `target` (the painter's coordinates) as the painter would, smoothly scaled, on the
+// pool's threads at once, each painting its share of the device's rows: for a picture scaled over much of a
+// window. `clip` is the painter's clip, a rectangle in the device's logical coordinates, where it clips.
+// Where the painter does not paint an image, or clips and `clip` is not given, as throughPool().
+void drawImage(QPainter& painter, const QRectF& target, const QImage& image, const std::optional<QRectF>& clip);
 // Fills `rect` (the painter's coordinates) with `color` in slices of a few dozen device rows, which the
 // engine fills itself: filled at once, a tall rectangle of a few pixels a row (a hairline, a divider) is
 // handed out in pieces of hardly any work each and waited for.

@@ -52,8 +52,9 @@ void drawImage(QPainter& painter, const QRectF& target, const QImage& image, con
     const bool shared = device && device->devType() == QInternal::Image && !pool->contains(QThread::currentThread()) &&
                         world.type() <= QTransform::TxScale && (!painter.hasClipping() || clip) &&
                         painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const auto alone = [&] { throughPool(painter, [&] { painter.drawImage(target, image); }); };
     if (!shared) {
-        throughPool(painter, [&] { painter.drawImage(target, image); });
+        alone();
         return;
     }
     auto* whole = static_cast<QImage*>(device);
@@ -64,6 +65,12 @@ void drawImage(QPainter& painter, const QRectF& target, const QImage& image, con
     QRectF shown(QPointF(), QSizeF(whole->size()) / dpr);
     if (clips) shown = shown.intersected(*clip);
     const QRectF reach = world.mapRect(target).intersected(shown);
+    // A few pixels (a band along a clip's edge) are not worth a second thread.
+    constexpr double fewPixels = 256 * 256;
+    if (reach.width() * reach.height() * dpr * dpr < fewPixels) {
+        if (!reach.isEmpty()) alone();
+        return;
+    }
     const int first = std::clamp(int(std::floor(reach.top() * dpr)), 0, whole->height());
     const int last = std::clamp(int(std::ceil(reach.bottom() * dpr)), first, whole->height());
     const qsizetype stride = whole->bytesPerLine();

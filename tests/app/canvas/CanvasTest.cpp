@@ -593,25 +593,25 @@ private Q_SLOTS:
 
         // A picture drawn scaled with its rows shared out between the pool's threads is the picture the
         // painter draws alone: scaled smoothly, moved, half transparent, clipped to a rectangle or not.
-        QImage picture(90, 70, QImage::Format_ARGB32_Premultiplied);
+        QImage picture(300, 240, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
-                picture.setPixel(x, y, qPremultiply(qRgba(x * 2, y * 3, (x * y) % 256, 128 + (x + y) % 128)));
-        for (const bool clipped : {false, true}) {
+                picture.setPixel(x, y, qPremultiply(qRgba(x % 256, y % 256, (x * y) % 256, 128 + (x + y) % 128)));
+        // Big enough to be shared out, and a clip as a band along an edge, drawn alone.
+        for (const QRectF& clip : {QRectF(), QRectF(7.5, 3, 260, 200.5), QRectF(7.5, 3, 6, 200.5)}) {
             const auto drawn = [&](bool shared) {
-                QImage out(200, 160, QImage::Format_ARGB32_Premultiplied);
+                QImage out(700, 600, QImage::Format_ARGB32_Premultiplied);
                 out.setDevicePixelRatio(2);
                 out.fill(QColor(20, 30, 40));
                 QPainter p(&out);
                 p.setRenderHint(QPainter::SmoothPixmapTransform);
                 p.setOpacity(0.75);
-                const QRectF clip(7.5, 3, 60, 50.5);
-                if (clipped) p.setClipRect(clip);
+                if (!clip.isEmpty()) p.setClipRect(clip);
                 p.translate(3.25, 1.5);
                 p.scale(0.8, 0.9);
-                const QRectF target(2, 4, 90, 70);
+                const QRectF target(2, 4, 300, 240);
                 if (shared)
-                    PaintThreads::drawImage(p, target, picture, clipped ? std::optional(clip) : std::nullopt);
+                    PaintThreads::drawImage(p, target, picture, clip.isEmpty() ? std::nullopt : std::optional(clip));
                 else
                     p.drawImage(target, picture);
                 return out;

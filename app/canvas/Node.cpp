@@ -541,8 +541,7 @@ void Node::paintTree(QPainter& painter)
         // only the layer, so it is painted on a thread of the painting pool. Around a core painted straight
         // onto the device, the bands are few pixels: their cut is kept as masks while the clip and its
         // place stay, as they do at rest, and laid on the layer here.
-        const bool core = !whole;
-        const bool kept = core && cutMasks_ && cutMasks_->toLayer == toLayer && cutMasks_->scale == dpr &&
+        const bool kept = !whole && cutMasks_ && cutMasks_->toLayer == toLayer && cutMasks_->scale == dpr &&
                           cutMasks_->bands == bands;
         if (!kept) {
             QPainterPath outside;
@@ -562,7 +561,7 @@ void Node::paintTree(QPainter& painter)
                 inner.drawPath(outside);
             };
             const auto cut = [&] {
-                if (!core) {
+                if (whole) {
                     erase(layer_, toLayer);
                     return;
                 }
@@ -579,9 +578,9 @@ void Node::paintTree(QPainter& painter)
                 PaintThreads::onPool(cut);
             else
                 cut();
-            if (core) cutMasks_ = std::make_unique<CutMasks>(CutMasks{toLayer, dpr, bands, std::move(masks)});
+            if (!whole) cutMasks_ = std::make_unique<CutMasks>(CutMasks{toLayer, dpr, bands, std::move(masks)});
         }
-        if (core)
+        if (!whole)
             for (std::size_t i = 0; i < bands.size(); ++i) keepInside(layer_, bands[i], cutMasks_->masks[i]);
     }
     painter.resetTransform();

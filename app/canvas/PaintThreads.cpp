@@ -49,8 +49,9 @@ void drawImage(QPainter& painter, const QRectF& target, const QImage& image, con
     QPaintDevice* device = painter.device();
     QThreadPool* pool = QThreadPool::globalInstance();
     const QTransform world = painter.worldTransform();
+    const bool clips = painter.hasClipping();
     const bool shared = device && device->devType() == QInternal::Image && !pool->contains(QThread::currentThread()) &&
-                        world.type() <= QTransform::TxScale && (!painter.hasClipping() || clip) &&
+                        world.type() <= QTransform::TxScale && (!clips || clip) &&
                         painter.compositionMode() == QPainter::CompositionMode_SourceOver;
     const auto alone = [&] { throughPool(painter, [&] { painter.drawImage(target, image); }); };
     if (!shared) {
@@ -59,7 +60,6 @@ void drawImage(QPainter& painter, const QRectF& target, const QImage& image, con
     }
     auto* whole = static_cast<QImage*>(device);
     const double dpr = whole->devicePixelRatio();
-    const bool clips = painter.hasClipping();
     const QPainter::RenderHints hints = painter.renderHints();
     const double opacity = painter.opacity();
     QRectF shown(QPointF(), QSizeF(whole->size()) / dpr);
